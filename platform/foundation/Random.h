@@ -1,0 +1,18 @@
+#pragma once
+
+// The process-wide source of uniform 32-bit numbers. By default the system's (arc4random: no seeding
+// needed); tests and reproducible host runs switch to a seeded generator. Main thread only.
+
+#include <cstdint>
+#include <functional>
+
+namespace platform::Random {
+
+uint32_t next();
+// A deterministic generator: the same seed gives the same sequence.
+void useSeed(uint64_t seed);
+// Any other source, for example a fixed script of numbers.
+void useSource(std::function<uint32_t()> source);
+void useSystem();
+
+}  // namespace platform::Random

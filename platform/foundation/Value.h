@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class Value;
+using Array = std::vector<Value>;
+using Dictionary = std::map<std::string, Value, std::less<>>;
+using HostCallback = std::function<void(const std::optional<Dictionary>&)>;
+
+// The platform's number: integers, floating point and booleans are all numbers, each with an integer value.
+class Number {
+ public:
+  static Number integer(int64_t value);
+  static Number floating(double value);
+  static Number boolean(bool value);
+
+  bool isBoolean() const { return kind_ == Kind::Boolean; }
+  bool isFloating() const { return kind_ == Kind::Floating; }
+
+  // Floating values truncate toward zero and saturate at the 64-bit limits; NaN reads as 0.
+  int64_t integerValue() const;
+  // The low 32 bits of integerValue(), as two's complement: 2^32 + 5 reads as 5, 2^31 as INT32_MIN.
+  int32_t intValue() const;
+  double doubleValue() const;
+  bool boolValue() const;
+
+  bool operator==(const Number&) const = default;
+
+ private:
+  enum class Kind : uint8_t { Integer, Floating, Boolean };
+  Kind kind_ = Kind::Integer;
+  int64_t integer_ = 0;  // also holds a boolean as 0 or 1
+  double floating_ = 0;
+};
+
+// What a host dictionary can hold. Arrays, dictionaries and callbacks are shared, so copies are cheap.
+class Value {
+ public:
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(Number number) : storage_(number) {}
+  Value(bool value) : storage_(Number::boolean(value)) {}
+  Value(int value) : storage_(Number::integer(value)) {}
+  Value(int64_t value) : storage_(Number::integer(value)) {}
+  Value(double value) : storage_(Number::floating(value)) {}
+  Value(std::string text);
+  Value(const char* text);
+  Value(Array array);
+  Value(Dictionary dictionary);
+  Value(HostCallback callback);
+  // Any other object, such as a callback of another shape. No type check accepts it.
+  static Value object(std::shared_ptr<const void> object);
+
+  bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
+  const Number* number() const { return std::get_if<Number>(&storage_); }
+  // Bytes that are not valid UTF-8 are not text.
+  const std::string* text() const { return std::get_if<std::string>(&storage_); }
+  const Array* array() const;
+  const Dictionary* dictionary() const;
+  const HostCallback* callback() const;
+  bool isObject() const { return std::holds_alternative<std::shared_ptr<const void>>(storage_); }
+
+  // Equal kinds and contents; callbacks and objects are equal when they are the same object.
+  bool operator==(const Value& other) const;
+
+ private:
+  struct Bytes {  // a host string that is not valid UTF-8
+    std::string bytes;
+    bool operator==(const Bytes&) const = default;
+  };
+  std::variant<std::monostate, Number, std::string, Bytes, std::shared_ptr<const Array>,
+               std::shared_ptr<const Dictionary>, std::shared_ptr<const HostCallback>,
+               std::shared_ptr<const void>>
+      storage_;
+};
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "platform/layout/LayoutEngine.h"
+
+#include <unordered_map>
+
+#include "platform/layout/solver/Solver.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+namespace {
+
+using layout::Constraint;
+using layout::Expression;
+using layout::Relation;
+using layout::Variable;
+
+constexpr int kMaxMeasurePasses = 6;
+
+struct Node {
+  Variable left, top, width, height;
+  std::vector<Constraint> intrinsic;
+  CGSize measured{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+};
+
+bool isDirectional(NSLayoutAttribute a) { return a == NSLayoutAttribute::Leading || a == NSLayoutAttribute::Trailing; }
+
+Relation relationOf(NSLayoutRelation r) {
+  switch (r) {
+    case NSLayoutRelation::LessThanOrEqual: return Relation::LessOrEqual;
+    case NSLayoutRelation::GreaterThanOrEqual: return Relation::GreaterOrEqual;
+    default: return Relation::Equal;
+  }
+}
+
+class Engine {
+ public:
+  explicit Engine(UIWindow& window)
+      : window_(window), rtl_(window.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft) {}
+
+  void run() {
+    collect(window_);
+    for (UIView* view : order_)
+      for (const auto& c : view->constraints()) addConstraint(*view, c);
+    solver_.updateVariables();
+    for (int pass = 0; pass < kMaxMeasurePasses && remeasure(); ++pass) solver_.updateVariables();
+    assign(window_, {0, 0});
+  }
+
+ private:
+  void collect(UIView& view) {
+    order_.push_back(&view);
+    inWindow_.emplace(&view, true);
+    for (const auto& child : view.subviews()) collect(*child);
+  }
+
+  Node& node(UIView& view) {
+    auto found = nodes_.find(&view);
+    if (found != nodes_.end()) return found->second;
+    Node& n = nodes_[&view];
+    if (view.usesConstraints()) {
+      addIntrinsic(view, n);
+      return n;
+    }
+    // A view placed by hand stays where its frame puts it.
+    CGRect f = view.frame();
+    auto parent = view.superview();
+    if (parent && inWindow_.count(parent.get())) {
+      Node& p = node(*parent);
+      solver_.addConstraint(Constraint(n.left, Relation::Equal, p.left + f.minX()));
+      solver_.addConstraint(Constraint(n.top, Relation::Equal, p.top + f.minY()));
+    } else {
+      solver_.addConstraint(Constraint(n.left, Relation::Equal, Expression(0)));
+      solver_.addConstraint(Constraint(n.top, Relation::Equal, Expression(0)));
+    }
+    Node& self = nodes_[&view];
+    solver_.addConstraint(Constraint(self.width, Relation::Equal, Expression(f.width())));
+    solver_.addConstraint(Constraint(self.height, Relation::Equal, Expression(f.height())));
+    return self;
+  }
+
+  void addIntrinsic(UIView& view, Node& n) {
+    for (const auto& c : n.intrinsic) solver_.removeConstraint(c);
+    n.intrinsic.clear();
+    CGSize size = view.intrinsicContentSize();
+    n.measured = size;
+    auto add = [&](const Variable& v, double value, UILayoutConstraintAxis axis) {
+      if (value < 0) return;
+      double hug = view.contentHuggingPriority(axis), resist = view.contentCompressionResistancePriority(axis);
+      n.intrinsic.emplace_back(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
+      n.intrinsic.emplace_back(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
+    };
+    add(n.width, size.width, UILayoutConstraintAxis::Horizontal);
+    add(n.height, size.height, UILayoutConstraintAxis::Vertical);
+    for (const auto& c : n.intrinsic) solver_.addConstraint(c);
+  }
+
+  // `mirrored`: in a right-to-left layout, leading and trailing measure from the right, so both
+  // sides of such a constraint are negated x positions.
+  Expression expression(UIView& view, NSLayoutAttribute a, bool mirrored) {
+    Node& n = node(view);
+    switch (a) {
+      case NSLayoutAttribute::Left: return n.left;
+      case NSLayoutAttribute::Right: return n.left + n.width;
+      case NSLayoutAttribute::Top: return n.top;
+      case NSLayoutAttribute::Bottom: return n.top + n.height;
+      case NSLayoutAttribute::Width: return n.width;
+      case NSLayoutAttribute::Height: return n.height;
+      case NSLayoutAttribute::CenterX: return n.left + n.width * 0.5;
+      case NSLayoutAttribute::CenterY: return n.top + n.height * 0.5;
+      case NSLayoutAttribute::Leading:
+        if (!rtl_) return n.left;
+        return mirrored ? (n.left + n.width) * -1.0 : n.left + n.width;
+      case NSLayoutAttribute::Trailing:
+        if (!rtl_) return n.left + n.width;
+        return mirrored ? n.left * -1.0 : Expression(n.left);
+    }
+    return Expression(0);
+  }
+
+  void addConstraint(UIView& owner, const NSLayoutConstraint& c) {
+    auto first = c.first.view.lock();
+    if (!first || first.get() != &owner) return;
+    std::shared_ptr<UIView> second;
+    if (c.second) {
+      second = c.second->view.lock();
+      if (!second || !inWindow_.count(second.get())) return;
+    }
+    bool mirrored = rtl_ && isDirectional(c.first.attribute) && (!c.second || isDirectional(c.second->attribute));
+    Expression lhs = expression(*first, c.first.attribute, mirrored);
+    Expression rhs = second ? expression(*second, c.second->attribute, mirrored) * c.multiplier + c.constant
+                            : Expression(c.constant);
+    solver_.addConstraint(Constraint(lhs, relationOf(c.relation), rhs, std::clamp(c.priority, 1.0, 1000.0)));
+  }
+
+  // Wrapping text is measured at the width it was given; answers whether any size changed.
+  bool remeasure() {
+    bool changed = false;
+    for (auto& [view, n] : nodes_) {
+      if (!view->usesConstraints() || !view->measuresAtLayoutWidth()) continue;
+      view->setLayoutWidth(n.width.value());
+      CGSize size = view->intrinsicContentSize();
+      if (size == n.measured) continue;
+      addIntrinsic(*view, n);
+      changed = true;
+    }
+    return changed;
+  }
+
+  void assign(UIView& view, CGPoint parentOrigin) {
+    auto found = nodes_.find(&view);
+    if (found != nodes_.end() && view.usesConstraints()) {
+      const Node& n = found->second;
+      view.setFrame({{n.left.value() - parentOrigin.x, n.top.value() - parentOrigin.y},
+                     {std::max(0.0, n.width.value()), std::max(0.0, n.height.value())}});
+    }
+    view.layoutSubviews();
+    CGPoint origin = &view == &window_ ? CGPoint{0, 0}
+                                        : CGPoint{parentOrigin.x + view.frame().minX(),
+                                                  parentOrigin.y + view.frame().minY()};
+    for (const auto& child : std::vector(view.subviews())) assign(*child, origin);
+  }
+
+  UIWindow& window_;
+  bool rtl_;
+  layout::Solver solver_;
+  std::vector<UIView*> order_;
+  std::unordered_map<UIView*, bool> inWindow_;
+  std::unordered_map<UIView*, Node> nodes_;
+};
+
+}  // namespace
+
+void layoutWindow(UIWindow& window) { Engine(window).run(); }
+
+}  // namespace platform

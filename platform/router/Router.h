@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+// An object the router can create by name and ask to perform a named action.
+class RouterTarget {
+ public:
+  virtual ~RouterTarget() = default;
+  // Performs the named action ("Action_Show:"); false when the target has no such action.
+  virtual bool perform(std::string_view action, const Value& parameters) = 0;
+};
+
+// The host's router: targets are found by module-qualified name and made fresh for every call.
+class Router {
+ public:
+  using Factory = std::function<std::shared_ptr<RouterTarget>()>;
+
+  static Router& shared();
+
+  // "DIZivadoVevadiro.Target_Survey"; registering a name again replaces its factory.
+  void registerTarget(std::string moduleQualifiedName, Factory factory);
+  bool hasTarget(std::string_view moduleQualifiedName) const;
+  // An unknown target or action does nothing and answers false.
+  bool perform(std::string_view target, std::string_view action, const Value& parameters);
+
+ private:
+  std::map<std::string, Factory, std::less<>> factories_;
+};
+
+}  // namespace platform

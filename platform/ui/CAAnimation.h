@@ -1,0 +1,58 @@
+#pragma once
+// Layer animations: keyframe animations of the transform with a timing function.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+// A cubic Bézier easing from (0, 0) to (1, 1) through two control points.
+class CAMediaTimingFunction {
+ public:
+  // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"; unknown names give linear.
+  static std::shared_ptr<const CAMediaTimingFunction> functionWithName(std::string_view name);
+  CAMediaTimingFunction(double x1, double y1, double x2, double y2) : x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
+  // The eased progress for linear progress t in [0, 1].
+  double evaluate(double t) const;
+
+ private:
+  double x1_, y1_, x2_, y2_;
+};
+
+inline constexpr std::string_view kCAMediaTimingFunctionEaseInEaseOut = "easeInEaseOut";
+
+enum class CAFillMode { Removed, Forwards, Backwards, Both };
+
+class CAAnimation {
+ public:
+  virtual ~CAAnimation() = default;
+  // A zero duration means the layer's default of 0.25 s.
+  static constexpr double kDefaultDuration = 0.25;
+
+  double duration = 0;
+  bool removedOnCompletion = true;
+  CAFillMode fillMode = CAFillMode::Removed;
+  std::shared_ptr<const CAMediaTimingFunction> timingFunction;
+
+  double effectiveDuration() const { return duration > 0 ? duration : kDefaultDuration; }
+};
+
+class CAKeyframeAnimation : public CAAnimation {
+ public:
+  static std::shared_ptr<CAKeyframeAnimation> animationWithKeyPath(std::string keyPath);
+
+  std::string keyPath;
+  std::vector<CATransform3D> values;
+  // Fractions of the duration, one per value; absent spaces the values evenly.
+  std::optional<std::vector<double>> keyTimes;
+
+  // The value at `progress` (0..1 of the duration, before easing).
+  std::optional<CATransform3D> valueAt(double progress) const;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// The one place that turns a label into a Pango layout, for measuring and for drawing alike.
+
+#include <pango/pango.h>
+
+#include <optional>
+
+#include "platform/ui/UILabel.h"
+
+namespace platform {
+
+// A context for measuring in points. Metrics are not hinted, so sizes scale exactly with the drawing
+// scale and a measured label draws at the size it was measured.
+PangoContext* measureContext();
+// Gives a drawing context the same font options as the measuring one.
+void configureTextContext(PangoContext* context);
+
+// The layout of the label's text with its font (times `fontScale`), colours resolved for `style`,
+// alignment, line height and line limit, wrapped at `width` points (absent: no wrapping).
+// The caller owns the result (g_object_unref).
+PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std::optional<double> width,
+                               double fontScale, UIUserInterfaceStyle style);
+
+// Size in points of a layout's logical extents.
+CGSize layoutSize(PangoLayout* layout);
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+// Process-wide UI state: the application's key window, the main screen, the device and user defaults.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+class UIApplication {
+ public:
+  static UIApplication& sharedApplication();
+  std::shared_ptr<UIWindow> keyWindow() const { return keyWindow_; }
+  void setKeyWindow(std::shared_ptr<UIWindow> window) { keyWindow_ = std::move(window); }
+
+ private:
+  std::shared_ptr<UIWindow> keyWindow_;
+};
+
+class UIScreen {
+ public:
+  static UIScreen& mainScreen();
+  CGRect bounds() const { return bounds_; }
+  void setBounds(CGRect bounds) { bounds_ = bounds; }
+  double scale() const { return scale_; }
+  void setScale(double scale) { scale_ = scale; }
+
+ private:
+  CGRect bounds_ = CGRectMake(0, 0, 375, 667);
+  double scale_ = 2;
+};
+
+enum class UIUserInterfaceIdiom { Phone = 0, Pad = 1 };
+
+class UIDevice {
+ public:
+  static UIDevice& currentDevice();
+  UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { idiom_ = idiom; }
+
+ private:
+  UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiom::Phone;
+};
+
+class NSUserDefaults {
+ public:
+  static NSUserDefaults& standardUserDefaults();
+  // Null when the key has no value.
+  Value objectForKey(std::string_view key) const;
+  void setObject(Value value, std::string key);
+  void removeObjectForKey(std::string_view key);
+
+ private:
+  Dictionary values_;
+};
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include "platform/ui/UIButton.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void UIControl::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  setNeedsDisplay();
+}
+
+void UIControl::addTapAction(std::function<void()> action) {
+  if (action) tapActions_.push_back(std::move(action));
+}
+
+void UIControl::sendTapActions() {
+  if (!enabled_) return;
+  // An action may release the control; keep it and its actions alive until all have run.
+  auto self = shared_from_this();
+  auto actions = tapActions_;
+  for (const auto& action : actions) action();
+}
+
+UIButton::UIButton(UIButtonType type) : type_(type) {}
+
+std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
+  return std::shared_ptr<UIButton>(new UIButton(type));
+}
+
+std::shared_ptr<UILabel> UIButton::titleLabel() {
+  if (!titleLabel_) {
+    titleLabel_ = UILabel::create();
+    titleLabel_->setFont(UIFont::systemFontOfSize(15));
+    titleLabel_->setTextColor(UIColor::whiteColor());
+    addSubview(titleLabel_);
+  }
+  return titleLabel_;
+}
+
+std::shared_ptr<UIImageView> UIButton::imageView() {
+  if (!imageView_) {
+    imageView_ = UIImageView::create();
+    // The image sits below the title.
+    UIView::addSubview(imageView_);
+    if (titleLabel_) {
+      titleLabel_->removeFromSuperview();
+      UIView::addSubview(titleLabel_);
+    }
+  }
+  return imageView_;
+}
+
+std::optional<std::string> UIButton::titleForState(UIControlState) const {
+  return titleLabel_ ? titleLabel_->text() : std::nullopt;
+}
+
+void UIButton::setTitle(std::optional<std::string> title, UIControlState) {
+  titleLabel()->setText(std::move(title));
+  setNeedsLayout();
+}
+
+void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState) {
+  image_ = image;
+  imageView()->setImage(std::move(image));
+  setNeedsLayout();
+}
+
+void UIButton::setTitleColor(std::shared_ptr<const UIColor> color, UIControlState) {
+  titleLabel()->setTextColor(std::move(color));
+}
+
+void UIButton::setContentEdgeInsets(UIEdgeInsets insets) {
+  contentInsets_ = insets;
+  setNeedsLayout();
+}
+
+void UIButton::setImageEdgeInsets(UIEdgeInsets insets) {
+  imageInsets_ = insets;
+  setNeedsLayout();
+}
+
+void UIButton::setTitleEdgeInsets(UIEdgeInsets insets) {
+  titleInsets_ = insets;
+  setNeedsLayout();
+}
+
+bool UIButton::hasTitle() const { return titleLabel_ && !titleLabel_->displayedText().empty(); }
+
+CGSize UIButton::titleSize() const { return hasTitle() ? titleLabel_->sizeThatFits(std::nullopt) : CGSize{}; }
+
+CGSize UIButton::imageSize() const { return image_ ? image_->size() : CGSize{}; }
+
+CGSize UIButton::intrinsicContentSize() const {
+  CGSize image = imageSize(), title = titleSize();
+  return {contentInsets_.left + image.width + title.width + contentInsets_.right,
+          contentInsets_.top + std::max(image.height, title.height) + contentInsets_.bottom};
+}
+
+void UIButton::layoutSubviews() {
+  CGRect content{{contentInsets_.left, contentInsets_.top},
+                 {std::max(0.0, bounds().width() - contentInsets_.left - contentInsets_.right),
+                  std::max(0.0, bounds().height() - contentInsets_.top - contentInsets_.bottom)}};
+  CGSize image = imageSize();
+  double titleRoom = std::max(0.0, content.width() - image.width);
+  CGSize title{};
+  if (hasTitle()) {
+    CGSize natural = titleLabel_->sizeThatFits(std::nullopt);
+    title.width = std::min(natural.width, titleRoom);
+    titleLabel_->setLayoutWidth(title.width);
+    title.height = std::min(titleLabel_->sizeThatFits(title.width).height, content.height());
+  }
+  double x = std::max(content.minX(), content.midX() - (image.width + title.width) / 2);
+  auto shift = [](const UIEdgeInsets& i) { return CGPoint{(i.left - i.right) / 2, (i.top - i.bottom) / 2}; };
+  if (imageView_) {
+    CGPoint d = shift(imageInsets_);
+    imageView_->setFrame({{x + d.x, content.midY() - image.height / 2 + d.y}, image});
+  }
+  if (titleLabel_) {
+    CGPoint d = shift(titleInsets_);
+    titleLabel_->setFrame({{x + image.width + d.x, content.midY() - title.height / 2 + d.y}, title});
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// Controls and buttons. A tap on a control runs its tap actions when the control is enabled.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+
+namespace platform {
+
+enum class UIControlState { Normal };
+enum class UIButtonType { Custom = 0, System = 1 };
+
+class UIControl : public UIView {
+ public:
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // Tap actions run in the order added, each time the control is tapped while enabled.
+  void addTapAction(std::function<void()> action);
+  void sendTapActions();
+
+ protected:
+  UIControl() = default;
+
+ private:
+  bool enabled_ = true;
+  std::vector<std::function<void()>> tapActions_;
+};
+
+class UIButton : public UIControl {
+ public:
+  static std::shared_ptr<UIButton> buttonWithType(UIButtonType type = UIButtonType::Custom);
+
+  UIButtonType buttonType() const { return type_; }
+  std::optional<std::string> titleForState(UIControlState) const;
+  void setTitle(std::optional<std::string> title, UIControlState state = UIControlState::Normal);
+  std::shared_ptr<UIImage> imageForState(UIControlState) const { return image_; }
+  void setImage(std::shared_ptr<UIImage> image, UIControlState state = UIControlState::Normal);
+  void setTitleColor(std::shared_ptr<const UIColor> color, UIControlState state = UIControlState::Normal);
+
+  // Made on first use and kept as subviews.
+  std::shared_ptr<UILabel> titleLabel();
+  std::shared_ptr<UIImageView> imageView();
+
+  UIEdgeInsets contentEdgeInsets() const { return contentInsets_; }
+  void setContentEdgeInsets(UIEdgeInsets insets);
+  UIEdgeInsets imageEdgeInsets() const { return imageInsets_; }
+  void setImageEdgeInsets(UIEdgeInsets insets);
+  UIEdgeInsets titleEdgeInsets() const { return titleInsets_; }
+  void setTitleEdgeInsets(UIEdgeInsets insets);
+
+  CGSize intrinsicContentSize() const override;
+  // Image then title, centred as a group inside the content insets; the edge insets then shift each.
+  void layoutSubviews() override;
+
+ protected:
+  explicit UIButton(UIButtonType type = UIButtonType::Custom);
+
+ private:
+  bool hasTitle() const;
+  CGSize titleSize() const;
+  CGSize imageSize() const;
+
+  UIButtonType type_;
+  std::shared_ptr<UILabel> titleLabel_;
+  std::shared_ptr<UIImageView> imageView_;
+  std::shared_ptr<UIImage> image_;
+  UIEdgeInsets contentInsets_, imageInsets_, titleInsets_;
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/ui/UIColor.h"
+
+namespace platform {
+
+namespace {
+UIUserInterfaceStyle gStyle = UIUserInterfaceStyle::Light;
+}
+
+UIUserInterfaceStyle UITraitCollection::currentStyle() { return gStyle; }
+void UITraitCollection::setCurrentStyle(UIUserInterfaceStyle style) { gStyle = style; }
+
+CGColor colorFromHex(std::uint32_t rgb, double alpha) {
+  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
+}
+
+std::shared_ptr<const UIColor> UIColor::colorWithRed(double r, double g, double b, double a) {
+  CGColor c{r, g, b, a};
+  return std::make_shared<const UIColor>(c, c);
+}
+
+std::shared_ptr<const UIColor> UIColor::colorWithHex(std::uint32_t rgb, double alpha) {
+  CGColor c = colorFromHex(rgb, alpha);
+  return std::make_shared<const UIColor>(c, c);
+}
+
+std::shared_ptr<const UIColor> UIColor::dynamic(CGColor light, CGColor dark) {
+  return std::make_shared<const UIColor>(light, dark);
+}
+
+std::shared_ptr<const UIColor> UIColor::blackColor() {
+  static const auto c = colorWithRed(0, 0, 0, 1);
+  return c;
+}
+
+std::shared_ptr<const UIColor> UIColor::whiteColor() {
+  static const auto c = colorWithRed(1, 1, 1, 1);
+  return c;
+}
+
+std::shared_ptr<const UIColor> UIColor::clearColor() {
+  static const auto c = colorWithRed(0, 0, 0, 0);
+  return c;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Images: vector artwork (SVG) with a natural size in points.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "platform/ui/Geometry.h"
+#include "platform/utility/Bundle.h"
+
+namespace platform {
+
+class UIImage {
+ public:
+  // The named image from the resources that ship with `forClass`'s module; absent when there is none.
+  // Images are shared: the same name gives the same object.
+  static std::shared_ptr<UIImage> imageNamed(std::string_view name, const std::type_info& forClass);
+  // An image from SVG bytes that outlive it; absent when they are not a readable SVG.
+  static std::shared_ptr<UIImage> imageWithSVG(std::string name, ResourceData svg);
+
+  const std::string& name() const { return name_; }
+  CGSize size() const { return size_; }
+  const ResourceData& svg() const { return svg_; }
+
+  UIImage(std::string name, ResourceData svg, CGSize size) : name_(std::move(name)), svg_(svg), size_(size) {}
+
+ private:
+  std::string name_;
+  ResourceData svg_;
+  CGSize size_;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIView.h"
+
+namespace platform {
+
+class UIImageView : public UIView {
+ public:
+  static std::shared_ptr<UIImageView> create(std::shared_ptr<UIImage> image = nullptr);
+
+  const std::shared_ptr<UIImage>& image() const { return image_; }
+  void setImage(std::shared_ptr<UIImage> image);
+  // The image's natural size, or none without an image.
+  CGSize intrinsicContentSize() const override;
+
+ protected:
+  UIImageView();
+
+ private:
+  std::shared_ptr<UIImage> image_;
+};
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/ui/UILabel.h"
+
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+namespace {
+constexpr double kSmallestScale = 0.1;
+
+struct LayoutRef {
+  PangoLayout* layout;
+  ~LayoutRef() { g_object_unref(layout); }
+};
+}  // namespace
+
+UILabel::UILabel() {
+  font_ = UIFont::systemFontOfSize(17);
+  textColor_ = UIColor::blackColor();
+  setUserInteractionEnabled(false);
+}
+
+void UILabel::setText(std::optional<std::string> text) {
+  text_ = std::move(text);
+  attributedText_.reset();
+  invalidateIntrinsicContentSize();
+}
+
+void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString> text) {
+  attributedText_ = std::move(text);
+  if (attributedText_) text_ = attributedText_->string();
+  else text_.reset();
+  invalidateIntrinsicContentSize();
+}
+
+std::string UILabel::displayedText() const {
+  if (attributedText_) return attributedText_->string();
+  return text_.value_or(std::string());
+}
+
+void UILabel::setFont(std::shared_ptr<const UIFont> font) {
+  font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
+  invalidateIntrinsicContentSize();
+}
+
+void UILabel::setTextColor(std::shared_ptr<const UIColor> color) {
+  textColor_ = color ? std::move(color) : UIColor::blackColor();
+  setNeedsDisplay();
+}
+
+void UILabel::setTextAlignment(NSTextAlignment alignment) {
+  alignment_ = alignment;
+  setNeedsDisplay();
+}
+
+void UILabel::setNumberOfLines(long lines) {
+  numberOfLines_ = std::max(lines, 0L);
+  invalidateIntrinsicContentSize();
+}
+
+void UILabel::setAdjustsFontSizeToFitWidth(bool on) {
+  adjustsFontSizeToFitWidth_ = on;
+  setNeedsDisplay();
+}
+
+void UILabel::setMinimumScaleFactor(double factor) {
+  minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
+  setNeedsDisplay();
+}
+
+void UILabel::setLayoutWidth(std::optional<double> width) {
+  if (width == layoutWidth_) return;
+  layoutWidth_ = width;
+}
+
+CGSize UILabel::sizeThatFits(std::optional<double> width) const {
+  if (displayedText().empty()) return {0, 0};
+  if (numberOfLines_ == 1) width.reset();
+  LayoutRef ref{createLabelLayout(measureContext(), *this, width, 1, UIUserInterfaceStyle::Light)};
+  CGSize size = layoutSize(ref.layout);
+  // Whole points upward, the way the platform rounds text sizes to pixels at scale 1 and above.
+  return {std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6)};
+}
+
+CGSize UILabel::intrinsicContentSize() const {
+  return sizeThatFits(measuresAtLayoutWidth() ? layoutWidth_ : std::nullopt);
+}
+
+double UILabel::fittingFontScale() const {
+  if (!adjustsFontSizeToFitWidth_ || displayedText().empty()) return 1;
+  double width = bounds().width();
+  if (width <= 0) return 1;
+  double lowest = std::max(minimumScaleFactor_, kSmallestScale);
+  auto fits = [&](double scale) {
+    if (numberOfLines_ == 1) {
+      LayoutRef ref{createLabelLayout(measureContext(), *this, std::nullopt, scale, UIUserInterfaceStyle::Light)};
+      return layoutSize(ref.layout).width <= width + 0.01;
+    }
+    LayoutRef ref{createLabelLayout(measureContext(), *this, width, scale, UIUserInterfaceStyle::Light)};
+    pango_layout_set_ellipsize(ref.layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(ref.layout, -1);
+    return numberOfLines_ == 0 || pango_layout_get_line_count(ref.layout) <= numberOfLines_;
+  };
+  if (fits(1)) return 1;
+  if (!fits(lowest)) return lowest;
+  double lo = lowest, hi = 1;
+  for (int i = 0; i < 10; ++i) {
+    double mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+// Labels: plain or attributed text, measured and drawn with Pango.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/AttributedString.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIView.h"
+
+namespace platform {
+
+enum class NSTextAlignment { Natural, Left, Center, Right };
+
+class UILabel : public UIView {
+ public:
+  static std::shared_ptr<UILabel> create() { return std::shared_ptr<UILabel>(new UILabel()); }
+
+  // Setting the text drops the attributed text and the other way round, as the platform does.
+  const std::optional<std::string>& text() const { return text_; }
+  void setText(std::optional<std::string> text);
+  const std::shared_ptr<const NSMutableAttributedString>& attributedText() const { return attributedText_; }
+  void setAttributedText(std::shared_ptr<const NSMutableAttributedString> text);
+  // The characters shown, without attributes.
+  std::string displayedText() const;
+
+  const std::shared_ptr<const UIFont>& font() const { return font_; }
+  void setFont(std::shared_ptr<const UIFont> font);
+  const std::shared_ptr<const UIColor>& textColor() const { return textColor_; }
+  void setTextColor(std::shared_ptr<const UIColor> color);
+  NSTextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(NSTextAlignment alignment);
+  // 0 means as many lines as the text needs.
+  long numberOfLines() const { return numberOfLines_; }
+  void setNumberOfLines(long lines);
+  bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
+  void setAdjustsFontSizeToFitWidth(bool on);
+  double minimumScaleFactor() const { return minimumScaleFactor_; }
+  void setMinimumScaleFactor(double factor);
+
+  CGSize intrinsicContentSize() const override;
+  bool measuresAtLayoutWidth() const override { return numberOfLines_ != 1; }
+  void setLayoutWidth(std::optional<double> width) override;
+  // The size the text needs when wrapped at `width` (absent: unlimited).
+  CGSize sizeThatFits(std::optional<double> width) const;
+  // The font scale shrink-to-fit picks for the current bounds (1 when the text fits or shrinking is off).
+  double fittingFontScale() const;
+
+ protected:
+  UILabel();
+
+ private:
+  std::optional<std::string> text_;
+  std::shared_ptr<const NSMutableAttributedString> attributedText_;
+  std::shared_ptr<const UIFont> font_;
+  std::shared_ptr<const UIColor> textColor_;
+  NSTextAlignment alignment_ = NSTextAlignment::Natural;
+  long numberOfLines_ = 1;
+  bool adjustsFontSizeToFitWidth_ = false;
+  double minimumScaleFactor_ = 0;
+  std::optional<double> layoutWidth_;
+};
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/ui/UIView.h"
+
+#include <algorithm>
+
+#include "platform/runloop/NSTimer.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+UIView::UIView() = default;
+UIView::~UIView() = default;
+
+void UIView::setFrame(CGRect frame) {
+  if (frame == frame_) return;
+  bool resized = !(frame.size == frame_.size);
+  frame_ = frame;
+  if (resized) setNeedsLayout();
+  else setNeedsDisplay();
+}
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+  if (!view || view.get() == this) return;
+  // Adding an ancestor would make a cycle.
+  if (isDescendantOfView(*view)) return;
+  if (auto old = view->superview()) {
+    auto& siblings = old->subviews_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
+    old->setNeedsLayout();
+  }
+  view->superview_ = weak_from_this();
+  subviews_.push_back(view);
+  setNeedsLayout();
+  view->notifyMovedToWindow();
+}
+
+void UIView::removeFromSuperview() {
+  auto parent = superview();
+  if (!parent) return;
+  parent->setNeedsLayout();
+  // Keep this view alive until it has been detached.
+  auto self = shared_from_this();
+  auto& siblings = parent->subviews_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+  superview_.reset();
+  notifyMovedToWindow();
+}
+
+void UIView::notifyMovedToWindow() {
+  didMoveToWindow();
+  for (auto& child : std::vector(subviews_)) child->notifyMovedToWindow();
+}
+
+bool UIView::isDescendantOfView(const UIView& other) const {
+  for (const UIView* v = this; v;) {
+    if (v == &other) return true;
+    auto parent = v->superview_.lock();
+    v = parent.get();
+  }
+  return false;
+}
+
+std::shared_ptr<UIWindow> UIView::window() const {
+  auto view = std::const_pointer_cast<UIView>(shared_from_this());
+  while (auto parent = view->superview()) view = std::move(parent);
+  return std::dynamic_pointer_cast<UIWindow>(view);
+}
+
+void UIView::setAlpha(double alpha) {
+  alpha = std::clamp(alpha, 0.0, 1.0);
+  if (alpha == alpha_) return;
+  alpha_ = alpha;
+  setNeedsDisplay();
+}
+
+void UIView::setHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  setNeedsDisplay();
+}
+
+void UIView::setBackgroundColor(std::shared_ptr<const UIColor> color) {
+  backgroundColor_ = std::move(color);
+  setNeedsDisplay();
+}
+
+CALayer& UIView::layer() {
+  if (!layer_) layer_ = makeLayer();
+  return *layer_;
+}
+
+bool UIView::pointInside(CGPoint point, const UIEvent*) const { return CGRectContainsPoint(bounds(), point); }
+
+std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
+  if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
+  if (!pointInside(point, event)) return nullptr;
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    auto child = *it;
+    CGPoint local{point.x - child->frame_.origin.x, point.y - child->frame_.origin.y};
+    if (auto hit = child->hitTest(local, event)) return hit;
+  }
+  return shared_from_this();
+}
+
+CGPoint UIView::convertPoint(CGPoint point, const UIView* to) const {
+  // Through window coordinates: up from this view, then down into the target.
+  for (auto v = shared_from_this(); v; v = v->superview()) {
+    if (v.get() == to) return point;
+    if (!v->superview()) break;
+    point.x += v->frame_.origin.x;
+    point.y += v->frame_.origin.y;
+  }
+  if (!to) return point;
+  for (auto v = to->shared_from_this(); v && v->superview(); v = v->superview()) {
+    point.x -= v->frame_.origin.x;
+    point.y -= v->frame_.origin.y;
+  }
+  return point;
+}
+
+CGRect UIView::convertRect(CGRect rect, const UIView* to) const { return {convertPoint(rect.origin, to), rect.size}; }
+
+void UIView::addConstraint(NSLayoutConstraint constraint) {
+  usesConstraints_ = true;
+  constraints_.push_back(std::move(constraint));
+  setNeedsLayout();
+}
+
+double UIView::contentHuggingPriority(UILayoutConstraintAxis axis) const { return hugging_[static_cast<int>(axis)]; }
+
+void UIView::setContentHuggingPriority(double priority, UILayoutConstraintAxis axis) {
+  hugging_[static_cast<int>(axis)] = priority;
+  setNeedsLayout();
+}
+
+double UIView::contentCompressionResistancePriority(UILayoutConstraintAxis axis) const {
+  return compression_[static_cast<int>(axis)];
+}
+
+void UIView::setContentCompressionResistancePriority(double priority, UILayoutConstraintAxis axis) {
+  compression_[static_cast<int>(axis)] = priority;
+  setNeedsLayout();
+}
+
+void UIView::setNeedsLayout() {
+  if (auto w = window()) {
+    w->markNeedsLayout();
+    w->noteChange();
+  }
+}
+
+void UIView::setNeedsDisplay() {
+  if (auto w = window()) w->noteChange();
+}
+
+void UIView::layoutIfNeeded() {
+  if (auto w = window()) w->layoutIfNeeded();
+}
+
+void UIView::animateWithDuration(double duration, const std::function<void()>& animations) {
+  animateWithDuration(duration, animations, nullptr);
+}
+
+void UIView::animateWithDuration(double duration, const std::function<void()>& animations,
+                                 std::function<void(bool)> completion) {
+  if (animations) animations();
+  if (!completion) return;
+  if (duration <= 0) {
+    RunLoop::main().post([completion = std::move(completion)] { completion(true); });
+  } else {
+    NSTimer::scheduledTimerWithTimeInterval(duration, false,
+                                            [completion = std::move(completion)](NSTimer&) { completion(true); });
+  }
+}
+
+void activate(std::initializer_list<NSLayoutConstraint> constraints) {
+  for (const auto& c : constraints)
+    if (auto v = c.first.view.lock()) v->addConstraint(c);
+}
+
+void activate(const std::vector<NSLayoutConstraint>& constraints) {
+  for (const auto& c : constraints)
+    if (auto v = c.first.view.lock()) v->addConstraint(c);
+}
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#pragma once
+// Views: a tree of rectangles with a layer, hit testing, point conversion, constraints and animations.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/layout/NSLayoutConstraint.h"
+#include "platform/ui/CALayer.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/UIColor.h"
+
+namespace platform {
+
+class UIWindow;
+struct UIEvent {};
+
+inline constexpr double UIViewNoIntrinsicMetric = -1;
+
+enum class UILayoutConstraintAxis { Horizontal, Vertical };
+
+class UIView : public std::enable_shared_from_this<UIView> {
+ public:
+  // Views are always owned by shared pointers; create() runs the initialiser after allocation so that
+  // it can hand out weak references to the view.
+  static std::shared_ptr<UIView> create() { return std::shared_ptr<UIView>(new UIView()); }
+  virtual ~UIView();
+  UIView(const UIView&) = delete;
+  UIView& operator=(const UIView&) = delete;
+
+  // Geometry, in the superview's coordinates.
+  CGRect frame() const { return frame_; }
+  void setFrame(CGRect frame);
+  CGRect bounds() const { return {{0, 0}, frame_.size}; }
+
+  // The tree: subviews bottom to top; the superview is held weakly.
+  std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+  const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+  void addSubview(const std::shared_ptr<UIView>& view);
+  void removeFromSuperview();
+  bool isDescendantOfView(const UIView& other) const;
+  // The window at the root of the tree, if the view is in one.
+  std::shared_ptr<UIWindow> window() const;
+
+  double alpha() const { return alpha_; }
+  void setAlpha(double alpha);
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden);
+  const std::shared_ptr<const UIColor>& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(std::shared_ptr<const UIColor> color);
+  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+
+  CALayer& layer();
+  const CALayer& layer() const { return const_cast<UIView*>(this)->layer(); }
+
+  // The deepest visible, interactive view that contains the point (in this view's coordinates).
+  // Hidden views, views with interaction turned off and views with alpha below 0.01 are skipped, with
+  // their subtrees.
+  virtual std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event);
+  virtual bool pointInside(CGPoint point, const UIEvent* event) const;
+  // `to` absent means the window's coordinates.
+  CGPoint convertPoint(CGPoint point, const UIView* to) const;
+  CGRect convertRect(CGRect rect, const UIView* to) const;
+
+  // Anchors for constraints.
+  NSLayoutAnchor leading() { return anchor(NSLayoutAttribute::Leading); }
+  NSLayoutAnchor trailing() { return anchor(NSLayoutAttribute::Trailing); }
+  NSLayoutAnchor left() { return anchor(NSLayoutAttribute::Left); }
+  NSLayoutAnchor right() { return anchor(NSLayoutAttribute::Right); }
+  NSLayoutAnchor top() { return anchor(NSLayoutAttribute::Top); }
+  NSLayoutAnchor bottom() { return anchor(NSLayoutAttribute::Bottom); }
+  NSLayoutAnchor centerX() { return anchor(NSLayoutAttribute::CenterX); }
+  NSLayoutAnchor centerY() { return anchor(NSLayoutAttribute::CenterY); }
+  NSLayoutAnchor width() { return anchor(NSLayoutAttribute::Width); }
+  NSLayoutAnchor height() { return anchor(NSLayoutAttribute::Height); }
+
+  // Constraints kept by this view (it is their first item).
+  const std::vector<NSLayoutConstraint>& constraints() const { return constraints_; }
+  void addConstraint(NSLayoutConstraint constraint);
+  // True once the view is the first item of a constraint: its frame then comes from layout.
+  bool usesConstraints() const { return usesConstraints_; }
+
+  // The natural size of the content, or UIViewNoIntrinsicMetric per dimension.
+  virtual CGSize intrinsicContentSize() const { return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric}; }
+  // Views whose intrinsic height depends on their width (wrapping labels) are measured again at the
+  // width layout gave them.
+  virtual bool measuresAtLayoutWidth() const { return false; }
+  virtual void setLayoutWidth(std::optional<double> /*width*/) {}
+  double contentHuggingPriority(UILayoutConstraintAxis axis) const;
+  void setContentHuggingPriority(double priority, UILayoutConstraintAxis axis);
+  double contentCompressionResistancePriority(UILayoutConstraintAxis axis) const;
+  void setContentCompressionResistancePriority(double priority, UILayoutConstraintAxis axis);
+  void invalidateIntrinsicContentSize() { setNeedsLayout(); }
+
+  // Layout: frames come from the window's layout pass; layoutSubviews places what constraints do not.
+  void setNeedsLayout();
+  void layoutIfNeeded();
+  virtual void layoutSubviews() {}
+
+  // A change that needs a redraw but no layout.
+  void setNeedsDisplay();
+
+  // View animations. With a zero duration the changes happen at once and the completion runs at the
+  // start of the next run-loop turn; with a longer one the changes also happen at once (nothing is
+  // interpolated) and the completion runs when the duration has passed.
+  static void animateWithDuration(double duration, const std::function<void()>& animations);
+  static void animateWithDuration(double duration, const std::function<void()>& animations,
+                                  std::function<void(bool finished)> completion);
+
+ protected:
+  UIView();
+  // The layer made for this view on first use; a view class overrides it to pick its layer class.
+  virtual std::unique_ptr<CALayer> makeLayer() const { return std::make_unique<CALayer>(); }
+  virtual void didMoveToWindow() {}
+
+ private:
+  NSLayoutAnchor anchor(NSLayoutAttribute attribute) { return {weak_from_this(), attribute}; }
+  void notifyMovedToWindow();
+
+  CGRect frame_;
+  std::weak_ptr<UIView> superview_;
+  std::vector<std::shared_ptr<UIView>> subviews_;
+  double alpha_ = 1;
+  bool hidden_ = false;
+  bool userInteractionEnabled_ = true;
+  bool usesConstraints_ = false;
+  std::shared_ptr<const UIColor> backgroundColor_;
+  std::unique_ptr<CALayer> layer_;
+  std::vector<NSLayoutConstraint> constraints_;
+  double hugging_[2] = {UILayoutPriorityDefaultLow, UILayoutPriorityDefaultLow};
+  double compression_[2] = {UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh};
+};
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "model/SurveyItem.h"
+#include "platform/foundation/Text.h"
+
+using DIZivadoVevadiro::SurveyItem;
+
+namespace {
+
+const std::string kEmoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+
+std::string units(std::size_t count) {
+  return std::string(count, 'x');
+}
+
+}  // namespace
+
+TEST(SurveyItem, FactoryCutsDescAt99AndEventNameAt39Units) {
+  const struct {
+    std::string text;
+    std::size_t descUnits, eventNameUnits;
+  } cases[] = {
+      {units(120), 99, 39},
+      {units(100), 99, 39},
+      {units(99), 99, 39},
+      {units(98), 98, 39},
+      {units(40), 40, 39},
+      {units(39), 39, 39},
+      {units(38), 38, 38},
+      {"", 0, 0},
+      {units(98) + kEmoji, 98, 39},  // the pair would straddle the cut: one unit shorter
+      {units(97) + kEmoji, 99, 39},  // 99 units in all: kept whole
+      {units(38) + kEmoji, 40, 38},
+      {units(37) + kEmoji, 39, 39},
+      {units(37) + kEmoji + "y", 40, 39},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::utf16Length(c.text));
+    const auto item = SurveyItem::itemWithTitle("T", nullptr, c.text, c.text);
+    ASSERT_TRUE(item->desc() && item->eventName());
+    EXPECT_EQ(platform::utf16Length(*item->desc()), c.descUnits);
+    EXPECT_EQ(platform::utf16Length(*item->eventName()), c.eventNameUnits);
+    EXPECT_EQ(c.text.rfind(*item->desc(), 0), 0u);  // a prefix of what was given
+    EXPECT_EQ(c.text.rfind(*item->eventName(), 0), 0u);
+    EXPECT_TRUE(platform::isValidUtf8(*item->desc()));
+    EXPECT_TRUE(platform::isValidUtf8(*item->eventName()));
+  }
+}
+
+TEST(SurveyItem, FactoryKeepsTitleAndImageAndLeavesTheRestEmpty) {
+  const auto image =
+      std::static_pointer_cast<platform::UIImage>(std::shared_ptr<void>(std::make_shared<int>(1)));
+  const auto title = units(300);
+  const auto item = SurveyItem::itemWithTitle(title, image, std::nullopt, std::nullopt);
+  EXPECT_EQ(item->title(), title);  // titles are never cut
+  EXPECT_EQ(item->image(), image);
+  EXPECT_FALSE(item->desc() || item->eventName() || item->selected());
+  EXPECT_FALSE(item->attribtedString() || item->next() || item->textColor());
+
+  const auto plain = SurveyItem::itemWithTitle(std::nullopt, units(150));
+  EXPECT_FALSE(plain->title() || plain->image() || plain->eventName());
+  EXPECT_EQ(plain->desc(), units(99));
+}
+
+TEST(SurveyItem, AttributedStringIsCopiedOnAssignment) {
+  auto styled = std::make_shared<platform::NSMutableAttributedString>("Cough");
+  const auto item = SurveyItem::create();
+  item->setAttribtedString(styled);
+  ASSERT_NE(item->attribtedString(), nullptr);
+  EXPECT_NE(item->attribtedString(), styled);
+  styled->addAttributes({.lineHeight = 20.0}, {0, 5});
+  EXPECT_TRUE(item->attribtedString()->runs().empty());
+  EXPECT_EQ(item->attribtedString()->string(), "Cough");
+  item->setAttribtedString(nullptr);
+  EXPECT_EQ(item->attribtedString(), nullptr);
+}
