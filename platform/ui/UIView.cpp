@@ -60,10 +60,15 @@ bool UIView::isDescendantOfView(const UIView& other) const {
   return false;
 }
 
+UIWindow* UIView::rootWindow() const {
+  const UIView* v = this;
+  for (auto parent = superview_.lock(); parent; parent = parent->superview_.lock()) v = parent.get();
+  return dynamic_cast<UIWindow*>(const_cast<UIView*>(v));
+}
+
 std::shared_ptr<UIWindow> UIView::window() const {
-  auto view = std::const_pointer_cast<UIView>(shared_from_this());
-  while (auto parent = view->superview()) view = std::move(parent);
-  return std::dynamic_pointer_cast<UIWindow>(view);
+  UIWindow* w = rootWindow();
+  return w ? std::static_pointer_cast<UIWindow>(w->shared_from_this()) : nullptr;
 }
 
 void UIView::setAlpha(double alpha) {
@@ -143,18 +148,18 @@ void UIView::setContentCompressionResistancePriority(double priority, UILayoutCo
 }
 
 void UIView::setNeedsLayout() {
-  if (auto w = window()) {
+  if (auto* w = rootWindow()) {
     w->markNeedsLayout();
     w->noteChange();
   }
 }
 
 void UIView::setNeedsDisplay() {
-  if (auto w = window()) w->noteChange();
+  if (auto* w = rootWindow()) w->noteChange();
 }
 
 void UIView::layoutIfNeeded() {
-  if (auto w = window()) w->layoutIfNeeded();
+  if (auto* w = rootWindow()) w->layoutIfNeeded();
 }
 
 void UIView::animateWithDuration(double duration, const std::function<void()>& animations) {

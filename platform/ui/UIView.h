@@ -117,6 +117,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
  private:
   NSLayoutAnchor anchor(NSLayoutAttribute attribute) { return {weak_from_this(), attribute}; }
+  UIWindow* rootWindow() const;
   void notifyMovedToWindow();
 
   CGRect frame_;

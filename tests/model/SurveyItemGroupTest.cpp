@@ -34,6 +34,7 @@ class SurveyItemGroupTest : public testing::Test {
 
   // Makes the random source answer `numbers` in turn and count the draws.
   void script(std::vector<uint32_t> numbers) {
+    draws = 0;
     platform::Random::useSource([this, numbers = std::move(numbers)]() mutable {
       const auto number = numbers.at(draws % numbers.size());
       ++draws;

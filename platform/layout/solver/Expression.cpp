@@ -1,0 +1,65 @@
+#include "platform/layout/solver/Expression.h"
+
+#include <utility>
+
+namespace platform::layout {
+
+namespace {
+
+double clampPriority(double priority) {
+  if (!(priority < kRequired)) return kRequired;
+  if (!(priority >= 1)) return 1;
+  return priority;
+}
+
+}  // namespace
+
+Variable::Variable() : data_(std::make_shared<Data>()) {}
+
+Variable::Variable(std::string name) : data_(std::make_shared<Data>()) { data_->name = std::move(name); }
+
+double Expression::value() const {
+  double sum = constant_;
+  for (const Term& t : terms_) sum += t.coefficient * t.variable.value();
+  return sum;
+}
+
+Expression& Expression::operator+=(const Expression& other) {
+  terms_.insert(terms_.end(), other.terms_.begin(), other.terms_.end());
+  constant_ += other.constant_;
+  return *this;
+}
+
+Expression& Expression::operator-=(const Expression& other) {
+  terms_.reserve(terms_.size() + other.terms_.size());
+  for (const Term& t : other.terms_) terms_.push_back({t.variable, -t.coefficient});
+  constant_ -= other.constant_;
+  return *this;
+}
+
+Expression& Expression::operator*=(double factor) {
+  for (Term& t : terms_) t.coefficient *= factor;
+  constant_ *= factor;
+  return *this;
+}
+
+Expression operator+(Expression lhs, const Expression& rhs) { return std::move(lhs += rhs); }
+Expression operator-(Expression lhs, const Expression& rhs) { return std::move(lhs -= rhs); }
+Expression operator-(Expression expression) { return std::move(expression *= -1); }
+Expression operator*(Expression expression, double factor) { return std::move(expression *= factor); }
+Expression operator*(double factor, Expression expression) { return std::move(expression *= factor); }
+Expression operator/(Expression expression, double divisor) { return std::move(expression *= 1 / divisor); }
+
+Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
+    : data_(std::make_shared<const Data>(Data{std::move(lhs -= rhs), relation, clampPriority(priority)})) {}
+
+Constraint Constraint::withPriority(double priority) const {
+  return Constraint(std::make_shared<const Data>(Data{data_->expression, data_->relation, clampPriority(priority)}));
+}
+
+Constraint operator==(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::Equal, rhs}; }
+Constraint operator<=(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::LessOrEqual, rhs}; }
+Constraint operator>=(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::GreaterOrEqual, rhs}; }
+Constraint operator|(const Constraint& constraint, double priority) { return constraint.withPriority(priority); }
+
+}  // namespace platform::layout

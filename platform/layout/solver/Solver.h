@@ -1,0 +1,60 @@
+#pragma once
+// An incremental linear constraint solver of the Cassowary kind: required constraints always hold,
+// weighted ones (priority below 1000) are met as far as the required ones and their weights allow,
+// and edit variables take suggested values without rebuilding the system.
+//
+//   Solver solver;
+//   solver.addConstraint(left == 0);
+//   solver.addConstraint(width >= 100);
+//   solver.addConstraint((width == 375) | kWeak);
+//   solver.updateVariables();  // left.value(), width.value()
+//
+// A variable whose first appearance is a required equality is defined by it and kept out of the
+// simplex tableau; it is evaluated from its definition after solving. That keeps chains such as
+// "each row's top is the previous row's bottom plus a gap" linear in their length.
+//
+// Nothing here throws; failures are reported by the return values.
+
+#include <memory>
+#include <string>
+
+#include "platform/layout/solver/Expression.h"
+
+namespace platform::layout {
+
+// The objective weight of a non-required priority: ten times heavier every 250/3 points, so 750 weighs
+// a million times 250.
+double priorityWeight(double priority);
+
+class Solver {
+ public:
+  Solver();
+  ~Solver();
+  Solver(Solver&&) noexcept;
+  Solver& operator=(Solver&&) noexcept;
+
+  // False, changing nothing, when the constraint is already present, holds a non-finite number, or is
+  // required and conflicts with the required constraints already present.
+  bool addConstraint(const Constraint& constraint);
+  bool removeConstraint(const Constraint& constraint);
+  bool hasConstraint(const Constraint& constraint) const;
+
+  // Edit variables take values through suggestValue(); priority must be below kRequired. Until the
+  // first suggestion the edit pulls towards 0.
+  bool addEditVariable(const Variable& variable, double priority);
+  bool removeEditVariable(const Variable& variable);
+  bool hasEditVariable(const Variable& variable) const;
+  bool suggestValue(const Variable& variable, double value);
+
+  // Writes the solution into every variable the solver knows.
+  void updateVariables();
+  void reset();
+  // Tableau, definitions and edits, for debugging.
+  std::string dump() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::layout

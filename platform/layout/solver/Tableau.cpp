@@ -1,0 +1,499 @@
+#include "platform/layout/solver/Tableau.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+namespace platform::layout::detail {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+bool pivotable(SymbolKind kind) { return kind == SymbolKind::Slack || kind == SymbolKind::Error; }
+
+}  // namespace
+
+Symbol Tableau::newSymbol(SymbolKind kind) {
+  Symbol s;
+  if (!freeSymbols_.empty()) {
+    s = freeSymbols_.back();
+    freeSymbols_.pop_back();
+  } else {
+    s = static_cast<Symbol>(symbols_.size());
+    symbols_.emplace_back();
+    position_.push_back(-1);
+  }
+  SymbolInfo& info = symbols_[s];
+  info.kind = kind;
+  info.live = true;
+  info.row = -1;
+  info.objective = 0;
+  return s;
+}
+
+void Tableau::releaseSymbol(Symbol symbol) {
+  SymbolInfo& info = symbols_[symbol];
+  if (!info.live) return;
+  if (info.row >= 0) eraseRow(static_cast<std::uint32_t>(info.row));
+  // Whatever is left of it (rounding residue) goes: the symbol counts as zero from here on.
+  for (std::uint32_t r : info.column) {
+    auto& cells = rows_[r].row.cells;
+    auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.symbol == symbol; });
+    *found = cells.back();
+    cells.pop_back();
+  }
+  info.column.clear();
+  addObjective(symbol, -info.objective);
+  info.live = false;
+  freeSymbols_.push_back(symbol);
+}
+
+double Tableau::value(Symbol symbol) const {
+  std::int32_t row = symbols_[symbol].row;
+  return row >= 0 ? rows_[static_cast<std::uint32_t>(row)].row.constant : 0;
+}
+
+Tableau::RowBuilder::~RowBuilder() {
+  for (const Cell& c : row_.cells) tableau_.position_[c.symbol] = -1;
+}
+
+void Tableau::RowBuilder::add(Symbol symbol, double coefficient) {
+  std::int32_t basic = tableau_.symbols_[symbol].row;
+  if (basic < 0) {
+    addCell(symbol, coefficient);
+    return;
+  }
+  const Row& row = tableau_.rows_[static_cast<std::uint32_t>(basic)].row;
+  row_.constant += coefficient * row.constant;
+  for (const Cell& c : row.cells) addCell(c.symbol, coefficient * c.coefficient);
+}
+
+void Tableau::RowBuilder::addCell(Symbol symbol, double coefficient) {
+  std::int32_t& p = tableau_.position_[symbol];
+  if (p < 0) {
+    p = static_cast<std::int32_t>(row_.cells.size());
+    row_.cells.push_back({symbol, coefficient});
+  } else {
+    row_.cells[static_cast<std::size_t>(p)].coefficient += coefficient;
+  }
+}
+
+Row Tableau::RowBuilder::take() {
+  std::size_t kept = 0;
+  for (const Cell& c : row_.cells) {
+    tableau_.position_[c.symbol] = -1;
+    if (!nearZero(c.coefficient)) row_.cells[kept++] = c;
+  }
+  row_.cells.resize(kept);
+  Row out = std::move(row_);
+  row_ = Row{};
+  return out;
+}
+
+std::uint32_t Tableau::insertRow(Symbol basic, Row row) {
+  std::uint32_t index;
+  if (!freeRows_.empty()) {
+    index = freeRows_.back();
+    freeRows_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(rows_.size());
+    rows_.emplace_back();
+  }
+  TableauRow& tr = rows_[index];
+  tr.basic = basic;
+  tr.live = true;
+  tr.row = std::move(row);
+  for (const Cell& c : tr.row.cells) symbols_[c.symbol].column.push_back(index);
+  if (basic != kNoSymbol) symbols_[basic].row = static_cast<std::int32_t>(index);
+  return index;
+}
+
+void Tableau::eraseRow(std::uint32_t index) {
+  TableauRow& tr = rows_[index];
+  for (const Cell& c : tr.row.cells) removeFromColumn(c.symbol, index);
+  if (tr.basic != kNoSymbol) symbols_[tr.basic].row = -1;
+  tr.basic = kNoSymbol;
+  tr.live = false;
+  tr.row.cells.clear();
+  tr.row.constant = 0;
+  freeRows_.push_back(index);
+}
+
+void Tableau::removeFromColumn(Symbol symbol, std::uint32_t row) {
+  auto& column = symbols_[symbol].column;
+  auto found = std::find(column.begin(), column.end(), row);
+  *found = column.back();
+  column.pop_back();
+}
+
+double Tableau::coefficientIn(const Row& row, Symbol symbol) const {
+  for (const Cell& c : row.cells)
+    if (c.symbol == symbol) return c.coefficient;
+  return 0;
+}
+
+// Rewrites `basic = constant + a * entering + rest` as `entering = ...`.
+void Tableau::solveFor(std::uint32_t index, Symbol entering) {
+  TableauRow& tr = rows_[index];
+  auto& cells = tr.row.cells;
+  auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.symbol == entering; });
+  double a = found->coefficient;
+  *found = cells.back();
+  cells.pop_back();
+  removeFromColumn(entering, index);
+  if (tr.basic != kNoSymbol) {
+    cells.push_back({tr.basic, -1});
+    symbols_[tr.basic].column.push_back(index);
+    symbols_[tr.basic].row = -1;
+  }
+  double k = -1 / a;
+  tr.row.constant *= k;
+  for (Cell& c : cells) c.coefficient *= k;
+  tr.basic = entering;
+  symbols_[entering].row = static_cast<std::int32_t>(index);
+}
+
+// Replaces `symbol` by the row at `source` wherever it occurs, the objective included.
+void Tableau::substitute(Symbol symbol, std::uint32_t source) {
+  std::vector<std::uint32_t> column;
+  column.swap(symbols_[symbol].column);
+  for (std::uint32_t r : column) substituteInto(r, symbol, rows_[source].row);
+  column.clear();
+  symbols_[symbol].column.swap(column);
+  double a = symbols_[symbol].objective;
+  if (a != 0) {
+    addObjective(symbol, -a);
+    addObjectiveRow(rows_[source].row, a);
+  }
+}
+
+// The symbol's column is detached by the caller; the other columns are kept up to date here.
+void Tableau::substituteInto(std::uint32_t target, Symbol symbol, const Row& source) {
+  TableauRow& tr = rows_[target];
+  auto& cells = tr.row.cells;
+  for (std::size_t i = 0; i < cells.size(); ++i) position_[cells[i].symbol] = static_cast<std::int32_t>(i);
+  Cell& own = cells[static_cast<std::size_t>(position_[symbol])];
+  double a = own.coefficient;
+  own.coefficient = 0;
+  tr.row.constant += a * source.constant;
+  for (const Cell& c : source.cells) {
+    std::int32_t p = position_[c.symbol];
+    if (p >= 0) {
+      cells[static_cast<std::size_t>(p)].coefficient += a * c.coefficient;
+    } else {
+      position_[c.symbol] = static_cast<std::int32_t>(cells.size());
+      cells.push_back({c.symbol, a * c.coefficient});
+      symbols_[c.symbol].column.push_back(target);
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    Cell c = cells[i];
+    position_[c.symbol] = -1;
+    if (!nearZero(c.coefficient)) {
+      cells[kept++] = c;
+    } else if (c.symbol != symbol) {
+      removeFromColumn(c.symbol, target);
+    }
+  }
+  cells.resize(kept);
+  if (restricted(tr.basic) && tr.row.constant < -kEpsilon) infeasible_.push_back(tr.basic);
+}
+
+void Tableau::addObjective(Symbol symbol, double coefficient) {
+  SymbolInfo& info = symbols_[symbol];
+  if (info.row >= 0) {
+    addObjectiveRow(rows_[static_cast<std::uint32_t>(info.row)].row, coefficient);
+    return;
+  }
+  double before = info.objective;
+  double after = before + coefficient;
+  if (nearZero(after)) after = 0;
+  info.objective = after;
+  if (info.kind == SymbolKind::Dummy || (before < 0) == (after < 0)) return;
+  if (after < 0) {
+    negative_.insert(symbol);
+  } else {
+    negative_.erase(symbol);
+  }
+}
+
+void Tableau::addObjectiveRow(const Row& row, double factor) {
+  for (const Cell& c : row.cells) addObjective(c.symbol, factor * c.coefficient);
+}
+
+void Tableau::pivot(std::uint32_t index, Symbol entering) {
+  solveFor(index, entering);
+  substitute(entering, index);
+}
+
+void Tableau::insertWithSubject(Row row, Symbol subject) {
+  std::uint32_t index = insertRow(kNoSymbol, std::move(row));
+  pivot(index, subject);
+}
+
+// An external symbol can always take the row; the fewer rows already hold it, the less to substitute.
+// Otherwise a restricted marker with a negative coefficient keeps the row feasible.
+Symbol Tableau::chooseSubject(const Row& row, const Tag& tag) const {
+  Symbol best = kNoSymbol;
+  std::size_t bestUses = 0;
+  for (const Cell& c : row.cells) {
+    const SymbolInfo& info = symbols_[c.symbol];
+    if (info.kind != SymbolKind::External) continue;
+    if (best == kNoSymbol || info.column.size() < bestUses) {
+      best = c.symbol;
+      bestUses = info.column.size();
+      if (bestUses == 0) break;
+    }
+  }
+  if (best != kNoSymbol) return best;
+  for (Symbol s : {tag.marker, tag.other})
+    if (s != kNoSymbol && pivotable(symbols_[s].kind) && coefficientIn(row, s) < 0) return s;
+  return kNoSymbol;
+}
+
+bool Tableau::add(Row expression, Relation relation, double weight, Tag& tag) {
+  tag = Tag{};
+  bool soft = weight > 0;
+  auto append = [&](SymbolKind kind, double coefficient) {
+    Symbol s = newSymbol(kind);
+    expression.cells.push_back({s, coefficient});
+    return s;
+  };
+  if (relation != Relation::Equal) {
+    // expression <= 0 becomes expression + slack = 0; a soft one may overshoot by its error.
+    double sign = relation == Relation::LessOrEqual ? 1 : -1;
+    tag.marker = append(SymbolKind::Slack, sign);
+    if (soft) tag.other = append(SymbolKind::Error, -sign);
+  } else if (soft) {
+    tag.marker = append(SymbolKind::Error, -1);
+    tag.other = append(SymbolKind::Error, 1);
+    addObjective(tag.marker, weight);
+  } else {
+    tag.marker = append(SymbolKind::Dummy, 1);
+  }
+  if (soft) addObjective(tag.other, weight);
+  if (expression.constant < 0) {
+    expression.constant = -expression.constant;
+    for (Cell& c : expression.cells) c.coefficient = -c.coefficient;
+  }
+
+  auto fail = [&] {
+    releaseSymbol(tag.marker);
+    if (tag.other != kNoSymbol) releaseSymbol(tag.other);
+    optimize(-1);
+    return false;
+  };
+  Symbol subject = chooseSubject(expression, tag);
+  bool onlyDummies = std::all_of(expression.cells.begin(), expression.cells.end(),
+                                 [&](const Cell& c) { return symbols_[c.symbol].kind == SymbolKind::Dummy; });
+  if (subject == kNoSymbol && onlyDummies) {
+    // Implied by the required equalities already there: fine if consistent with them.
+    if (!nearZero(expression.constant)) return fail();
+    subject = tag.marker;
+  }
+  if (subject != kNoSymbol) {
+    insertWithSubject(std::move(expression), subject);
+  } else if (!addWithArtificial(std::move(expression))) {
+    return fail();
+  }
+  optimize(-1);
+  return true;
+}
+
+// Phase one: minimise an artificial variable standing for the row; the row is satisfiable when it
+// reaches zero. Pivots keep the tableau equivalent, so a failure leaves the meaning unchanged.
+bool Tableau::addWithArtificial(Row row) {
+  Symbol art = newSymbol(SymbolKind::Slack);
+  Row objective = row;
+  insertRow(art, std::move(row));
+  std::uint32_t artificialObjective = insertRow(kNoSymbol, std::move(objective));
+  optimize(artificialObjective);
+  bool success = nearZero(rows_[artificialObjective].row.constant);
+  eraseRow(artificialObjective);
+  if (isBasic(art)) {
+    std::uint32_t r = static_cast<std::uint32_t>(symbols_[art].row);
+    const auto& cells = rows_[r].row.cells;
+    if (!success || cells.empty()) {
+      eraseRow(r);
+      releaseSymbol(art);
+      return success;
+    }
+    // art stays zero: pivot it out on any other symbol, restricted ones first.
+    Symbol entering = cells.front().symbol;
+    for (const Cell& c : cells) {
+      SymbolKind kind = symbols_[c.symbol].kind;
+      if (pivotable(kind)) {
+        entering = c.symbol;
+        break;
+      }
+      if (kind == SymbolKind::External) entering = c.symbol;
+    }
+    pivot(r, entering);
+  }
+  releaseSymbol(art);
+  return true;
+}
+
+// Primal simplex on the objective (artificial < 0) or on an artificial objective row. Bland's rule:
+// the lowest entering symbol, ties of the ratio test to the lowest basic symbol.
+void Tableau::optimize(std::int64_t artificial) {
+  for (std::size_t budget = pivotBudget(); budget > 0; --budget) {
+    Symbol entering = kNoSymbol;
+    if (artificial >= 0) {
+      for (const Cell& c : rows_[static_cast<std::size_t>(artificial)].row.cells)
+        if (c.coefficient < -kEpsilon && symbols_[c.symbol].kind != SymbolKind::Dummy && c.symbol < entering)
+          entering = c.symbol;
+    } else if (!negative_.empty()) {
+      entering = *negative_.begin();
+    }
+    if (entering == kNoSymbol) return;
+    std::int64_t leaving = leavingRow(entering);
+    if (leaving < 0) return;  // unbounded; the objective is a sum of non-negative errors, so not reached
+    pivot(static_cast<std::uint32_t>(leaving), entering);
+  }
+}
+
+std::int64_t Tableau::leavingRow(Symbol entering) const {
+  std::int64_t best = -1;
+  double bestRatio = kInfinity;
+  Symbol bestBasic = kNoSymbol;
+  for (std::uint32_t r : symbols_[entering].column) {
+    const TableauRow& tr = rows_[r];
+    if (!restricted(tr.basic)) continue;
+    double c = coefficientIn(tr.row, entering);
+    if (c >= 0) continue;
+    double ratio = -tr.row.constant / c;
+    if (ratio < bestRatio || (ratio == bestRatio && tr.basic < bestBasic)) {
+      best = r;
+      bestRatio = ratio;
+      bestBasic = tr.basic;
+    }
+  }
+  return best;
+}
+
+// The row to pivot a non-basic marker into before its row is dropped, chosen to keep the rest feasible.
+std::int64_t Tableau::markerLeavingRow(Symbol marker) const {
+  std::int64_t first = -1, second = -1, third = -1;
+  double firstRatio = kInfinity, secondRatio = kInfinity;
+  for (std::uint32_t r : symbols_[marker].column) {
+    const TableauRow& tr = rows_[r];
+    if (tr.basic == kNoSymbol) continue;
+    if (!restricted(tr.basic)) {
+      third = r;
+      continue;
+    }
+    double c = coefficientIn(tr.row, marker);
+    if (c < 0) {
+      double ratio = -tr.row.constant / c;
+      if (ratio < firstRatio) {
+        firstRatio = ratio;
+        first = r;
+      }
+    } else {
+      double ratio = tr.row.constant / c;
+      if (ratio < secondRatio) {
+        secondRatio = ratio;
+        second = r;
+      }
+    }
+  }
+  return first >= 0 ? first : second >= 0 ? second : third;
+}
+
+void Tableau::remove(const Tag& tag, double weight) {
+  for (Symbol s : {tag.marker, tag.other})
+    if (s != kNoSymbol && symbols_[s].kind == SymbolKind::Error) addObjective(s, -weight);
+  if (isBasic(tag.marker)) {
+    eraseRow(static_cast<std::uint32_t>(symbols_[tag.marker].row));
+  } else if (std::int64_t r = markerLeavingRow(tag.marker); r >= 0) {
+    std::uint32_t index = static_cast<std::uint32_t>(r);
+    pivot(index, tag.marker);
+    eraseRow(index);
+  }
+  releaseSymbol(tag.marker);
+  if (tag.other != kNoSymbol) releaseSymbol(tag.other);
+  optimize(-1);
+}
+
+// The target sits in the constant of the row of whichever error is basic; with neither basic, moving
+// the target is the same as moving the marker, which shifts every row holding it.
+void Tableau::shift(const Tag& tag, double delta) {
+  auto move = [&](std::uint32_t r, double amount) {
+    TableauRow& tr = rows_[r];
+    tr.row.constant += amount;
+    if (restricted(tr.basic) && tr.row.constant < -kEpsilon) infeasible_.push_back(tr.basic);
+  };
+  if (isBasic(tag.marker)) {
+    move(static_cast<std::uint32_t>(symbols_[tag.marker].row), -delta);
+  } else if (tag.other != kNoSymbol && isBasic(tag.other)) {
+    move(static_cast<std::uint32_t>(symbols_[tag.other].row), delta);
+  } else {
+    for (std::uint32_t r : symbols_[tag.marker].column) move(r, coefficientIn(rows_[r].row, tag.marker) * delta);
+  }
+  dualOptimize();
+}
+
+void Tableau::dualOptimize() {
+  std::size_t budget = pivotBudget();
+  while (!infeasible_.empty() && budget > 0) {
+    Symbol leaving = infeasible_.back();
+    infeasible_.pop_back();
+    if (!symbols_[leaving].live || !isBasic(leaving)) continue;
+    std::uint32_t r = static_cast<std::uint32_t>(symbols_[leaving].row);
+    if (rows_[r].row.constant >= -kEpsilon) continue;
+    Symbol entering = kNoSymbol;
+    double bestRatio = kInfinity;
+    for (const Cell& c : rows_[r].row.cells) {
+      if (c.coefficient <= 0 || symbols_[c.symbol].kind == SymbolKind::Dummy) continue;
+      double ratio = symbols_[c.symbol].objective / c.coefficient;
+      if (ratio < bestRatio || (ratio == bestRatio && c.symbol < entering)) {
+        bestRatio = ratio;
+        entering = c.symbol;
+      }
+    }
+    if (entering == kNoSymbol) continue;  // no way back to feasibility: cannot happen from a feasible start
+    pivot(r, entering);
+    --budget;
+  }
+  infeasible_.clear();
+}
+
+void Tableau::clear() {
+  symbols_.clear();
+  freeSymbols_.clear();
+  rows_.clear();
+  freeRows_.clear();
+  negative_.clear();
+  infeasible_.clear();
+  position_.clear();
+}
+
+std::string Tableau::dump(const std::function<std::string(Symbol)>& externalName) const {
+  auto name = [&](Symbol s) {
+    switch (symbols_[s].kind) {
+      case SymbolKind::External: return externalName(s);
+      case SymbolKind::Slack: return "s" + std::to_string(s);
+      case SymbolKind::Error: return "e" + std::to_string(s);
+      case SymbolKind::Dummy: return "d" + std::to_string(s);
+    }
+    return std::string("?");
+  };
+  std::ostringstream out;
+  out << "objective:";
+  for (Symbol s = 0; s < symbols_.size(); ++s)
+    if (symbols_[s].live && symbols_[s].objective != 0) out << " + " << symbols_[s].objective << " * " << name(s);
+  out << "\nrows:\n";
+  for (const TableauRow& tr : rows_) {
+    if (!tr.live) continue;
+    out << "  " << (tr.basic == kNoSymbol ? std::string("artificial") : name(tr.basic)) << " = " << tr.row.constant;
+    for (const Cell& c : tr.row.cells) out << " + " << c.coefficient << " * " << name(c.symbol);
+    out << '\n';
+  }
+  return out.str();
+}
+
+}  // namespace platform::layout::detail
