@@ -40,8 +40,8 @@ class SurveyItem {
   void setImage(std::shared_ptr<platform::UIImage> image) { image_ = std::move(image); }
   const std::shared_ptr<SurveyItemGroup>& next() const { return next_; }
   void setNext(std::shared_ptr<SurveyItemGroup> next) { next_ = std::move(next); }
-  const std::shared_ptr<platform::UIColor>& textColor() const { return textColor_; }
-  void setTextColor(std::shared_ptr<platform::UIColor> textColor) { textColor_ = std::move(textColor); }
+  const std::shared_ptr<const platform::UIColor>& textColor() const { return textColor_; }
+  void setTextColor(std::shared_ptr<const platform::UIColor> textColor) { textColor_ = std::move(textColor); }
   bool selected() const { return selected_; }
   void setSelected(bool selected) { selected_ = selected; }
   const std::optional<std::string>& eventName() const { return eventName_; }
@@ -54,7 +54,7 @@ class SurveyItem {
   std::shared_ptr<platform::NSMutableAttributedString> attribtedString_;
   std::shared_ptr<platform::UIImage> image_;
   std::shared_ptr<SurveyItemGroup> next_;
-  std::shared_ptr<platform::UIColor> textColor_;
+  std::shared_ptr<const platform::UIColor> textColor_;
   bool selected_ = false;
   std::optional<std::string> eventName_;
   std::optional<std::string> desc_;

@@ -122,7 +122,7 @@ TEST_F(ViewTest, KeyframeZoomSamplesWithEasing) {
   EXPECT_NEAR(ease->evaluate(0.5), 0.5, 1e-9);
   double atThird = ease->evaluate(1.0 / 3);
   EXPECT_LT(atThird, 1.0 / 3);
-  EXPECT_NEAR(atThird, 0.2593, 1e-3);
+  EXPECT_NEAR(atThird, 0.231775, 1e-5);  // solved independently for x(s) = 1/3
 
   auto scaleAt = [&](double t) { return v->layer().presentationTransform(t).a; };
   EXPECT_DOUBLE_EQ(scaleAt(0), 0.8);

@@ -389,12 +389,16 @@ struct Solver::Impl {
       if (vars[i].variable) bySymbol.emplace(vars[i].symbol, i);
     auto varName = [&](std::uint32_t i) {
       const std::string& name = vars[i].variable->name();
-      return name.empty() ? "v" + std::to_string(i) : name;
+      if (!name.empty()) return name;
+      std::string unnamed(1, 'v');
+      return unnamed += std::to_string(i);
     };
     std::ostringstream out;
     out << tableau.dump([&](Symbol s) {
       auto found = bySymbol.find(s);
-      return found == bySymbol.end() ? "x" + std::to_string(s) : varName(found->second);
+      if (found != bySymbol.end()) return varName(found->second);
+      std::string unknown(1, 'x');
+      return unknown += std::to_string(s);
     });
     out << "definitions:\n";
     for (const Definition& d : defs) {

@@ -11,6 +11,12 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+std::string label(char prefix, Symbol s) {
+  std::string out(1, prefix);
+  out += std::to_string(s);
+  return out;
+}
+
 bool pivotable(SymbolKind kind) { return kind == SymbolKind::Slack || kind == SymbolKind::Error; }
 
 }  // namespace
@@ -45,7 +51,7 @@ void Tableau::releaseSymbol(Symbol symbol) {
     cells.pop_back();
   }
   info.column.clear();
-  addObjective(symbol, -info.objective);
+  addObjectiveCell(symbol, -info.objective);
   info.live = false;
   freeSymbols_.push_back(symbol);
 }
@@ -164,7 +170,7 @@ void Tableau::substitute(Symbol symbol, std::uint32_t source) {
   symbols_[symbol].column.swap(column);
   double a = symbols_[symbol].objective;
   if (a != 0) {
-    addObjective(symbol, -a);
+    addObjectiveCell(symbol, -a);
     addObjectiveRow(rows_[source].row, a);
   }
 }
@@ -202,12 +208,18 @@ void Tableau::substituteInto(std::uint32_t target, Symbol symbol, const Row& sou
   if (restricted(tr.basic) && tr.row.constant < -kEpsilon) infeasible_.push_back(tr.basic);
 }
 
+// In terms of the parametric symbols: a basic symbol contributes its row.
 void Tableau::addObjective(Symbol symbol, double coefficient) {
-  SymbolInfo& info = symbols_[symbol];
-  if (info.row >= 0) {
-    addObjectiveRow(rows_[static_cast<std::uint32_t>(info.row)].row, coefficient);
-    return;
+  std::int32_t row = symbols_[symbol].row;
+  if (row >= 0) {
+    addObjectiveRow(rows_[static_cast<std::uint32_t>(row)].row, coefficient);
+  } else {
+    addObjectiveCell(symbol, coefficient);
   }
+}
+
+void Tableau::addObjectiveCell(Symbol symbol, double coefficient) {
+  SymbolInfo& info = symbols_[symbol];
   double before = info.objective;
   double after = before + coefficient;
   if (nearZero(after)) after = 0;
@@ -221,7 +233,7 @@ void Tableau::addObjective(Symbol symbol, double coefficient) {
 }
 
 void Tableau::addObjectiveRow(const Row& row, double factor) {
-  for (const Cell& c : row.cells) addObjective(c.symbol, factor * c.coefficient);
+  for (const Cell& c : row.cells) addObjectiveCell(c.symbol, factor * c.coefficient);
 }
 
 void Tableau::pivot(std::uint32_t index, Symbol entering) {
@@ -476,9 +488,9 @@ std::string Tableau::dump(const std::function<std::string(Symbol)>& externalName
   auto name = [&](Symbol s) {
     switch (symbols_[s].kind) {
       case SymbolKind::External: return externalName(s);
-      case SymbolKind::Slack: return "s" + std::to_string(s);
-      case SymbolKind::Error: return "e" + std::to_string(s);
-      case SymbolKind::Dummy: return "d" + std::to_string(s);
+      case SymbolKind::Slack: return label('s', s);
+      case SymbolKind::Error: return label('e', s);
+      case SymbolKind::Dummy: return label('d', s);
     }
     return std::string("?");
   };

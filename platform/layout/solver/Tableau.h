@@ -101,6 +101,7 @@ class Tableau {
   void substitute(Symbol symbol, std::uint32_t source);
   void substituteInto(std::uint32_t target, Symbol symbol, const Row& source);
   void addObjective(Symbol symbol, double coefficient);
+  void addObjectiveCell(Symbol symbol, double coefficient);
   void addObjectiveRow(const Row& row, double factor);
   void pivot(std::uint32_t index, Symbol entering);
   void insertWithSubject(Row row, Symbol subject);

@@ -1,0 +1,118 @@
+#include "diagnose/SurveyDiagnoseManager.h"
+
+#include <cstdint>
+#include <typeinfo>
+
+#include "diagnose/SurveyDiagnoseData.h"
+#include "model/SurveyData.h"
+#include "model/SurveyEnd.h"
+#include "model/SurveyItemGroup.h"
+#include "panels/SurveyScreen.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIImage.h"
+#include "platform/utility/REDaruv.h"
+
+namespace DIZivadoVevadiro {
+
+namespace {
+
+std::shared_ptr<platform::UIImage> image(std::string_view name) {
+  return platform::UIImage::imageNamed(name, typeid(SurveyDiagnoseManager));
+}
+
+std::shared_ptr<SurveyItem> emojiItem(std::string_view imageName, const std::optional<std::string>& title,
+                                      std::string eventName, std::uint32_t color) {
+  auto item = SurveyItem::create();
+  item->setImage(image(imageName));
+  item->setTitle(title);
+  item->setEventName(std::move(eventName));
+  item->setTextColor(std::const_pointer_cast<platform::UIColor>(platform::kq_colorWithHexValue(color, 1.0f)));
+  return item;
+}
+
+std::optional<std::string> field(const SurveyDiagnoseData::OptionRecord& record, const std::string& key) {
+  auto found = record.find(key);
+  if (found == record.end()) return std::nullopt;
+  return found->second;
+}
+
+std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& title,
+                                             const SurveyDiagnoseData::OptionList& options) {
+  auto group = SurveyItemGroup::create();
+  group->setIsHome(false);
+  group->setTitle(title);
+  group->setSubmimtTitle(SurveyDiagnoseData::shared().submitText());
+  group->setCloseEnable(1);
+  auto items = std::make_shared<SurveyItemGroup::ItemList>();
+  if (options) {
+    // A record without "value" still gives an item, so that every item keeps its record's position.
+    for (const auto& record : *options)
+      items->push_back(SurveyDiagnoseManager::createOptioalItemWithTitleKey(
+          field(record, "value").value_or(std::string()), field(record, "bold")));
+  }
+  group->setItems(std::move(items));
+  return group;
+}
+
+platform::TextAttributes optionAttributes(double weight) {
+  return {.font = platform::UIFont::systemFontOfSize(surveyScaledSize(15), weight),
+          .foregroundColor = platform::kq_colorDynamicWithLightHexValue(0x666666, 0xCCCCCC)};
+}
+
+}  // namespace
+
+std::shared_ptr<SurveyData> SurveyDiagnoseManager::data() {
+  const auto& context = SurveyDiagnoseData::shared();
+  auto root = SurveyData::create();
+  root->setGroup(homeData());
+  auto end = SurveyEnd::create();
+  end->setTitle(context.endTitle());
+  end->setDesc(context.endDesc());
+  end->setCloseEnable(true);
+  root->setEnd(std::move(end));
+  return root;
+}
+
+std::shared_ptr<SurveyItemGroup> SurveyDiagnoseManager::homeData() {
+  auto group = SurveyItemGroup::create();
+  group->setIsHome(true);
+  group->setCloseEnable(0);
+  group->setTitle(SurveyDiagnoseData::shared().homeTitle());
+  group->setItems(std::make_shared<SurveyItemGroup::ItemList>(SurveyItemGroup::ItemList{yesItem(), noItem()}));
+  return group;
+}
+
+std::shared_ptr<SurveyItem> SurveyDiagnoseManager::yesItem() {
+  return emojiItem("icon_emoji_yes_diagnose", SurveyDiagnoseData::shared().homeYesOption(), "1", 0x1BB38D);
+}
+
+std::shared_ptr<SurveyItem> SurveyDiagnoseManager::noItem() {
+  auto item = emojiItem("icon_emoji_no_diagnose", SurveyDiagnoseData::shared().homeNoOption(), "0", 0xFF6666);
+  item->setNext(noChoiceGropData());
+  return item;
+}
+
+std::shared_ptr<SurveyItemGroup> SurveyDiagnoseManager::noChoiceGropData() {
+  const auto& context = SurveyDiagnoseData::shared();
+  return choiceGroup(context.noPanelDesc(), context.noPanelOption());
+}
+
+std::shared_ptr<SurveyItemGroup> SurveyDiagnoseManager::notSureChoiceGroup() {
+  const auto& context = SurveyDiagnoseData::shared();
+  return choiceGroup(context.notsurePanelDesc(), context.notsurePanelOption());
+}
+
+std::shared_ptr<SurveyItem> SurveyDiagnoseManager::createOptioalItemWithTitleKey(
+    const std::string& title, const std::optional<std::string>& bold) {
+  auto text = std::make_shared<platform::NSMutableAttributedString>(title, optionAttributes(platform::UIFontWeightRegular));
+  if (bold) {
+    if (auto range = platform::utf16Find(title, *bold); range && range->length > 0)
+      text->addAttributes(optionAttributes(platform::UIFontWeightBold), *range);
+  }
+  auto item = SurveyItem::create();
+  item->setAttribtedString(text);
+  item->setDesc(title);
+  return item;
+}
+
+}  // namespace DIZivadoVevadiro

@@ -1,0 +1,39 @@
+#pragma once
+// The close button that the question card and the end panel both hang below themselves.
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/utility/REDaruv.h"
+
+namespace DIZivadoVevadiro {
+
+// A custom button showing "icon_guanbi" from the resources of `forClass`'s module.
+inline std::shared_ptr<platform::UIButton> makeSurveyCloseButton(const std::type_info& forClass,
+                                                                 std::function<void()> tap) {
+  auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+  button->setImage(platform::UIImage::imageNamed("icon_guanbi", forClass), platform::UIControlState::Normal);
+  platform::kq_controlTapAction(*button, std::move(tap));
+  return button;
+}
+
+// 40 by 40, centred under `owner`, its top 20 below the owner's bottom.
+inline void constrainSurveyCloseButton(platform::UIView& owner, platform::UIView& button) {
+  platform::activate({
+      button.centerX() == owner.centerX(),
+      button.width() == 40,
+      button.height() == 40,
+      button.top() == owner.bottom() + 20,
+  });
+}
+
+// Whether a point in `owner`'s coordinates falls on the button, far edges excluded.
+inline bool surveyCloseButtonContains(const platform::UIView& owner, const platform::UIView& button,
+                                      platform::CGPoint point) {
+  return platform::CGRectContainsPoint(button.bounds(), owner.convertPoint(point, &button));
+}
+
+}  // namespace DIZivadoVevadiro

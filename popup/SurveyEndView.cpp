@@ -1,0 +1,105 @@
+#include "popup/SurveyEndView.h"
+
+#include "panels/SurveyScreen.h"
+#include "platform/ui/UIFont.h"
+#include "platform/utility/REDaruv.h"
+#include "popup/SurveyCloseButton.h"
+
+namespace DIZivadoVevadiro {
+
+using namespace platform;
+
+std::shared_ptr<SurveyEndView> SurveyEndView::create(std::shared_ptr<SurveyEnd> data) {
+  auto view = std::shared_ptr<SurveyEndView>(new SurveyEndView());
+  view->initWithData(std::move(data));
+  return view;
+}
+
+// A panel released before its time leaves no timer behind in the run loop.
+SurveyEndView::~SurveyEndView() { close(); }
+
+void SurveyEndView::initWithData(std::shared_ptr<SurveyEnd> data) {
+  data_ = std::move(data);
+  setUI();
+  setConstraint();
+}
+
+std::shared_ptr<UIButton> SurveyEndView::closeButton() {
+  if (!data_ || !data_->closeEnable()) return nullptr;
+  if (closeButton_) return closeButton_;
+  closeButton_ = makeSurveyCloseButton(typeid(SurveyEndView), [weak = std::weak_ptr<SurveyEndView>(self())] {
+    auto panel = weak.lock();
+    if (!panel) return;
+    panel->close();
+    if (auto delegate = panel->delegate()) delegate->endCloseButtonClicked(panel);
+  });
+  return closeButton_;
+}
+
+std::shared_ptr<UILabel> SurveyEndView::titleLabel() {
+  if (titleLabel_) return titleLabel_;
+  titleLabel_ = UILabel::create();
+  titleLabel_->setTextAlignment(NSTextAlignment::Center);
+  titleLabel_->setFont(UIFont::systemFontOfSize(surveyScaledSize(18), UIFontWeightMedium));
+  titleLabel_->setTextColor(kq_colorDynamicWithLightHexValue(0x333333, 0xFFFFFF));
+  titleLabel_->setNumberOfLines(0);
+  kq_setText(*titleLabel_, data_ ? data_->title() : std::nullopt, 24);
+  return titleLabel_;
+}
+
+std::shared_ptr<UILabel> SurveyEndView::contentLabel() {
+  if (contentLabel_) return contentLabel_;
+  contentLabel_ = UILabel::create();
+  contentLabel_->setTextAlignment(NSTextAlignment::Center);
+  contentLabel_->setNumberOfLines(0);
+  contentLabel_->setTextColor(kq_colorDynamicWithLightHexValue(0x999999, 0xCCCCCC));
+  contentLabel_->setFont(UIFont::systemFontOfSize(surveyScaledSize(14), UIFontWeightRegular));
+  kq_setText(*contentLabel_, data_ ? data_->desc() : std::nullopt, 20);
+  return contentLabel_;
+}
+
+void SurveyEndView::setUI() {
+  if (auto button = closeButton()) addSubview(button);
+  addSubview(titleLabel());
+  addSubview(contentLabel());
+  setBackgroundColor(kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
+  layer().cornerRadius = 4;
+  disappearTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+      kDisappearInterval, false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
+        auto panel = weak.lock();
+        if (!panel) return;
+        panel->close();
+        if (auto delegate = panel->delegate()) delegate->timeout(panel);
+      });
+}
+
+void SurveyEndView::setConstraint() {
+  const double margin = surveyIsNarrowScreen() ? 24 : 40;
+  auto title = titleLabel();
+  auto content = contentLabel();
+  activate({
+      title->leading() == leading() + margin,
+      title->centerX() == centerX(),
+      title->top() == top() + 32,
+      content->leading() == leading() + margin,
+      content->centerX() == centerX(),
+      content->top() == title->bottom() + 8,
+      content->bottom() == bottom() - 32,
+  });
+  if (auto button = closeButton()) constrainSurveyCloseButton(*this, *button);
+}
+
+void SurveyEndView::close() {
+  if (!disappearTimer_) return;
+  disappearTimer_->invalidate();
+  disappearTimer_.reset();
+}
+
+std::shared_ptr<UIView> SurveyEndView::hitTest(CGPoint point, const UIEvent* event) {
+  if (auto button = closeButton()) {
+    if (surveyCloseButtonContains(*this, *button, point)) return button;
+  }
+  return UIView::hitTest(point, event);
+}
+
+}  // namespace DIZivadoVevadiro
