@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "tests/solver/ChainList.h"
@@ -31,8 +33,7 @@ constexpr double kEditPriority = 999;
 
 double perConstraint(double seconds, int n) { return seconds / (5.0 * n + 4); }
 
-void addAndSolve(const ChainList& list) {
-  Solver solver;
+void addAndSolve(const ChainList& list, Solver& solver) {
   list.addTo(solver);
   solver.updateVariables();
 }
@@ -90,14 +91,39 @@ struct SwapFixture {
   }
 };
 
-void BM_AddAndSolve(benchmark::State& state) {
-  ChainList list(static_cast<int>(state.range(0)));
-  for (auto _ : state) addAndSolve(list);
+void setPerConstraint(benchmark::State& state) {
   state.counters["per_constraint"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * (5.0 * static_cast<double>(state.range(0)) + 4),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// One solver, reset between runs, as a layout pass that keeps its solver does.
+void BM_AddAndSolve(benchmark::State& state) {
+  ChainList list(static_cast<int>(state.range(0)));
+  Solver solver;
+  for (auto _ : state) {
+    addAndSolve(list, solver);
+    state.PauseTiming();
+    solver.reset();
+    state.ResumeTiming();
+  }
+  setPerConstraint(state);
+}
 BENCHMARK(BM_AddAndSolve)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A new solver object every time, as a layout pass that makes its own solver does.
+void BM_AddAndSolveFresh(benchmark::State& state) {
+  ChainList list(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto solver = std::make_unique<Solver>();
+    addAndSolve(list, *solver);
+    state.PauseTiming();  // tearing down is not part of solving
+    solver.reset();
+    state.ResumeTiming();
+  }
+  setPerConstraint(state);
+}
+BENCHMARK(BM_AddAndSolveFresh)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_EditSuggest(benchmark::State& state) {
   EditFixture f;
@@ -112,10 +138,11 @@ void BM_RemoveReadd(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveReadd)->Unit(benchmark::kMicrosecond);
 
-// Median of `runs` timings of `work`, in seconds.
-double median(int runs, const std::function<void()>& work) {
+// Median of `runs` timings of `work`, in seconds; `setup` runs untimed before each.
+double median(int runs, const std::function<void()>& work, const std::function<void()>& setup = [] {}) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
+    setup();
     auto start = std::chrono::steady_clock::now();
     work();
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -124,25 +151,50 @@ double median(int runs, const std::function<void()>& work) {
   return times[static_cast<std::size_t>(runs / 2)];
 }
 
+enum class Mode { Reused, Fresh, Building };
+
+// Median microseconds per constraint of adding the list and solving. Reused: one solver reset between
+// runs. Fresh: a new solver object each run. Building: as Reused, with making the constraints timed too.
+double addFigure(int n, Mode mode, bool& ok) {
+  std::optional<ChainList> list;
+  if (mode != Mode::Building) list.emplace(n);
+  std::optional<Solver> solver(std::in_place);
+  int runs = std::clamp(2'000'000 / (5 * n), 21, 2001);
+  double seconds = median(
+      runs,
+      [&] {
+        if (mode == Mode::Building) list.emplace(n);
+        addAndSolve(*list, *solver);
+      },
+      [&] {
+        if (mode == Mode::Fresh) {
+          solver.emplace();
+        } else {
+          solver->reset();
+        }
+      });
+  ok = framesMatch(*list, ChainList::kRowHeight) && ok;
+  return perConstraint(seconds, n) * 1e6;
+}
+
 int figures() {
   bool ok = true;
-  std::vector<double> perSize;
-  for (int n : kSizes) {
-    ChainList list(n);
-    int runs = std::clamp(2'000'000 / (5 * n), 21, 2001);
-    double us = perConstraint(median(runs, [&] { addAndSolve(list); }), n) * 1e6;
-    perSize.push_back(us);
-    std::printf("solver_add_per_constraint_N%d %.3f us\n", n, us);
-    ok = framesMatch(list, ChainList::kRowHeight) && ok;
-  }
-  // Growth against N = 100: linear cost stays near 1.
-  for (std::size_t i = 0; i < perSize.size(); ++i)
-    std::printf("solver_add_growth_N%d %.2f x\n", kSizes[i], perSize[i] / perSize[1]);
-  for (int n : kSizes) {
-    // With building the constraints themselves, as a layout pass does.
-    int runs = std::clamp(1'000'000 / (5 * n), 21, 1001);
-    double us = perConstraint(median(runs, [&] { addAndSolve(ChainList(n)); }), n) * 1e6;
-    std::printf("solver_build_add_per_constraint_N%d %.3f us\n", n, us);
+  struct Series {
+    Mode mode;
+    const char* name;
+    bool growth;
+  };
+  for (Series series : {Series{Mode::Reused, "add", true}, Series{Mode::Fresh, "add_new_solver", true},
+                        Series{Mode::Building, "build_add", false}}) {
+    std::vector<double> perSize;
+    for (int n : kSizes) {
+      perSize.push_back(addFigure(n, series.mode, ok));
+      std::printf("solver_%s_per_constraint_N%d %.3f us\n", series.name, n, perSize.back());
+    }
+    // Against N = 100: linear cost stays near 1.
+    if (series.growth)
+      for (std::size_t i = 0; i < perSize.size(); ++i)
+        std::printf("solver_%s_growth_N%d %.2f x\n", series.name, kSizes[i], perSize[i] / perSize[1]);
   }
 
   EditFixture edit;

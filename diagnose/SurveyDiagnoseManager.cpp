@@ -26,7 +26,7 @@ std::shared_ptr<SurveyItem> emojiItem(std::string_view imageName, const std::opt
   item->setImage(image(imageName));
   item->setTitle(title);
   item->setEventName(std::move(eventName));
-  item->setTextColor(std::const_pointer_cast<platform::UIColor>(platform::kq_colorWithHexValue(color, 1.0f)));
+  item->setTextColor(platform::kq_colorWithHexValue(color, 1.0f));
   return item;
 }
 
@@ -78,7 +78,8 @@ std::shared_ptr<SurveyItemGroup> SurveyDiagnoseManager::homeData() {
   group->setIsHome(true);
   group->setCloseEnable(0);
   group->setTitle(SurveyDiagnoseData::shared().homeTitle());
-  group->setItems(std::make_shared<SurveyItemGroup::ItemList>(SurveyItemGroup::ItemList{yesItem(), noItem()}));
+  group->setItems(
+      std::make_shared<SurveyItemGroup::ItemList>(SurveyItemGroup::ItemList{yesItem(), noItem()}));
   return group;
 }
 
@@ -104,7 +105,8 @@ std::shared_ptr<SurveyItemGroup> SurveyDiagnoseManager::notSureChoiceGroup() {
 
 std::shared_ptr<SurveyItem> SurveyDiagnoseManager::createOptioalItemWithTitleKey(
     const std::string& title, const std::optional<std::string>& bold) {
-  auto text = std::make_shared<platform::NSMutableAttributedString>(title, optionAttributes(platform::UIFontWeightRegular));
+  auto text = std::make_shared<platform::NSMutableAttributedString>(
+      title, optionAttributes(platform::UIFontWeightRegular));
   if (bold) {
     if (auto range = platform::utf16Find(title, *bold); range && range->length > 0)
       text->addAttributes(optionAttributes(platform::UIFontWeightBold), *range);

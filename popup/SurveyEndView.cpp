@@ -16,7 +16,9 @@ std::shared_ptr<SurveyEndView> SurveyEndView::create(std::shared_ptr<SurveyEnd> 
 }
 
 // A panel released before its time leaves no timer behind in the run loop.
-SurveyEndView::~SurveyEndView() { close(); }
+SurveyEndView::~SurveyEndView() {
+  close();
+}
 
 void SurveyEndView::initWithData(std::shared_ptr<SurveyEnd> data) {
   data_ = std::move(data);

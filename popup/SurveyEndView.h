@@ -52,7 +52,9 @@ class SurveyEndView : public platform::UIView {
   void setConstraint();
 
  private:
-  std::shared_ptr<SurveyEndView> self() { return std::static_pointer_cast<SurveyEndView>(shared_from_this()); }
+  std::shared_ptr<SurveyEndView> self() {
+    return std::static_pointer_cast<SurveyEndView>(shared_from_this());
+  }
 
   std::weak_ptr<SurveyEndViewDelegate> delegate_;
   std::shared_ptr<SurveyEnd> data_;

@@ -2,7 +2,8 @@
 
 namespace DIZivadoVevadiro {
 
-std::shared_ptr<SurveyGroupContentView> SurveyGroupContentView::create(std::shared_ptr<SurveyItemGroup> group) {
+std::shared_ptr<SurveyGroupContentView> SurveyGroupContentView::create(
+    std::shared_ptr<SurveyItemGroup> group) {
   auto view = std::shared_ptr<SurveyGroupContentView>(new SurveyGroupContentView());
   view->initWithData(std::move(group));
   return view;

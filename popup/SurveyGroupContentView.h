@@ -24,7 +24,9 @@ class SurveyGroupContentView : public platform::UIView {
   // The same answer objects as the question's items, in this panel's order.
   const SurveyItemGroup::ItemList& randomItems() const { return randomItems_; }
   std::shared_ptr<SurveyGroupContentViewDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<SurveyGroupContentViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<SurveyGroupContentViewDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
   // Selects the answer; without a submit title it is reported at once, with one it waits for submitAction.
   void selectItem(const std::shared_ptr<SurveyItem>& item);

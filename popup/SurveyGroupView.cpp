@@ -37,11 +37,12 @@ std::shared_ptr<SurveyGroupContentView> SurveyGroupView::contentView() {
 std::shared_ptr<UIButton> SurveyGroupView::closeButton() {
   if (!closeEnabled()) return nullptr;
   if (closeButton_) return closeButton_;
-  closeButton_ = makeSurveyCloseButton(typeid(SurveyGroupView), [weak = std::weak_ptr<SurveyGroupView>(self())] {
-    auto card = weak.lock();
-    if (!card) return;
-    if (auto delegate = card->delegate()) delegate->closeButtonClicked(card);
-  });
+  closeButton_ =
+      makeSurveyCloseButton(typeid(SurveyGroupView), [weak = std::weak_ptr<SurveyGroupView>(self())] {
+        auto card = weak.lock();
+        if (!card) return;
+        if (auto delegate = card->delegate()) delegate->closeButtonClicked(card);
+      });
   return closeButton_;
 }
 

@@ -92,6 +92,8 @@ CGSize UIButton::titleSize() const { return hasTitle() ? titleLabel_->sizeThatFi
 CGSize UIButton::imageSize() const { return image_ ? image_->size() : CGSize{}; }
 
 CGSize UIButton::intrinsicContentSize() const {
+  // Insets alone are no content: an empty button has no size of its own to keep.
+  if (!hasTitle() && !image_) return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
   CGSize image = imageSize(), title = titleSize();
   return {contentInsets_.left + image.width + title.width + contentInsets_.right,
           contentInsets_.top + std::max(image.height, title.height) + contentInsets_.bottom};

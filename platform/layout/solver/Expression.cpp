@@ -51,10 +51,10 @@ Expression operator*(double factor, Expression expression) { return std::move(ex
 Expression operator/(Expression expression, double divisor) { return std::move(expression *= 1 / divisor); }
 
 Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
-    : data_(std::make_shared<const Data>(Data{std::move(lhs -= rhs), relation, clampPriority(priority)})) {}
+    : data_(std::make_shared<const Data>(Data{std::move(lhs -= rhs), relation, clampPriority(priority), nullptr, 0})) {}
 
 Constraint Constraint::withPriority(double priority) const {
-  return Constraint(std::make_shared<const Data>(Data{data_->expression, data_->relation, clampPriority(priority)}));
+  return Constraint(std::make_shared<const Data>(Data{data_->expression, data_->relation, clampPriority(priority), nullptr, 0}));
 }
 
 Constraint operator==(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::Equal, rhs}; }

@@ -8,6 +8,7 @@
 // `a == b` between two bare variables compares identity; write `Expression(a) == b` for a constraint.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ inline constexpr double kMedium = 500;
 inline constexpr double kWeak = 250;
 
 namespace detail {
-struct VariableAccess;
+struct SolverAccess;
 }
 
 // A handle with identity; copies share the same variable.
@@ -41,10 +42,13 @@ class Variable {
   const void* id() const { return data_.get(); }
 
  private:
-  friend struct detail::VariableAccess;
+  friend struct detail::SolverAccess;
   struct Data {
     std::string name;
     double value = 0;
+    // The solver that owns the variable's slot, so that solver finds it without a lookup.
+    const void* owner = nullptr;
+    std::uint32_t slot = 0;
   };
   std::shared_ptr<Data> data_;
 };
@@ -104,10 +108,13 @@ class Constraint {
   const void* id() const { return data_.get(); }
 
  private:
+  friend struct detail::SolverAccess;
   struct Data {
     Expression expression;
     Relation relation;
     double priority;
+    mutable const void* owner = nullptr;  // as for Variable
+    mutable std::uint32_t slot = 0;
   };
   explicit Constraint(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   std::shared_ptr<const Data> data_;

@@ -9,14 +9,52 @@
 #include <utility>
 #include <vector>
 
+#include "platform/layout/solver/PointerIndex.h"
 #include "platform/layout/solver/Tableau.h"
 
 namespace platform::layout {
 
 namespace detail {
 
-struct VariableAccess {
-  static void set(const Variable& variable, double value) { variable.data_->value = value; }
+struct SolverAccess {
+  static void setValue(const Variable& v, double value) { v.data_->value = value; }
+  static const void*& owner(const Variable& v) { return v.data_->owner; }
+  static std::uint32_t& slot(const Variable& v) { return v.data_->slot; }
+  static const void*& owner(const Constraint& c) { return c.data_->owner; }
+  static std::uint32_t& slot(const Constraint& c) { return c.data_->slot; }
+};
+
+// Finds the slot of a variable or constraint registered with one solver. The first solver to take a
+// handle keeps its slot in the handle itself, which spares a hash lookup per term on large systems;
+// a handle shared with a second solver is found through that solver's index. Single-threaded, as the
+// whole layer is.
+template <class Handle>
+class Registry {
+ public:
+  explicit Registry(const void* self) : self_(self) {}
+  const std::uint32_t* find(const Handle& h) const {
+    return SolverAccess::owner(h) == self_ ? &SolverAccess::slot(h) : index_.find(h.id());
+  }
+  void insert(const Handle& h, std::uint32_t slot) {
+    if (SolverAccess::owner(h) == nullptr) {
+      SolverAccess::owner(h) = self_;
+      SolverAccess::slot(h) = slot;
+    } else {
+      index_.insert(h.id(), slot);
+    }
+  }
+  void erase(const Handle& h) {
+    if (SolverAccess::owner(h) == self_) {
+      SolverAccess::owner(h) = nullptr;
+    } else {
+      index_.erase(h.id());
+    }
+  }
+  void clear() { index_.clear(); }
+
+ private:
+  const void* self_;
+  PointerIndex index_;
 };
 
 }  // namespace detail
@@ -39,35 +77,32 @@ bool finite(const Expression& e) {
 // Everything else goes into the tableau, with defined variables replaced by their definitions.
 // Definitions only ever name older variables, so evaluating them in creation order is a valid order.
 struct Solver::Impl {
-  struct Record;
-  // A record that replaced a defined variable by its definition, listed on that variable.
-  struct UserLink {
-    Record* record;
-    std::uint32_t slot;  // index into record->named
-  };
-  struct NamedLink {
-    std::uint32_t var;
-    std::uint32_t slot;  // index into vars[var].users
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // A record that replaced a defined variable by its definition: on the variable's list of users and on
+  // the record's list of named definitions, both doubly linked through one pool.
+  struct Link {
+    std::uint32_t record, var;
+    std::uint32_t previousUser, nextUser;
+    std::uint32_t previousNamed, nextNamed;
   };
   struct Var {
     std::optional<Variable> variable;
-    Symbol symbol = detail::kNoSymbol;
-    std::int32_t def = -1;      // index into defs
-    std::uint32_t uses = 0;     // records naming it
-    std::uint32_t defRefs = 0;  // definitions naming it
-    std::vector<UserLink> users;
+    Symbol symbol = detail::kNoSymbol;  // made when the tableau first needs it
+    std::int32_t def = -1;              // index into defs
+    std::uint32_t uses = 0;             // terms of records naming it
+    std::uint32_t defRefs = 0;          // definitions naming it
+    std::uint32_t users = kNone;        // first link
   };
   struct Record {
-    Record(Constraint c, bool edit) : constraint(std::move(c)), isEdit(edit) {}
-    Constraint constraint;
+    std::optional<Constraint> constraint;  // empty: a free slot
     std::uint64_t order = 0;
     bool isDefinition = false;
     bool isEdit = false;
     bool marked = false;
     std::uint32_t subject = 0;  // the defined variable
     detail::Tag tag;            // tableau symbols
-    std::vector<std::uint32_t> vars;
-    std::vector<NamedLink> named;
+    std::uint32_t named = kNone;  // first link
   };
   struct DefCell {
     std::uint32_t var;
@@ -89,26 +124,63 @@ struct Solver::Impl {
   detail::Tableau tableau;
   std::vector<Var> vars;
   std::vector<std::uint32_t> freeVars;
-  std::unordered_map<const void*, std::uint32_t> varIndex;
-  std::unordered_map<const void*, Record> records;
+  detail::Registry<Variable> varIndex{this};
+  std::vector<Record> records;
+  std::vector<std::uint32_t> freeRecords;
+  detail::Registry<Constraint> recordIndex{this};
   std::unordered_map<const void*, Edit> edits;
+  std::vector<Link> links;
+  std::uint32_t freeLinks = kNone;
   std::vector<Definition> defs;
   std::vector<DefCell> defCells;
   std::size_t deadDefs = 0;
   std::uint64_t nextOrder = 0;
   std::vector<std::uint32_t> garbage;
-  // Scratch, indexed by variable.
-  std::vector<std::int32_t> mergePosition;
-  std::vector<double> pending;
-  std::vector<char> flag;
+  // Scratch.
+  Terms terms;
+  std::vector<std::uint32_t> termVars;
+  std::vector<std::int32_t> mergePosition;  // by variable
+  std::vector<double> pending;              // by variable
+  std::vector<char> flag;                   // by variable
   std::vector<std::uint32_t> heap;
   std::vector<double> values;
 
   static double weight(const Constraint& c) { return c.required() ? 0 : priorityWeight(c.priority()); }
 
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() { clear(); }
+
+  // Forgets everything but keeps the storage, so a solver reused for the next layout pass does not pay
+  // for fresh memory again. Handles outlive the solver: leave no slot hints behind.
+  void clear() {
+    for (const Var& v : vars)
+      if (v.variable) varIndex.erase(*v.variable);
+    for (const Record& r : records)
+      if (r.constraint) recordIndex.erase(*r.constraint);
+    varIndex.clear();
+    recordIndex.clear();
+    tableau.clear();
+    vars.clear();
+    freeVars.clear();
+    records.clear();
+    freeRecords.clear();
+    edits.clear();
+    links.clear();
+    freeLinks = kNone;
+    defs.clear();
+    defCells.clear();
+    deadDefs = 0;
+    garbage.clear();
+    mergePosition.clear();
+    pending.clear();
+    flag.clear();
+    heap.clear();
+  }
+
   std::uint32_t ensureVar(const Variable& v) {
-    auto [it, inserted] = varIndex.try_emplace(v.id(), 0);
-    if (!inserted) return it->second;
+    if (const std::uint32_t* found = varIndex.find(v)) return *found;
     std::uint32_t i;
     if (!freeVars.empty()) {
       i = freeVars.back();
@@ -122,31 +194,41 @@ struct Solver::Impl {
     }
     Var& var = vars[i];
     var.variable = v;
-    var.symbol = tableau.newSymbol(detail::SymbolKind::External);
+    var.symbol = detail::kNoSymbol;
     var.def = -1;
     var.uses = var.defRefs = 0;
-    it->second = i;
+    var.users = kNone;
+    varIndex.insert(v, i);
     garbage.push_back(i);  // kept only if a constraint takes it
     return i;
+  }
+
+  Symbol symbolOf(std::uint32_t var) {
+    Symbol& s = vars[var].symbol;
+    if (s == detail::kNoSymbol) s = tableau.newSymbol(detail::SymbolKind::External);
+    return s;
   }
 
   void collectGarbage() {
     for (std::uint32_t i : garbage) {
       Var& var = vars[i];
       if (!var.variable || var.uses > 0) continue;
-      tableau.releaseSymbol(var.symbol);
-      varIndex.erase(var.variable->id());
+      if (var.symbol != detail::kNoSymbol) tableau.releaseSymbol(var.symbol);
+      varIndex.erase(*var.variable);
       var.variable.reset();
-      var.users.clear();
       freeVars.push_back(i);
     }
     garbage.clear();
   }
 
-  Terms merge(const Expression& e) {
-    Terms terms;
+  // Fills `terms` with the expression's variables, repeated ones merged, and `termVars` with the
+  // variable of every term as written.
+  void merge(const Expression& e) {
+    terms.clear();
+    termVars.clear();
     for (const Term& t : e.terms()) {
       std::uint32_t i = ensureVar(t.variable);
+      termVars.push_back(i);
       std::int32_t& p = mergePosition[i];
       if (p < 0) {
         p = static_cast<std::int32_t>(terms.size());
@@ -157,33 +239,69 @@ struct Solver::Impl {
     }
     for (const auto& t : terms) mergePosition[t.first] = -1;
     std::erase_if(terms, [](const auto& t) { return detail::nearZero(t.second); });
-    return terms;
   }
 
   bool isFree(std::uint32_t i) const {
     const Var& v = vars[i];
-    return v.def < 0 && v.defRefs == 0 && tableau.isAbsent(v.symbol);
+    return v.def < 0 && v.defRefs == 0 && (v.symbol == detail::kNoSymbol || tableau.isAbsent(v.symbol));
   }
 
-  void link(Record& record, std::uint32_t var) {
-    auto& users = vars[var].users;
-    users.push_back({&record, static_cast<std::uint32_t>(record.named.size())});
-    record.named.push_back({var, static_cast<std::uint32_t>(users.size() - 1)});
+  const std::uint32_t* findRecord(const Constraint& c) const { return recordIndex.find(c); }
+
+  std::uint32_t newRecord(const Constraint& c, bool isEdit) {
+    std::uint32_t r;
+    if (!freeRecords.empty()) {
+      r = freeRecords.back();
+      freeRecords.pop_back();
+    } else {
+      r = static_cast<std::uint32_t>(records.size());
+      records.emplace_back();
+    }
+    Record& record = records[r];
+    record.constraint = c;
+    record.order = nextOrder++;
+    record.isDefinition = false;
+    record.isEdit = isEdit;
+    record.tag = detail::Tag{};
+    record.named = kNone;
+    recordIndex.insert(c, r);
+    return r;
   }
 
-  void unlink(Record& record, std::uint32_t k) {
-    NamedLink n = record.named[k];
-    auto& users = vars[n.var].users;
-    if (n.slot + 1 != users.size()) {
-      users[n.slot] = users.back();
-      users[n.slot].record->named[users[n.slot].slot].slot = n.slot;
+  void freeRecord(std::uint32_t r) {
+    recordIndex.erase(*records[r].constraint);
+    records[r].constraint.reset();
+    freeRecords.push_back(r);
+  }
+
+  void link(std::uint32_t record, std::uint32_t var) {
+    std::uint32_t l = freeLinks;
+    if (l != kNone) {
+      freeLinks = links[l].nextUser;
+    } else {
+      l = static_cast<std::uint32_t>(links.size());
+      links.emplace_back();
     }
-    users.pop_back();
-    if (k + 1 != record.named.size()) {
-      record.named[k] = record.named.back();
-      vars[record.named[k].var].users[record.named[k].slot].slot = k;
-    }
-    record.named.pop_back();
+    std::uint32_t& users = vars[var].users;
+    std::uint32_t& named = records[record].named;
+    links[l] = {record, var, kNone, users, kNone, named};
+    if (users != kNone) links[users].previousUser = l;
+    if (named != kNone) links[named].previousNamed = l;
+    users = named = l;
+  }
+
+  void unlink(std::uint32_t l) {
+    const Link k = links[l];
+    (k.previousUser != kNone ? links[k.previousUser].nextUser : vars[k.var].users) = k.nextUser;
+    if (k.nextUser != kNone) links[k.nextUser].previousUser = k.previousUser;
+    (k.previousNamed != kNone ? links[k.previousNamed].nextNamed : records[k.record].named) = k.nextNamed;
+    if (k.nextNamed != kNone) links[k.nextNamed].previousNamed = k.previousNamed;
+    links[l].nextUser = freeLinks;
+    freeLinks = l;
+  }
+
+  void unlinkAll(std::uint32_t record) {
+    while (records[record].named != kNone) unlink(records[record].named);
   }
 
   // Expanding definitions -------------------------------------------------------------------------
@@ -199,7 +317,7 @@ struct Solver::Impl {
 
   // Newest definitions first: by the time one is expanded, everything naming it has added its share,
   // so each definition is visited once however many paths lead to it.
-  detail::Row buildRow(const Terms& terms, double constant, Record& record) {
+  detail::Row buildRow(double constant, std::uint32_t record) {
     detail::Tableau::RowBuilder row(tableau);
     row.addConstant(constant);
     for (const auto& [var, coefficient] : terms) {
@@ -207,7 +325,7 @@ struct Solver::Impl {
         link(record, var);
         pushPending(var, coefficient);
       } else {
-        row.add(vars[var].symbol, coefficient);
+        row.add(symbolOf(var), coefficient);
       }
     }
     while (!heap.empty()) {
@@ -223,7 +341,7 @@ struct Solver::Impl {
         if (vars[cell.var].def >= 0) {
           pushPending(cell.var, k * cell.coefficient);
         } else {
-          row.add(vars[cell.var].symbol, k * cell.coefficient);
+          row.add(symbolOf(cell.var), k * cell.coefficient);
         }
       }
     }
@@ -233,31 +351,24 @@ struct Solver::Impl {
   // Adding and removing ------------------------------------------------------------------------
 
   bool add(const Constraint& c, bool isEdit) {
-    Terms terms = merge(c.expression());
+    merge(c.expression());
     double constant = c.expression().constant();
-    std::optional<std::size_t> subject;
-    if (c.required() && c.relation() == Relation::Equal) {
-      auto found = std::find_if(terms.begin(), terms.end(), [&](const auto& t) { return isFree(t.first); });
-      if (found != terms.end()) subject = static_cast<std::size_t>(found - terms.begin());
-    }
-    Record& r = records.try_emplace(c.id(), c, isEdit).first->second;
-    r.order = nextOrder++;
-    if (subject) {
-      define(r, terms, *subject, constant);
-    } else if (!tableau.add(buildRow(terms, constant, r), c.relation(), weight(c), r.tag)) {
-      while (!r.named.empty()) unlink(r, static_cast<std::uint32_t>(r.named.size() - 1));
-      records.erase(c.id());
+    std::uint32_t r = newRecord(c, isEdit);
+    auto subject = terms.end();
+    if (c.required() && c.relation() == Relation::Equal)
+      subject = std::find_if(terms.begin(), terms.end(), [&](const auto& t) { return isFree(t.first); });
+    if (subject != terms.end()) {
+      define(r, static_cast<std::size_t>(subject - terms.begin()), constant);
+    } else if (!tableau.add(buildRow(constant, r), c.relation(), weight(c), records[r].tag)) {
+      unlinkAll(r);
+      freeRecord(r);
       return false;
     }
-    r.vars.reserve(terms.size());
-    for (const auto& t : terms) {
-      r.vars.push_back(t.first);
-      ++vars[t.first].uses;
-    }
+    for (std::uint32_t v : termVars) ++vars[v].uses;
     return true;
   }
 
-  void define(Record& record, const Terms& terms, std::size_t subject, double constant) {
+  void define(std::uint32_t record, std::size_t subject, double constant) {
     auto [var, a] = terms[subject];
     Definition d{var, static_cast<std::uint32_t>(defCells.size()), 0, -constant / a, true};
     for (std::size_t j = 0; j < terms.size(); ++j) {
@@ -270,35 +381,36 @@ struct Solver::Impl {
     d.count = static_cast<std::uint32_t>(defCells.size()) - d.begin;
     vars[var].def = static_cast<std::int32_t>(defs.size());
     defs.push_back(d);
-    record.isDefinition = true;
-    record.subject = var;
+    records[record].isDefinition = true;
+    records[record].subject = var;
   }
 
   // Tableau records that expanded the definition of `var`, directly or through other definitions.
-  std::vector<Record*> tableauDependants(std::uint32_t var) {
-    std::vector<Record*> found;
+  std::vector<std::uint32_t> tableauDependants(std::uint32_t var) {
+    std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> stack{var}, seen{var};
     flag[var] = 1;
     while (!stack.empty()) {
       std::uint32_t v = stack.back();
       stack.pop_back();
-      for (const UserLink& u : vars[v].users) {
-        Record* r = u.record;
-        if (r->isDefinition) {
-          if (!flag[r->subject]) {
-            flag[r->subject] = 1;
-            seen.push_back(r->subject);
-            stack.push_back(r->subject);
+      for (std::uint32_t l = vars[v].users; l != kNone; l = links[l].nextUser) {
+        Record& r = records[links[l].record];
+        if (r.isDefinition) {
+          if (!flag[r.subject]) {
+            flag[r.subject] = 1;
+            seen.push_back(r.subject);
+            stack.push_back(r.subject);
           }
-        } else if (!r->marked) {
-          r->marked = true;
-          found.push_back(r);
+        } else if (!r.marked) {
+          r.marked = true;
+          found.push_back(links[l].record);
         }
       }
     }
     for (std::uint32_t v : seen) flag[v] = 0;
-    for (Record* r : found) r->marked = false;
-    std::sort(found.begin(), found.end(), [](const Record* a, const Record* b) { return a->order < b->order; });
+    for (std::uint32_t r : found) records[r].marked = false;
+    std::sort(found.begin(), found.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return records[a].order < records[b].order; });
     return found;
   }
 
@@ -308,8 +420,7 @@ struct Solver::Impl {
     d.live = false;
     vars[var].def = -1;
     // Definitions naming it stay valid: they now read a free variable.
-    auto& users = vars[var].users;
-    while (!users.empty()) unlink(*users.back().record, users.back().slot);
+    while (vars[var].users != kNone) unlink(vars[var].users);
     if (++deadDefs > 256 && deadDefs * 2 > defs.size()) compactDefinitions();
   }
 
@@ -329,31 +440,34 @@ struct Solver::Impl {
     deadDefs = 0;
   }
 
-  void detach(Record& record) {
+  void detach(std::uint32_t r) {
+    Record& record = records[r];
     if (record.isDefinition) {
       dropDefinition(record.subject);
     } else {
-      tableau.remove(record.tag, weight(record.constraint));
+      tableau.remove(record.tag, weight(*record.constraint));
     }
-    while (!record.named.empty()) unlink(record, static_cast<std::uint32_t>(record.named.size() - 1));
-    for (std::uint32_t v : record.vars)
+    unlinkAll(r);
+    for (const Term& t : records[r].constraint->expression().terms()) {
+      std::uint32_t v = *varIndex.find(t.variable);
       if (--vars[v].uses == 0) garbage.push_back(v);
-    records.erase(record.constraint.id());
+    }
+    freeRecord(r);
   }
 
   // Without a definition, the rows that had it substituted in are stale: take those constraints out and
   // put them back in against the now free variable.
-  void remove(Record& record) {
-    if (!record.isDefinition) {
-      detach(record);
+  void remove(std::uint32_t r) {
+    if (!records[r].isDefinition) {
+      detach(r);
       return;
     }
     std::vector<std::pair<Constraint, bool>> again;
-    for (Record* dependant : tableauDependants(record.subject)) {
-      again.emplace_back(dependant->constraint, dependant->isEdit);
-      detach(*dependant);
+    for (std::uint32_t dependant : tableauDependants(records[r].subject)) {
+      again.emplace_back(*records[dependant].constraint, records[dependant].isEdit);
+      detach(dependant);
     }
-    detach(record);
+    detach(r);
     for (const auto& [constraint, isEdit] : again) {
       bool added = add(constraint, isEdit);
       if (!isEdit) continue;
@@ -361,7 +475,7 @@ struct Solver::Impl {
       if (!added) {
         edits.erase(edit);
       } else if (edit->second.value != 0) {
-        tableau.shift(records.at(constraint.id()).tag, edit->second.value);
+        tableau.shift(records[*findRecord(constraint)].tag, edit->second.value);
       }
     }
   }
@@ -371,7 +485,8 @@ struct Solver::Impl {
   void update() {
     values.resize(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i)
-      if (vars[i].variable && vars[i].def < 0) values[i] = tableau.value(vars[i].symbol);
+      if (vars[i].variable && vars[i].def < 0)
+        values[i] = vars[i].symbol == detail::kNoSymbol ? 0 : tableau.value(vars[i].symbol);
     for (const Definition& d : defs) {
       if (!d.live) continue;
       double v = d.constant;
@@ -380,13 +495,13 @@ struct Solver::Impl {
       values[d.subject] = v;
     }
     for (std::size_t i = 0; i < vars.size(); ++i)
-      if (vars[i].variable) detail::VariableAccess::set(*vars[i].variable, values[i] + 0.0);  // no -0
+      if (vars[i].variable) detail::SolverAccess::setValue(*vars[i].variable, values[i] + 0.0);  // no -0
   }
 
   std::string dump() const {
     std::unordered_map<Symbol, std::uint32_t> bySymbol;
     for (std::uint32_t i = 0; i < vars.size(); ++i)
-      if (vars[i].variable) bySymbol.emplace(vars[i].symbol, i);
+      if (vars[i].variable && vars[i].symbol != detail::kNoSymbol) bySymbol.emplace(vars[i].symbol, i);
     auto varName = [&](std::uint32_t i) {
       const std::string& name = vars[i].variable->name();
       if (!name.empty()) return name;
@@ -410,35 +525,49 @@ struct Solver::Impl {
     }
     out << "edits:\n";
     for (const auto& [id, edit] : edits)
-      out << "  " << varName(varIndex.at(id)) << " -> " << edit.value << " (priority " << edit.constraint.priority()
-          << ")\n";
+      out << "  " << varName(*varIndex.find(edit.constraint.expression().terms().front().variable)) << " -> " << edit.value << " (priority "
+          << edit.constraint.priority() << ")\n";
     return out.str();
   }
 };
 
-Solver::Solver() : impl_(std::make_unique<Impl>()) {}
-Solver::~Solver() = default;
+namespace {
+
+// The storage of the last solver to go, for the next one: a layout pass that makes a solver each time
+// then does not fault in fresh memory each time, which on large systems costs more than solving.
+thread_local std::unique_ptr<Solver::Impl> spareImpl;
+
+}  // namespace
+
+Solver::Solver() : impl_(spareImpl ? std::move(spareImpl) : std::make_unique<Impl>()) {}
+
+Solver::~Solver() {
+  if (!impl_) return;  // moved from
+  impl_->clear();
+  if (!spareImpl) spareImpl = std::move(impl_);
+}
+
 Solver::Solver(Solver&&) noexcept = default;
 Solver& Solver::operator=(Solver&&) noexcept = default;
 
 bool Solver::addConstraint(const Constraint& constraint) {
-  if (impl_->records.count(constraint.id()) || !finite(constraint.expression())) return false;
+  if (impl_->findRecord(constraint) || !finite(constraint.expression())) return false;
   bool added = impl_->add(constraint, false);
   impl_->collectGarbage();
   return added;
 }
 
 bool Solver::removeConstraint(const Constraint& constraint) {
-  auto found = impl_->records.find(constraint.id());
-  if (found == impl_->records.end() || found->second.isEdit) return false;
-  impl_->remove(found->second);
+  const std::uint32_t* found = impl_->findRecord(constraint);
+  if (!found || impl_->records[*found].isEdit) return false;
+  impl_->remove(*found);
   impl_->collectGarbage();
   return true;
 }
 
 bool Solver::hasConstraint(const Constraint& constraint) const {
-  auto found = impl_->records.find(constraint.id());
-  return found != impl_->records.end() && !found->second.isEdit;
+  const std::uint32_t* found = impl_->findRecord(constraint);
+  return found && !impl_->records[*found].isEdit;
 }
 
 bool Solver::addEditVariable(const Variable& variable, double priority) {
@@ -455,7 +584,7 @@ bool Solver::removeEditVariable(const Variable& variable) {
   if (found == impl_->edits.end()) return false;
   Constraint edit = found->second.constraint;
   impl_->edits.erase(found);
-  impl_->remove(impl_->records.at(edit.id()));
+  impl_->remove(*impl_->findRecord(edit));
   impl_->collectGarbage();
   return true;
 }
@@ -467,13 +596,13 @@ bool Solver::suggestValue(const Variable& variable, double value) {
   if (found == impl_->edits.end() || !std::isfinite(value)) return false;
   double delta = value - found->second.value;
   found->second.value = value;
-  impl_->tableau.shift(impl_->records.at(found->second.constraint.id()).tag, delta);
+  impl_->tableau.shift(impl_->records[*impl_->findRecord(found->second.constraint)].tag, delta);
   return true;
 }
 
 void Solver::updateVariables() { impl_->update(); }
 
-void Solver::reset() { impl_ = std::make_unique<Impl>(); }
+void Solver::reset() { impl_->clear(); }
 
 std::string Solver::dump() const { return impl_->dump(); }
 

@@ -28,8 +28,11 @@ double priorityWeight(double priority);
 
 class Solver {
  public:
+  struct Impl;
+
   Solver();
   ~Solver();
+  // A moved-from solver may only be destroyed or assigned to.
   Solver(Solver&&) noexcept;
   Solver& operator=(Solver&&) noexcept;
 
@@ -48,12 +51,12 @@ class Solver {
 
   // Writes the solution into every variable the solver knows.
   void updateVariables();
+  // Forgets all constraints and variables; keeps the storage for what comes next.
   void reset();
   // Tableau, definitions and edits, for debugging.
   std::string dump() const;
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

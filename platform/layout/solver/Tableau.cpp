@@ -35,6 +35,7 @@ Symbol Tableau::newSymbol(SymbolKind kind) {
   info.kind = kind;
   info.live = true;
   info.row = -1;
+  info.column = kNoEntry;
   info.objective = 0;
   return s;
 }
@@ -44,13 +45,17 @@ void Tableau::releaseSymbol(Symbol symbol) {
   if (!info.live) return;
   if (info.row >= 0) eraseRow(static_cast<std::uint32_t>(info.row));
   // Whatever is left of it (rounding residue) goes: the symbol counts as zero from here on.
-  for (std::uint32_t r : info.column) {
-    auto& cells = rows_[r].row.cells;
+  std::uint32_t e = info.column;
+  info.column = kNoEntry;
+  while (e != kNoEntry) {
+    std::uint32_t next = entries_[e].next;
+    auto& cells = rows_[entries_[e].row].row.cells;
     auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.symbol == symbol; });
     *found = cells.back();
     cells.pop_back();
+    freeEntry(e);
+    e = next;
   }
-  info.column.clear();
   addObjectiveCell(symbol, -info.objective);
   info.live = false;
   freeSymbols_.push_back(symbol);
@@ -80,7 +85,7 @@ void Tableau::RowBuilder::addCell(Symbol symbol, double coefficient) {
   std::int32_t& p = tableau_.position_[symbol];
   if (p < 0) {
     p = static_cast<std::int32_t>(row_.cells.size());
-    row_.cells.push_back({symbol, coefficient});
+    row_.cells.push_back({symbol, kNoEntry, coefficient});
   } else {
     row_.cells[static_cast<std::size_t>(p)].coefficient += coefficient;
   }
@@ -111,14 +116,14 @@ std::uint32_t Tableau::insertRow(Symbol basic, Row row) {
   tr.basic = basic;
   tr.live = true;
   tr.row = std::move(row);
-  for (const Cell& c : tr.row.cells) symbols_[c.symbol].column.push_back(index);
+  for (Cell& c : tr.row.cells) c.entry = addToColumn(c.symbol, index);
   if (basic != kNoSymbol) symbols_[basic].row = static_cast<std::int32_t>(index);
   return index;
 }
 
 void Tableau::eraseRow(std::uint32_t index) {
   TableauRow& tr = rows_[index];
-  for (const Cell& c : tr.row.cells) removeFromColumn(c.symbol, index);
+  for (const Cell& c : tr.row.cells) removeFromColumn(c.symbol, c.entry);
   if (tr.basic != kNoSymbol) symbols_[tr.basic].row = -1;
   tr.basic = kNoSymbol;
   tr.live = false;
@@ -127,11 +132,35 @@ void Tableau::eraseRow(std::uint32_t index) {
   freeRows_.push_back(index);
 }
 
-void Tableau::removeFromColumn(Symbol symbol, std::uint32_t row) {
-  auto& column = symbols_[symbol].column;
-  auto found = std::find(column.begin(), column.end(), row);
-  *found = column.back();
-  column.pop_back();
+std::uint32_t Tableau::addToColumn(Symbol symbol, std::uint32_t row) {
+  std::uint32_t e = freeEntries_;
+  if (e != kNoEntry) {
+    freeEntries_ = entries_[e].next;
+  } else {
+    e = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  std::uint32_t& head = symbols_[symbol].column;
+  entries_[e] = {row, kNoEntry, head};
+  if (head != kNoEntry) entries_[head].previous = e;
+  head = e;
+  return e;
+}
+
+void Tableau::removeFromColumn(Symbol symbol, std::uint32_t entry) {
+  const Entry& e = entries_[entry];
+  if (e.previous != kNoEntry) {
+    entries_[e.previous].next = e.next;
+  } else {
+    symbols_[symbol].column = e.next;
+  }
+  if (e.next != kNoEntry) entries_[e.next].previous = e.previous;
+  freeEntry(entry);
+}
+
+void Tableau::freeEntry(std::uint32_t entry) {
+  entries_[entry].next = freeEntries_;
+  freeEntries_ = entry;
 }
 
 double Tableau::coefficientIn(const Row& row, Symbol symbol) const {
@@ -146,12 +175,11 @@ void Tableau::solveFor(std::uint32_t index, Symbol entering) {
   auto& cells = tr.row.cells;
   auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.symbol == entering; });
   double a = found->coefficient;
+  removeFromColumn(entering, found->entry);
   *found = cells.back();
   cells.pop_back();
-  removeFromColumn(entering, index);
   if (tr.basic != kNoSymbol) {
-    cells.push_back({tr.basic, -1});
-    symbols_[tr.basic].column.push_back(index);
+    cells.push_back({tr.basic, addToColumn(tr.basic, index), -1});
     symbols_[tr.basic].row = -1;
   }
   double k = -1 / a;
@@ -163,11 +191,14 @@ void Tableau::solveFor(std::uint32_t index, Symbol entering) {
 
 // Replaces `symbol` by the row at `source` wherever it occurs, the objective included.
 void Tableau::substitute(Symbol symbol, std::uint32_t source) {
-  std::vector<std::uint32_t> column;
-  column.swap(symbols_[symbol].column);
-  for (std::uint32_t r : column) substituteInto(r, symbol, rows_[source].row);
-  column.clear();
-  symbols_[symbol].column.swap(column);
+  std::uint32_t e = symbols_[symbol].column;
+  symbols_[symbol].column = kNoEntry;
+  while (e != kNoEntry) {
+    std::uint32_t next = entries_[e].next;
+    substituteInto(entries_[e].row, symbol, rows_[source].row);
+    freeEntry(e);
+    e = next;
+  }
   double a = symbols_[symbol].objective;
   if (a != 0) {
     addObjectiveCell(symbol, -a);
@@ -190,8 +221,7 @@ void Tableau::substituteInto(std::uint32_t target, Symbol symbol, const Row& sou
       cells[static_cast<std::size_t>(p)].coefficient += a * c.coefficient;
     } else {
       position_[c.symbol] = static_cast<std::int32_t>(cells.size());
-      cells.push_back({c.symbol, a * c.coefficient});
-      symbols_[c.symbol].column.push_back(target);
+      cells.push_back({c.symbol, addToColumn(c.symbol, target), a * c.coefficient});
     }
   }
   std::size_t kept = 0;
@@ -201,7 +231,7 @@ void Tableau::substituteInto(std::uint32_t target, Symbol symbol, const Row& sou
     if (!nearZero(c.coefficient)) {
       cells[kept++] = c;
     } else if (c.symbol != symbol) {
-      removeFromColumn(c.symbol, target);
+      removeFromColumn(c.symbol, c.entry);
     }
   }
   cells.resize(kept);
@@ -246,19 +276,15 @@ void Tableau::insertWithSubject(Row row, Symbol subject) {
   pivot(index, subject);
 }
 
-// An external symbol can always take the row; the fewer rows already hold it, the less to substitute.
+// An external symbol can always take the row; one no other row holds needs no substitution.
 // Otherwise a restricted marker with a negative coefficient keeps the row feasible.
 Symbol Tableau::chooseSubject(const Row& row, const Tag& tag) const {
   Symbol best = kNoSymbol;
-  std::size_t bestUses = 0;
   for (const Cell& c : row.cells) {
     const SymbolInfo& info = symbols_[c.symbol];
     if (info.kind != SymbolKind::External) continue;
-    if (best == kNoSymbol || info.column.size() < bestUses) {
-      best = c.symbol;
-      bestUses = info.column.size();
-      if (bestUses == 0) break;
-    }
+    if (info.column == kNoEntry) return c.symbol;
+    if (best == kNoSymbol) best = c.symbol;
   }
   if (best != kNoSymbol) return best;
   for (Symbol s : {tag.marker, tag.other})
@@ -271,7 +297,7 @@ bool Tableau::add(Row expression, Relation relation, double weight, Tag& tag) {
   bool soft = weight > 0;
   auto append = [&](SymbolKind kind, double coefficient) {
     Symbol s = newSymbol(kind);
-    expression.cells.push_back({s, coefficient});
+    expression.cells.push_back({s, kNoEntry, coefficient});
     return s;
   };
   if (relation != Relation::Equal) {
@@ -372,18 +398,18 @@ std::int64_t Tableau::leavingRow(Symbol entering) const {
   std::int64_t best = -1;
   double bestRatio = kInfinity;
   Symbol bestBasic = kNoSymbol;
-  for (std::uint32_t r : symbols_[entering].column) {
+  forColumn(entering, [&](std::uint32_t r) {
     const TableauRow& tr = rows_[r];
-    if (!restricted(tr.basic)) continue;
+    if (!restricted(tr.basic)) return;
     double c = coefficientIn(tr.row, entering);
-    if (c >= 0) continue;
+    if (c >= 0) return;
     double ratio = -tr.row.constant / c;
     if (ratio < bestRatio || (ratio == bestRatio && tr.basic < bestBasic)) {
       best = r;
       bestRatio = ratio;
       bestBasic = tr.basic;
     }
-  }
+  });
   return best;
 }
 
@@ -391,12 +417,12 @@ std::int64_t Tableau::leavingRow(Symbol entering) const {
 std::int64_t Tableau::markerLeavingRow(Symbol marker) const {
   std::int64_t first = -1, second = -1, third = -1;
   double firstRatio = kInfinity, secondRatio = kInfinity;
-  for (std::uint32_t r : symbols_[marker].column) {
+  forColumn(marker, [&](std::uint32_t r) {
     const TableauRow& tr = rows_[r];
-    if (tr.basic == kNoSymbol) continue;
+    if (tr.basic == kNoSymbol) return;
     if (!restricted(tr.basic)) {
       third = r;
-      continue;
+      return;
     }
     double c = coefficientIn(tr.row, marker);
     if (c < 0) {
@@ -412,7 +438,7 @@ std::int64_t Tableau::markerLeavingRow(Symbol marker) const {
         second = r;
       }
     }
-  }
+  });
   return first >= 0 ? first : second >= 0 ? second : third;
 }
 
@@ -444,7 +470,7 @@ void Tableau::shift(const Tag& tag, double delta) {
   } else if (tag.other != kNoSymbol && isBasic(tag.other)) {
     move(static_cast<std::uint32_t>(symbols_[tag.other].row), delta);
   } else {
-    for (std::uint32_t r : symbols_[tag.marker].column) move(r, coefficientIn(rows_[r].row, tag.marker) * delta);
+    forColumn(tag.marker, [&](std::uint32_t r) { move(r, coefficientIn(rows_[r].row, tag.marker) * delta); });
   }
   dualOptimize();
 }
@@ -479,6 +505,8 @@ void Tableau::clear() {
   freeSymbols_.clear();
   rows_.clear();
   freeRows_.clear();
+  entries_.clear();
+  freeEntries_ = kNoEntry;
   negative_.clear();
   infeasible_.clear();
   position_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The simplex tableau under Solver: sparse rows `basic = constant + sum(coefficient * symbol)`, a column
-// index (symbol -> rows holding it) so a substitution touches only the rows that need it, a dense
+// index (symbol -> rows holding it, as linked entries in one pool, each cell knowing its entry) so a
+// substitution touches only the rows that need it, a dense
 // objective with the set of its negative entries, primal optimisation for additions and removals and
 // dual optimisation after edit suggestions. Internal to the solver.
 
@@ -26,6 +27,7 @@ enum class SymbolKind : std::uint8_t { External, Slack, Error, Dummy };
 
 struct Cell {
   Symbol symbol;
+  std::uint32_t entry;  // its entry in the symbol's column, while the row is in the tableau
   double coefficient;
 };
 
@@ -49,7 +51,7 @@ class Tableau {
   void releaseSymbol(Symbol symbol);
   bool isBasic(Symbol symbol) const { return symbols_[symbol].row >= 0; }
   // Nowhere in the tableau: neither basic nor in any row.
-  bool isAbsent(Symbol symbol) const { return !isBasic(symbol) && symbols_[symbol].column.empty(); }
+  bool isAbsent(Symbol symbol) const { return !isBasic(symbol) && symbols_[symbol].column == kNoEntry; }
   double value(Symbol symbol) const;
 
   // Accumulates a row in the current parametric symbols: basic symbols are replaced by their rows.
@@ -79,12 +81,17 @@ class Tableau {
   std::string dump(const std::function<std::string(Symbol)>& externalName) const;
 
  private:
+  static constexpr std::uint32_t kNoEntry = UINT32_MAX;
   struct SymbolInfo {
     SymbolKind kind = SymbolKind::External;
     bool live = false;
-    std::int32_t row = -1;               // the row it is basic in
-    double objective = 0;                // coefficient in the objective
-    std::vector<std::uint32_t> column;   // rows holding it as a parametric symbol
+    std::int32_t row = -1;              // the row it is basic in
+    std::uint32_t column = kNoEntry;    // first entry of the rows holding it as a parametric symbol
+    double objective = 0;               // coefficient in the objective
+  };
+  struct Entry {
+    std::uint32_t row;
+    std::uint32_t previous, next;
   };
   struct TableauRow {
     Symbol basic = kNoSymbol;  // kNoSymbol: the artificial objective
@@ -95,7 +102,14 @@ class Tableau {
   bool restricted(Symbol s) const { return s != kNoSymbol && symbols_[s].kind != SymbolKind::External; }
   std::uint32_t insertRow(Symbol basic, Row row);
   void eraseRow(std::uint32_t index);
-  void removeFromColumn(Symbol symbol, std::uint32_t row);
+  std::uint32_t addToColumn(Symbol symbol, std::uint32_t row);
+  void removeFromColumn(Symbol symbol, std::uint32_t entry);
+  void freeEntry(std::uint32_t entry);
+  // Calls f(row) for each row holding the symbol; f must not change that column.
+  template <class F>
+  void forColumn(Symbol symbol, F&& f) const {
+    for (std::uint32_t e = symbols_[symbol].column; e != kNoEntry; e = entries_[e].next) f(entries_[e].row);
+  }
   double coefficientIn(const Row& row, Symbol symbol) const;
   void solveFor(std::uint32_t index, Symbol entering);
   void substitute(Symbol symbol, std::uint32_t source);
@@ -116,6 +130,8 @@ class Tableau {
   std::vector<SymbolInfo> symbols_;
   std::vector<Symbol> freeSymbols_;
   std::vector<TableauRow> rows_;
+  std::vector<Entry> entries_;
+  std::uint32_t freeEntries_ = kNoEntry;
   std::vector<std::uint32_t> freeRows_;
   std::set<Symbol> negative_;          // non-dummy symbols with a negative objective coefficient
   std::vector<Symbol> infeasible_;     // restricted basics that may have gone negative

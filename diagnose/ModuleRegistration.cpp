@@ -1,0 +1,22 @@
+#include <string>
+
+#include "diagnose/Target_Survey.h"
+#include "platform/router/Router.h"
+#include "platform/utility/Bundle.h"
+
+namespace DIZivadoVevadiro {
+// Generated from resources/*.svg at build time.
+const platform::ResourceTable& moduleResources();
+}  // namespace DIZivadoVevadiro
+
+// Named by the library's link options, so a static link keeps this file and its initialiser. Calling it
+// again only registers the same bundle and target again.
+extern "C" void DIZivadoVevadiro_registerModule() {
+  platform::Bundle::registerModule("DIZivadoVevadiro", DIZivadoVevadiro::moduleResources());
+  platform::Router::shared().registerTarget(std::string(DIZivadoVevadiro::Target_Survey::kRouterName),
+                                            [] { return DIZivadoVevadiro::Target_Survey::create(); });
+}
+
+namespace {
+const bool registered = (DIZivadoVevadiro_registerModule(), true);
+}  // namespace

@@ -1,0 +1,115 @@
+#include "diagnose/Target_Survey.h"
+
+#include <optional>
+#include <string>
+
+#include "diagnose/SurveyDiagnoseData.h"
+#include "diagnose/SurveyDiagnoseManager.h"
+#include "platform/foundation/Text.h"
+
+namespace DIZivadoVevadiro {
+
+using namespace platform;
+
+namespace {
+
+const Value* find(const Dictionary& dictionary, std::string_view key) {
+  auto found = dictionary.find(key);
+  return found == dictionary.end() ? nullptr : &found->second;
+}
+
+// A host dictionary whose keys are all text.
+const Dictionary* textKeyedDictionary(const Value* value) {
+  const Dictionary* dictionary = value ? value->dictionary() : nullptr;
+  if (!dictionary) return nullptr;
+  for (const auto& entry : *dictionary)
+    if (!isValidUtf8(entry.first)) return nullptr;
+  return dictionary;
+}
+
+std::optional<std::string> textOf(const Value* value) {
+  const std::string* text = value ? value->text() : nullptr;
+  return text ? std::optional(*text) : std::nullopt;
+}
+
+// Every element must be text, or the whole list is absent.
+SurveyDiagnoseData::ItemIds textListOf(const Value* value) {
+  const Array* array = value ? value->array() : nullptr;
+  if (!array) return std::nullopt;
+  std::vector<std::optional<std::string>> texts;
+  texts.reserve(array->size());
+  for (const auto& element : *array) {
+    const std::string* text = element.text();
+    if (!text) return std::nullopt;
+    texts.emplace_back(*text);
+  }
+  return texts;
+}
+
+// Every record must map text to text, or the whole list is absent.
+SurveyDiagnoseData::OptionList optionListOf(const Value* value) {
+  const Array* array = value ? value->array() : nullptr;
+  if (!array) return nullptr;
+  auto records = std::make_shared<std::vector<SurveyDiagnoseData::OptionRecord>>();
+  records->reserve(array->size());
+  for (const auto& element : *array) {
+    const Dictionary* dictionary = textKeyedDictionary(&element);
+    if (!dictionary) return nullptr;
+    SurveyDiagnoseData::OptionRecord record;
+    for (const auto& [key, entry] : *dictionary) {
+      const std::string* text = entry.text();
+      if (!text) return nullptr;
+      record.emplace(key, *text);
+    }
+    records->push_back(std::move(record));
+  }
+  return records;
+}
+
+SurveyDiagnoseData::NumberField numberOf(const Value* value) {
+  const Number* number = value ? value->number() : nullptr;
+  return number ? std::optional(*number) : std::nullopt;
+}
+
+}  // namespace
+
+void Target_Survey::Action_Show(const Value& params) {
+  const Dictionary* parameters = params.dictionary();
+  if (!parameters) return;
+  const Dictionary* content = textKeyedDictionary(find(*parameters, "content"));
+  if (!content) return;
+  const Value* callbackValue = find(*parameters, "callback");
+  const HostCallback* callback = callbackValue ? callbackValue->callback() : nullptr;
+  if (!callback || !*callback) return;
+  HostCallback hostCallback = *callback;
+
+  auto& context = SurveyDiagnoseData::shared();
+  context.clearTracking();
+  const auto field = [content](std::string_view key) { return find(*content, key); };
+  context.setDiseaseId(textOf(field("diseaseId")));
+  context.setItemIds(textListOf(field("itemIds")));
+  context.setFrom(textOf(field("from")));
+  context.setSubmitText(textOf(field("submitText")));
+  context.setEndTitle(textOf(field("endTitle")));
+  context.setEndDesc(textOf(field("endDesc")));
+  context.setHomeTitle(textOf(field("homeTitle")));
+  context.setHomeYesOption(textOf(field("homeYesOption")));
+  context.setHomeNoOption(textOf(field("homeNoOption")));
+  context.setHomeNotsureOption(textOf(field("homeNotsureOption")));
+  context.setNoPanelDesc(textOf(field("noPanelDesc")));
+  context.setNoPanelOption(optionListOf(field("noPanelOption")));
+  context.setNotsurePanelDesc(textOf(field("notsurePanelDesc")));
+  context.setNotsurePanelOption(optionListOf(field("notsurePanelOption")));
+  context.setPassiveDiagnose(numberOf(field("passiveDiagnose")));
+
+  SurveyDiagnoseManager::showWithCallback(
+      [hostCallback = std::move(hostCallback)] { hostCallback(std::nullopt); });
+}
+
+bool Target_Survey::perform(std::string_view action, const Value& parameters) {
+  if (action != kShowAction) return false;
+  Action_Show(parameters);
+  return true;
+}
+
+}  // namespace DIZivadoVevadiro

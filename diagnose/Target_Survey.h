@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+#include "platform/router/Router.h"
+
+namespace DIZivadoVevadiro {
+
+// The router entry, found as "DIZivadoVevadiro.Target_Survey". Holds nothing.
+class Target_Survey : public platform::RouterTarget {
+ public:
+  static constexpr std::string_view kRouterName = "DIZivadoVevadiro.Target_Survey";
+  static constexpr std::string_view kShowAction = "Action_Show:";
+
+  static std::shared_ptr<Target_Survey> create() { return std::make_shared<Target_Survey>(); }
+
+  // {"content": dictionary with text keys, "callback": HostCallback}. Either one missing or ill-typed
+  // makes the call do nothing. Otherwise the answers are cleared, the fifteen host fields are assigned
+  // from the content (ill-typed values become absent) and the survey opens; the callback is called with
+  // no argument each time it closes.
+  void Action_Show(const platform::Value& params);
+
+  // "Action_Show:" is the one action.
+  bool perform(std::string_view action, const platform::Value& parameters) override;
+};
+
+}  // namespace DIZivadoVevadiro

@@ -1,0 +1,144 @@
+#include "host/Parameters.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/foundation/Json.h"
+
+namespace host {
+
+using platform::Array;
+using platform::Dictionary;
+using platform::Value;
+
+namespace {
+
+Value option(const char* value, const char* bold) {
+  return Dictionary{{"value", value}, {"bold", bold}};
+}
+
+}  // namespace
+
+Value exampleContent() {
+  return Dictionary{
+      {"diseaseId", "D-1"},
+      {"itemIds", Array{"I-1", "I-2"}},
+      {"from", "result_page"},
+      {"submitText", "Submit"},
+      {"endTitle", "Thank you!"},
+      {"endDesc", "Your answer helps us make the diagnosis better."},
+      {"homeTitle", "Was this diagnosis right?"},
+      {"homeYesOption", "Yes"},
+      {"homeNoOption", "No"},
+      {"homeNotsureOption", "Not sure"},
+      {"noPanelDesc", "What was wrong with it?"},
+      {"noPanelOption",
+       Array{option("The symptoms do not match mine", "symptoms"),
+             option("I already know a different cause", "different cause"),
+             option("The advice was too general", "too general"), option("Something else", "else")}},
+      {"notsurePanelDesc", "What made you unsure?"},
+      {"notsurePanelOption", Array{option("I need to see a doctor first", "doctor"),
+                                   option("The words were hard to follow", "hard to follow")}},
+      {"passiveDiagnose", 0},
+  };
+}
+
+Value valueFromJson(const nlohmann::json& json) {
+  using Type = nlohmann::json::value_t;
+  switch (json.type()) {
+    case Type::boolean:
+      return Value(json.get<bool>());
+    case Type::number_integer:
+      return Value(json.get<std::int64_t>());
+    case Type::number_unsigned: {
+      const auto value = json.get<std::uint64_t>();
+      if (value <= static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<std::int64_t>(value));
+      return Value(static_cast<double>(value));
+    }
+    case Type::number_float:
+      return Value(json.get<double>());
+    case Type::string:
+      return Value(json.get<std::string>());
+    case Type::array: {
+      Array array;
+      array.reserve(json.size());
+      for (const auto& element : json) array.push_back(valueFromJson(element));
+      return Value(std::move(array));
+    }
+    case Type::object: {
+      Dictionary dictionary;
+      for (const auto& [key, element] : json.items()) dictionary.emplace(key, valueFromJson(element));
+      return Value(std::move(dictionary));
+    }
+    default:
+      return Value();
+  }
+}
+
+Value readJsonFile(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  const bool readable = file && !std::filesystem::is_directory(path);
+  if (readable) text << file.rdbuf();
+  if (!readable || file.bad()) {
+    error = "cannot read '" + path + "'";
+    return Value();
+  }
+  const auto json = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) {
+    error = "'" + path + "' is not valid JSON";
+    return Value();
+  }
+  return valueFromJson(json);
+}
+
+std::string callbackJsonLine(const std::optional<Dictionary>& argument) {
+  std::string line = "{\"call\":\"host.callback\",\"argument\":";
+  line += argument ? platform::toJson(Value(*argument)) : "null";
+  line += '}';
+  return line;
+}
+
+Value makeCallback(CallbackShape shape, std::ostream& out) {
+  const auto write = [&out](const std::optional<Dictionary>& argument) {
+    out << callbackJsonLine(argument) << '\n';
+    out.flush();
+  };
+  switch (shape) {
+    case CallbackShape::OneArgument:
+      return Value(platform::HostCallback(write));
+    case CallbackShape::NoArgument:
+      // Another shape: no type check accepts it, so the component never calls it.
+      return Value::object(std::make_shared<const std::function<void()>>([write] { write(std::nullopt); }));
+    case CallbackShape::None:
+      break;
+  }
+  return Value();
+}
+
+Value parametersWithContent(const Options& options, Value content, std::ostream& out) {
+  Dictionary parameters;
+  if (!options.noContent) parameters.emplace("content", std::move(content));
+  if (options.callback != CallbackShape::None)
+    parameters.emplace("callback", makeCallback(options.callback, out));
+  return Value(std::move(parameters));
+}
+
+ParametersResult buildParameters(const Options& options, std::ostream& out) {
+  ParametersResult result;
+  Value content = exampleContent();
+  if (options.contentFile) {
+    content = readJsonFile(*options.contentFile, result.error);
+    if (!result.ok()) {
+      result.error = "--content: " + result.error;
+      return result;
+    }
+  }
+  result.parameters = parametersWithContent(options, std::move(content), out);
+  return result;
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+// The parameter dictionary the host hands to the router: {"content": ..., "callback": ...}.
+
+#include <nlohmann/json_fwd.hpp>
+#include <ostream>
+#include <string>
+
+#include "host/Options.h"
+#include "platform/foundation/Value.h"
+
+namespace host {
+
+// The built-in English example: all fifteen content keys, two item ids, four options with bold parts.
+platform::Value exampleContent();
+
+// A JSON value as the host dictionary holds it.
+platform::Value valueFromJson(const nlohmann::json& json);
+
+// Reads a JSON file; on failure answers null and sets `error` (naming the file, not the option).
+platform::Value readJsonFile(const std::string& path, std::string& error);
+
+// {"call":"host.callback","argument":null}
+std::string callbackJsonLine(const std::optional<platform::Dictionary>& argument);
+
+// A callback of the given shape that writes its calls to `out` as JSON lines; null for CallbackShape::None.
+platform::Value makeCallback(CallbackShape shape, std::ostream& out);
+
+// Content and callback as the options ask; content is null and `error` names the option when a file fails.
+struct ParametersResult {
+  platform::Value parameters;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+ParametersResult buildParameters(const Options& options, std::ostream& out);
+
+// The same callback and presence rules around another content (the gallery's own texts).
+platform::Value parametersWithContent(const Options& options, platform::Value content, std::ostream& out);
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#pragma once
+// A stand-in for the host application's diagnosis result screen, for the survey to appear over.
+
+#include <memory>
+
+#include "platform/ui/UIView.h"
+
+namespace host {
+
+std::shared_ptr<platform::UIView> makeResultScreen(platform::CGRect bounds);
+
+}  // namespace host

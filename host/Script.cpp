@@ -1,0 +1,132 @@
+#include "host/Script.h"
+
+#include "host/Parse.h"
+#include "host/TreeDump.h"
+#include "platform/render/Renderer.h"
+#include "platform/runloop/RunLoop.h"
+
+namespace host {
+
+using platform::CGRect;
+using platform::RunLoop;
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimLeft(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view trimRight(std::string_view text) {
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Splits off the first word.
+std::string_view word(std::string_view& text) {
+  text = trimLeft(text);
+  std::size_t end = 0;
+  while (end < text.size() && !isSpace(text[end])) ++end;
+  const auto first = text.substr(0, end);
+  text.remove_prefix(end);
+  return first;
+}
+
+CommandParse failure(std::string message) {
+  return {std::nullopt, std::move(message)};
+}
+
+CommandParse noArguments(Command::Kind kind, std::string_view name, std::string_view rest) {
+  if (!trimLeft(rest).empty()) return failure(std::string(name) + " takes no arguments");
+  return {Command::make(kind), {}};
+}
+
+}  // namespace
+
+CommandParse parseCommand(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::string_view rest = line;
+  const auto name = word(rest);
+  if (name.empty() || name.starts_with('#')) return {};
+  if (name == "open") return noArguments(Command::Kind::Open, name, rest);
+  if (name == "dump") return noArguments(Command::Kind::Dump, name, rest);
+  if (name == "tap") {
+    const auto x = parseNumber(word(rest));
+    const auto y = parseNumber(word(rest));
+    if (!x || !y || !trimLeft(rest).empty()) return failure("tap needs two numbers: tap X Y");
+    return {Command::tap(*x, *y), {}};
+  }
+  if (name == "wait") {
+    const auto seconds = parseNumber(word(rest));
+    if (!seconds || *seconds < 0 || !trimLeft(rest).empty())
+      return failure("wait needs seconds >= 0: wait S");
+    return {Command::wait(*seconds), {}};
+  }
+  if (name == "tap-text" || name == "snapshot") {
+    // One separator goes; the rest is the argument as written.
+    if (!rest.empty()) rest.remove_prefix(1);
+    const bool tapText = name == "tap-text";
+    if (trimRight(rest).empty())
+      return failure(tapText ? "tap-text needs a text" : "snapshot needs a file name");
+    return {Command::make(tapText ? Command::Kind::TapText : Command::Kind::Snapshot, std::string(rest)), {}};
+  }
+  return failure("unknown command '" + std::string(name) + "'");
+}
+
+std::string ScriptRunner::run(const Command& command) {
+  if (!first_) RunLoop::main().runOneTurn();
+  first_ = false;
+  auto& window = *session_.window();
+  switch (command.kind) {
+    case Command::Kind::Open:
+      session_.open();
+      break;
+    case Command::Kind::Tap:
+      window.sendTap(command.point);
+      break;
+    case Command::Kind::TapText: {
+      window.layoutIfNeeded();
+      const auto view = findViewWithText(session_.window(), command.text);
+      if (!view) return "no visible view shows the text '" + command.text + "'";
+      const CGRect frame = view->convertRect(view->bounds(), nullptr);
+      window.sendTap({frame.midX(), frame.midY()});
+      break;
+    }
+    case Command::Kind::Wait:
+      RunLoop::main().advance(command.seconds);
+      break;
+    case Command::Kind::Dump:
+      window.layoutIfNeeded();
+      session_.out() << treeJsonLine(window) << '\n';
+      session_.out().flush();
+      break;
+    case Command::Kind::Snapshot: {
+      platform::Renderer renderer(session_.options().scale);
+      renderer.render(window, RunLoop::main().now());
+      if (!renderer.writePNG(command.text)) return "cannot write '" + command.text + "'";
+      break;
+    }
+  }
+  return {};
+}
+
+int runScript(Session& session, std::istream& in, std::ostream& err) {
+  ScriptRunner runner(session);
+  std::string line;
+  for (long number = 1; std::getline(in, line); ++number) {
+    const auto parsed = parseCommand(line);
+    std::string error = parsed.error;
+    if (parsed.command) error = runner.run(*parsed.command);
+    if (!error.empty()) {
+      err << "survey-host: line " << number << ": " << error << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace host

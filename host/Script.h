@@ -1,0 +1,65 @@
+#pragma once
+// The headless command language: one command a line, run on the session's window on a manual clock.
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "host/Session.h"
+#include "platform/ui/Geometry.h"
+
+namespace host {
+
+struct Command {
+  enum class Kind { Open, Tap, TapText, Wait, Dump, Snapshot };
+  Kind kind = Kind::Open;
+  platform::CGPoint point;  // tap
+  double seconds = 0;       // wait
+  std::string text;         // tap-text, snapshot: the rest of the line, spaces included
+
+  static Command make(Kind kind, std::string text = {}) {
+    Command command;
+    command.kind = kind;
+    command.text = std::move(text);
+    return command;
+  }
+  static Command tap(double x, double y) {
+    Command command = make(Kind::Tap);
+    command.point = {x, y};
+    return command;
+  }
+  static Command wait(double seconds) {
+    Command command = make(Kind::Wait);
+    command.seconds = seconds;
+    return command;
+  }
+
+  bool operator==(const Command&) const = default;
+};
+
+// A blank or comment line gives neither a command nor an error.
+struct CommandParse {
+  std::optional<Command> command;
+  std::string error;
+};
+CommandParse parseCommand(std::string_view line);
+
+// Runs commands on a session; tracking calls, callbacks and dumps go to the session's output.
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(Session& session) : session_(session) {}
+
+  // Runs one command, after one run-loop turn when it is not the first; answers an error or nothing.
+  std::string run(const Command& command);
+
+ private:
+  Session& session_;
+  bool first_ = true;
+};
+
+// Reads and runs `in` line by line. Answers 0, or 2 after writing "line N: message" to `err`.
+int runScript(Session& session, std::istream& in, std::ostream& err);
+
+}  // namespace host

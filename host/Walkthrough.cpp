@@ -1,0 +1,270 @@
+#include "host/Walkthrough.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/Parameters.h"
+
+namespace host {
+
+using platform::Array;
+using platform::Dictionary;
+using platform::Value;
+
+namespace {
+
+// Past the 0.25 s zoom of a new panel, well before the end panel's 2 s timer.
+constexpr double kSettle = 0.3;
+
+const Dictionary* contentOf(const Value& parameters) {
+  const auto dictionary = parameters.dictionary();
+  if (!dictionary) return nullptr;
+  const auto content = dictionary->find("content");
+  return content == dictionary->end() ? nullptr : content->second.dictionary();
+}
+
+std::optional<std::string> textAt(const Dictionary& dictionary, std::string_view key) {
+  const auto found = dictionary.find(key);
+  if (found == dictionary.end() || !found->second.text()) return std::nullopt;
+  return *found->second.text();
+}
+
+FlowStep step(Command command) {
+  FlowStep result;
+  result.command = std::move(command);
+  return result;
+}
+
+// A tap on a text of the content; without that text the step names the key it needs.
+FlowStep tapText(const std::optional<std::string>& text, const char* key) {
+  FlowStep result = step(Command::make(Command::Kind::TapText, text.value_or("")));
+  result.key = key;
+  return result;
+}
+
+FlowStep wait(double seconds) {
+  return step(Command::wait(seconds));
+}
+
+Value option(const char* value, const char* bold) {
+  return Dictionary{{"value", value}, {"bold", bold}};
+}
+
+// Runs the steps; answers the first error, prefixed with the step.
+std::string runFlow(Session& session, const std::vector<FlowStep>& steps) {
+  ScriptRunner runner(session);
+  for (const auto& step : steps) {
+    if (step.command.kind == Command::Kind::TapText && step.command.text.empty()) {
+      return "the content has no '" + step.key + "' text to tap";
+    }
+    if (auto error = runner.run(step.command); !error.empty()) return error;
+  }
+  return {};
+}
+
+bool makeFolder(const std::string& dir, std::ostream& err, std::string_view option) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error || !std::filesystem::is_directory(dir)) {
+    err << "survey-host: " << option << ": cannot create '" << dir << "'\n";
+    return false;
+  }
+  return true;
+}
+
+struct GalleryRun {
+  const char* name;
+  const char* title;
+  double width, height;
+  bool dark, tablet, rtl;
+  enum class Texts { Options, Arabic, Long } texts;
+};
+
+constexpr GalleryRun kGalleryRuns[] = {
+    {"light-320", "Light, 320 points", 320, 568, false, false, false, GalleryRun::Texts::Options},
+    {"dark-320", "Dark, 320 points", 320, 568, true, false, false, GalleryRun::Texts::Options},
+    {"light-375", "Light, 375 points", 375, 667, false, false, false, GalleryRun::Texts::Options},
+    {"dark-375", "Dark, 375 points", 375, 667, true, false, false, GalleryRun::Texts::Options},
+    {"light-414", "Light, 414 points", 414, 896, false, false, false, GalleryRun::Texts::Options},
+    {"dark-414", "Dark, 414 points", 414, 896, true, false, false, GalleryRun::Texts::Options},
+    {"tablet-light", "Tablet, light", 768, 1024, false, true, false, GalleryRun::Texts::Options},
+    {"tablet-dark", "Tablet, dark", 768, 1024, true, true, false, GalleryRun::Texts::Options},
+    {"rtl-arabic", "Right to left, Arabic", 375, 667, false, false, true, GalleryRun::Texts::Arabic},
+    {"long-texts", "Very long texts", 375, 667, false, false, false, GalleryRun::Texts::Long},
+};
+
+constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
+                                            {"2-follow-up", "Follow-up"},
+                                            {"3-follow-up-chosen", "Option chosen"},
+                                            {"4-end", "End"}};
+
+void writeIndex(const std::string& dir, double scale, std::ostream& index) {
+  index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
+           "<style>body{font:14px sans-serif;margin:24px;background:#eee}table{border-spacing:16px}"
+           "th{text-align:left;vertical-align:top;width:10em}td{vertical-align:top;text-align:center}"
+           "img{display:block;box-shadow:0 1px 4px #0004;margin-bottom:4px}</style></head><body>\n"
+           "<h1>Survey gallery</h1>\n<table>\n<tr><th></th>";
+  for (const auto& screen : kScreenTitles) index << "<th>" << screen[1] << "</th>";
+  index << "</tr>\n";
+  for (const auto& run : kGalleryRuns) {
+    index << "<tr><th>" << run.title << "</th>";
+    for (const auto& screen : kScreenTitles) {
+      const std::string file = std::string(run.name) + "-" + screen[0] + ".png";
+      index << "<td><img src=\"" << file << "\" width=\"" << run.width << "\" alt=\"" << file << "\">" << file
+            << "</td>";
+    }
+    index << "</tr>\n";
+  }
+  index << "</table>\n<p>" << scale
+        << " pixels per point; images shown at their size in points. Folder: " << dir
+        << "</p>\n</body></html>\n";
+}
+
+}  // namespace
+
+FlowTexts flowTexts(const Value& parameters) {
+  FlowTexts texts;
+  const auto content = contentOf(parameters);
+  if (!content) return texts;
+  texts.no = textAt(*content, "homeNoOption");
+  texts.submit = textAt(*content, "submitText");
+  if (const auto options = content->find("noPanelOption");
+      options != content->end() && options->second.array()) {
+    const auto& list = *options->second.array();
+    if (!list.empty() && list.front().dictionary())
+      texts.option = textAt(*list.front().dictionary(), "value");
+  }
+  return texts;
+}
+
+std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix) {
+  const auto snapshot = [&](const char* screen) {
+    FlowStep result = step(Command::make(Command::Kind::Snapshot, pathPrefix + screen + ".png"));
+    result.screen = screen;
+    return result;
+  };
+  return {
+      step(Command::make(Command::Kind::Open)),
+      wait(kSettle),
+      snapshot(kScreenTitles[0][0]),
+      tapText(texts.no, "homeNoOption"),
+      wait(kSettle),
+      snapshot(kScreenTitles[1][0]),
+      tapText(texts.option, "noPanelOption"),
+      snapshot(kScreenTitles[2][0]),
+      tapText(texts.submit, "submitText"),
+      wait(kSettle),
+      snapshot(kScreenTitles[3][0]),
+      // The end panel closes itself, which ends with the host's callback.
+      wait(2),
+  };
+}
+
+int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) {
+  if (!makeFolder(dir, err, "--out")) return 2;
+  const auto error = runFlow(session, surveyFlow(flowTexts(session.parameters()), dir + "/"));
+  if (!error.empty()) {
+    err << "survey-host: walkthrough: " << error << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+Value arabicContent() {
+  return Dictionary{
+      {"diseaseId", "D-1"},
+      {"itemIds", Array{"I-1", "I-2"}},
+      {"from", "result_page"},
+      {"submitText", "إرسال"},
+      {"endTitle", "شكرًا لك!"},
+      {"endDesc", "إجابتك تساعدنا على تحسين التشخيص."},
+      {"homeTitle", "هل كان هذا التشخيص صحيحًا؟"},
+      {"homeYesOption", "نعم"},
+      {"homeNoOption", "لا"},
+      {"homeNotsureOption", "لست متأكدًا"},
+      {"noPanelDesc", "ما الخطأ فيه؟"},
+      {"noPanelOption",
+       Array{option("الأعراض لا تطابق أعراضي", "الأعراض"), option("أعرف سببًا آخر", "سببًا آخر"),
+             option("النصيحة عامة جدًا", "عامة جدًا"), option("شيء آخر", "آخر")}},
+      {"notsurePanelDesc", "ما الذي جعلك غير متأكد؟"},
+      {"notsurePanelOption", Array{option("أحتاج إلى رؤية طبيب أولًا", "طبيب")}},
+      {"passiveDiagnose", 0},
+  };
+}
+
+Value longContent() {
+  return Dictionary{
+      {"diseaseId", "D-1"},
+      {"itemIds", Array{"I-1", "I-2"}},
+      {"from", "result_page"},
+      {"submitText", "Send my answer to the team that reviews the diagnoses"},
+      {"endTitle", "Thank you very much for taking the time to tell us what you think"},
+      {"endDesc",
+       "Every answer is read by the people who build the diagnosis, and answers like yours are the main way "
+       "we find out where it goes wrong and how to make it better for everyone who uses it."},
+      {"homeTitle",
+       "Looking at everything you told us and at the result on this screen, would you say that this "
+       "diagnosis was right for you?"},
+      {"homeYesOption", "Yes, it was right"},
+      {"homeNoOption", "No, it was wrong"},
+      {"homeNotsureOption", "I am not sure"},
+      {"noPanelDesc",
+       "We are sorry it did not fit. Which of the following best describes what was wrong with the "
+       "diagnosis you were given?"},
+      {"noPanelOption",
+       Array{
+           option("The symptoms that the diagnosis describes do not match the symptoms that I actually have",
+                  "do not match"),
+           option("A doctor has already told me that the cause of my symptoms is something different",
+                  "something different"),
+           option("The advice that came with the diagnosis was far too general to be of any use to me",
+                  "too general"),
+           option("Something else that is not in this list", "not in this list")}},
+      {"notsurePanelDesc", "What made you unsure about the diagnosis?"},
+      {"notsurePanelOption", Array{option("I need to see a doctor first", "doctor")}},
+      {"passiveDiagnose", 0},
+  };
+}
+
+int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& dir = options.galleryDir;
+  if (!makeFolder(dir, err, "--gallery")) return 2;
+  const auto built = buildParameters(options, out);
+  if (!built.ok()) {
+    err << "survey-host: " << built.error << '\n';
+    return 2;
+  }
+  for (const auto& run : kGalleryRuns) {
+    Options variant = options;
+    variant.width = run.width;
+    variant.height = run.height;
+    variant.dark = run.dark;
+    variant.tablet = run.tablet;
+    variant.rtl = run.rtl;
+    variant.seed = options.seed.value_or(1);
+    Value parameters = built.parameters;
+    if (run.texts == GalleryRun::Texts::Arabic) {
+      variant.languages = std::vector<std::string>{"ar-SA", "en-US"};
+      parameters = parametersWithContent(variant, arabicContent(), out);
+    } else if (run.texts == GalleryRun::Texts::Long) {
+      parameters = parametersWithContent(variant, longContent(), out);
+    }
+    Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
+    const auto steps = surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-");
+    if (const auto error = runFlow(session, steps); !error.empty()) {
+      err << "survey-host: gallery " << run.name << ": " << error << '\n';
+      return 2;
+    }
+  }
+  std::ofstream index(dir + "/index.html");
+  writeIndex(dir, options.scale, index);
+  index.close();
+  if (!index) {
+    err << "survey-host: --gallery: cannot write '" << dir << "/index.html'\n";
+    return 2;
+  }
+  err << "survey-host: the gallery is in '" << dir << "/index.html'\n";
+  return 0;
+}
+
+}  // namespace host

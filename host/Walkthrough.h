@@ -1,0 +1,41 @@
+#pragma once
+// Headless runs through the survey that write PNGs: the walkthrough and the designer's gallery.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/Options.h"
+#include "host/Script.h"
+#include "platform/foundation/Value.h"
+
+namespace host {
+
+// What the way through "no, an option, submit" taps, read from the parameters' content.
+struct FlowTexts {
+  std::optional<std::string> no, option, submit;
+};
+FlowTexts flowTexts(const platform::Value& parameters);
+
+struct FlowStep {
+  Command command;
+  std::string screen;  // set on snapshot steps: "1-home", "2-follow-up", "3-follow-up-chosen", "4-end"
+  std::string key;     // set on tap-text steps: the content key the text comes from
+};
+// open, each screen once its zoom has finished, then the end panel's timeout. Snapshot steps carry the
+// screen name; their file is `pathPrefix + screen + ".png"`.
+std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix);
+
+// The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
+int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
+
+// Texts for the gallery's right-to-left and long-text runs.
+platform::Value arabicContent();
+platform::Value longContent();
+
+// Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic, and
+// with long texts, into `dir` with an index.html. Answers 0, or 2 with a message on `err`.
+int runGallery(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#pragma once
+// The interactive window (SDL2): a click or a touch is a tap; d toggles dark, r opens again, q/Esc quit.
+
+#include <ostream>
+
+#include "host/Session.h"
+#include "platform/ui/UIView.h"
+
+namespace host {
+
+// True while a layer animation still changes what the tree shows at `time`.
+bool animating(const platform::UIView& root, double time);
+
+// Whether this build has a window mode at all.
+bool windowModeAvailable();
+
+// Opens the survey in a window and runs until quit on the session's (real) clock. Answers the exit
+// status, or -1 when no window can be opened (no SDL2 in this build, or no display).
+int runWindow(Session& session, std::ostream& err);
+
+}  // namespace host

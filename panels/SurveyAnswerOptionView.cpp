@@ -1,0 +1,92 @@
+#include "panels/SurveyAnswerOptionView.h"
+
+#include <typeinfo>
+
+#include "panels/SurveyScreen.h"
+#include "platform/utility/REDaruv.h"
+
+namespace DIZivadoVevadiro {
+
+using platform::activate;
+using platform::UILayoutPriorityDefaultLow;
+
+std::shared_ptr<SurveyAnswerOptionView> SurveyAnswerOptionView::create() {
+  auto view = std::shared_ptr<SurveyAnswerOptionView>(new SurveyAnswerOptionView());
+  view->init();
+  return view;
+}
+
+void SurveyAnswerOptionView::init() {
+  setUI();
+  setConstraint();
+  showSelected(selected_);
+}
+
+void SurveyAnswerOptionView::setUI() {
+  addSubview(checkBox());
+  addSubview(contentLabel());
+  addSubview(button());
+}
+
+void SurveyAnswerOptionView::setConstraint() {
+  const auto& box = checkBox();
+  const auto& label = contentLabel();
+  const auto& tap = button();
+  activate({
+      box->width() == 14,
+      box->height() == 14,
+      box->leading() == leading() + 0,
+      label->leading() == box->trailing() + 16,
+      label->top() == top() + 0,
+      label->bottom() == bottom() + 0,
+      label->centerY() == box->centerY(),
+      label->trailing() <= trailing() + 0,
+      (tap->leading() == leading() + 0) | UILayoutPriorityDefaultLow,
+      (tap->trailing() == trailing() + 0) | UILayoutPriorityDefaultLow,
+      (tap->top() == top() + 0) | UILayoutPriorityDefaultLow,
+      (tap->bottom() == bottom() + 0) | UILayoutPriorityDefaultLow,
+  });
+}
+
+const std::shared_ptr<platform::UIImageView>& SurveyAnswerOptionView::checkBox() {
+  if (!checkBox_) checkBox_ = platform::UIImageView::create();
+  return checkBox_;
+}
+
+const std::shared_ptr<platform::UILabel>& SurveyAnswerOptionView::contentLabel() {
+  if (!contentLabel_) {
+    contentLabel_ = platform::UILabel::create();
+    contentLabel_->setTextColor(platform::kq_colorDynamicWithLightHexValue(0x666666, 0xCCCCCC));
+    contentLabel_->setFont(
+        platform::UIFont::systemFontOfSize(surveyScaledSize(15), platform::UIFontWeightRegular));
+    contentLabel_->setNumberOfLines(0);
+  }
+  return contentLabel_;
+}
+
+const std::shared_ptr<platform::UIButton>& SurveyAnswerOptionView::button() {
+  if (!button_) {
+    button_ = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+    std::weak_ptr<SurveyAnswerOptionView> weakSelf =
+        std::static_pointer_cast<SurveyAnswerOptionView>(shared_from_this());
+    platform::kq_controlTapAction(*button_, [weakSelf] {
+      if (auto self = weakSelf.lock()) self->setSelected(!self->selected());
+    });
+  }
+  return button_;
+}
+
+void SurveyAnswerOptionView::showSelected(bool /*selected*/) {
+  checkBox()->setImage(
+      platform::UIImage::imageNamed(selected_ ? "checkbox_full" : "checkbox_empty", typeid(*this)));
+}
+
+void SurveyAnswerOptionView::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  showSelected(selected_);
+  button()->setEnabled(!selected_);
+  didChangeValueForKey("selected");
+}
+
+}  // namespace DIZivadoVevadiro

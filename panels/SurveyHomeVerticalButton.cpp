@@ -1,0 +1,72 @@
+#include "panels/SurveyHomeVerticalButton.h"
+
+#include "model/SurveyItem.h"
+#include "panels/SurveyScreen.h"
+#include "platform/utility/REDaruv.h"
+
+namespace DIZivadoVevadiro {
+
+using platform::activate;
+
+std::shared_ptr<SurveyHomeVerticalButton> SurveyHomeVerticalButton::buttonWithData(
+    const std::shared_ptr<SurveyItem>& item) {
+  auto button = std::shared_ptr<SurveyHomeVerticalButton>(new SurveyHomeVerticalButton());
+  button->configWithData(item);
+  return button;
+}
+
+const std::shared_ptr<platform::UIView>& SurveyHomeVerticalButton::shell() {
+  if (!shell_) shell_ = platform::UIView::create();
+  return shell_;
+}
+
+void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>& item) {
+  auto font = platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium);
+  std::shared_ptr<const platform::UIColor> color = item ? item->textColor() : nullptr;
+  if (!color) color = platform::kq_colorDynamicWithLightHexValue(0x30C29A, 0x3BA88A);
+
+  layer().cornerRadius = 19;
+  layer().borderWidth = 1;
+  layer().borderColor = color->CGColorValue();
+
+  auto picture = platform::UIImageView::create(item ? item->image() : nullptr);
+  auto label = platform::UILabel::create();
+  label->setText(item ? item->title() : std::nullopt);
+  label->setFont(font);
+  label->setTextColor(color);
+  label->setAdjustsFontSizeToFitWidth(true);
+  setTitle(item ? item->title() : std::nullopt);
+
+  const auto& group = shell();
+  group->addSubview(picture);
+  group->addSubview(label);
+  addSubview(group);
+
+  const double margin = surveyIsNarrowScreen() ? 30 : 48;
+  activate({
+      group->centerY() == centerY(),
+      group->leading() >= leading() + margin,
+      group->centerX() == centerX(),
+      picture->width() == 22,
+      picture->height() == 22,
+      picture->centerY() == group->centerY(),
+      picture->leading() == group->leading(),
+      label->leading() == picture->trailing() + 10,
+      label->centerY() == group->centerY(),
+      label->trailing() == group->trailing(),
+  });
+}
+
+void SurveyHomeVerticalButton::aligningButtons(
+    const std::vector<std::shared_ptr<platform::UIButton>>& buttons) {
+  std::shared_ptr<SurveyHomeVerticalButton> previous;
+  for (const auto& element : buttons) {
+    auto button = std::dynamic_pointer_cast<SurveyHomeVerticalButton>(element);
+    if (!button) return;
+    // Groups centred in equally wide buttons and tied at the leading edge all take the widest one's width.
+    if (previous) activate({button->shell()->leading() == previous->shell()->leading()});
+    previous = std::move(button);
+  }
+}
+
+}  // namespace DIZivadoVevadiro

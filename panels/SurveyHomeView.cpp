@@ -1,0 +1,193 @@
+#include "panels/SurveyHomeView.h"
+
+#include "diagnose/SurveyDiagnoseData.h"
+#include "panels/SurveyHomeVerticalButton.h"
+#include "panels/SurveyScreen.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/utility/REDaruv.h"
+
+namespace DIZivadoVevadiro {
+
+using platform::activate;
+
+namespace {
+
+std::shared_ptr<const platform::UIColor> greenColor() {
+  return platform::kq_colorDynamicWithLightHexValue(0x30C29A, 0x3BA88A);
+}
+
+}  // namespace
+
+std::shared_ptr<SurveyHomeView> SurveyHomeView::create(std::shared_ptr<SurveyItemGroup> group) {
+  auto view = std::shared_ptr<SurveyHomeView>(new SurveyHomeView());
+  view->initWithData(std::move(group));
+  return view;
+}
+
+bool SurveyHomeView::initWithData(std::shared_ptr<SurveyItemGroup> group) {
+  if (!SurveyGroupContentView::initWithData(std::move(group))) return false;
+  setUI();
+  setConstraint();
+  return true;
+}
+
+bool SurveyHomeView::isVertical() const {
+  return data() && data()->items() && data()->items()->size() > 1;
+}
+
+bool SurveyHomeView::isArb() const {
+  platform::Value languages = platform::NSUserDefaults::standardUserDefaults().objectForKey("AppleLanguages");
+  const platform::Array* list = languages.array();
+  if (!list || list->empty()) return false;
+  const std::string* first = list->front().text();
+  return first && first->starts_with("ar-");
+}
+
+const std::shared_ptr<platform::UILabel>& SurveyHomeView::contentLabel() {
+  if (!contentLabel_) {
+    auto label = platform::UILabel::create();
+    label->setTextColor(platform::kq_colorDynamicWithLightHexValue(0x111111, 0xFCFCFC));
+    label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(18), platform::UIFontWeightRegular));
+    label->setNumberOfLines(0);
+    if (isVertical()) label->setTextAlignment(platform::NSTextAlignment::Center);
+    platform::kq_setText(*label, data() ? data()->title() : std::nullopt, 24);
+    contentLabel_ = std::move(label);
+  }
+  return contentLabel_;
+}
+
+const std::shared_ptr<platform::UIView>& SurveyHomeView::optionalShell() {
+  if (!optionalShell_) optionalShell_ = platform::UIView::create();
+  return optionalShell_;
+}
+
+const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optionalViews() {
+  if (optionalViews_) return *optionalViews_;
+  auto& views = optionalViews_.emplace();
+  const bool vertical = isVertical();
+  std::weak_ptr<SurveyHomeView> weakSelf = std::static_pointer_cast<SurveyHomeView>(shared_from_this());
+  for (const auto& item : randomItems()) {
+    std::shared_ptr<platform::UIButton> button =
+        vertical ? SurveyHomeVerticalButton::buttonWithData(item)
+                 : createEmojiButtonWithImage(item->image(), item->title());
+    views.push_back(button);
+    platform::kq_controlTapAction(*button, [weakSelf, item] {
+      // The answer is recorded even when the panel has gone: the tap happened.
+      auto& context = SurveyDiagnoseData::shared();
+      context.setInteger1(platform::Number::integer(platform::intValue(item->eventName().value_or(""))));
+      context.setString1(item->title());
+      if (auto self = weakSelf.lock()) self->reportItem(item);
+    });
+  }
+  return views;
+}
+
+std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
+    std::shared_ptr<platform::UIImage> image, const std::optional<std::string>& text) {
+  auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+  button->layer().cornerRadius = 19;
+  button->titleLabel()->setFont(
+      platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
+  button->setTitle(text);
+  button->setImage(std::move(image));
+  button->setTitleColor(greenColor());
+  button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  button->layer().borderWidth = 1;
+  button->layer().borderColor = greenColor()->CGColorValue();
+  button->setContentEdgeInsets({.top = 8, .left = 10, .bottom = 8, .right = 10});
+  if (isArb())
+    button->setImageEdgeInsets({.top = 0, .left = 6, .bottom = 0, .right = -6});
+  else
+    button->setImageEdgeInsets({.top = 0, .left = -6, .bottom = 0, .right = 6});
+  button->titleLabel()->setNumberOfLines(2);
+  return button;
+}
+
+std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWithData(
+    const std::shared_ptr<SurveyItem>& item) {
+  std::shared_ptr<const platform::UIColor> color = item ? item->textColor() : nullptr;
+  if (!color) color = greenColor();
+  auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+  button->layer().cornerRadius = 19;
+  button->layer().borderWidth = 1;
+  button->layer().borderColor = color->CGColorValue();
+
+  auto picture = platform::UIImageView::create(item ? item->image() : nullptr);
+  auto label = platform::UILabel::create();
+  label->setText(item ? item->title() : std::nullopt);
+  label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
+  label->setTextColor(color);
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.8);
+  label->setNumberOfLines(2);
+  button->addSubview(picture);
+  button->addSubview(label);
+  activate({
+      picture->width() == 22,
+      picture->height() == 22,
+      picture->centerY() == button->centerY(),
+      picture->leading() == button->leading() + 48,
+      label->leading() == picture->trailing() + 10,
+      label->centerY() == button->centerY(),
+      label->trailing() <= button->trailing() - 16,
+  });
+  return button;
+}
+
+void SurveyHomeView::setUI() {
+  addSubview(contentLabel());
+  addSubview(optionalShell());
+  for (const auto& button : optionalViews()) optionalShell()->addSubview(button);
+  if (isVertical()) SurveyHomeVerticalButton::aligningButtons(optionalViews());
+}
+
+void SurveyHomeView::setConstraint() {
+  const double labelMargin = isVertical() ? 32 : surveyIsNarrowScreen() ? 12 : 20;
+  const double shellMargin = isVertical() ? 40 : labelMargin;
+  const auto& label = contentLabel();
+  const auto& shell = optionalShell();
+  activate({
+      label->centerX() == centerX(),
+      label->top() == top() + 24,
+      label->leading() == leading() + labelMargin,
+      shell->top() == label->bottom() + 24,
+      shell->leading() == leading() + shellMargin,
+      shell->centerX() == centerX(),
+      shell->bottom() == bottom() - 24,
+  });
+  constraintOptionalViews();
+}
+
+void SurveyHomeView::constraintOptionalViews() {
+  const auto& shell = optionalShell();
+  const auto& views = optionalViews();
+  // Without answers the container would have no height at all.
+  if (views.empty()) {
+    activate({shell->height() == 0});
+    return;
+  }
+  if (!isVertical()) {
+    const auto& button = views.front();
+    activate({
+        button->top() == shell->top(),
+        button->bottom() == shell->bottom(),
+        button->height() == 38,
+        button->leading() == shell->leading(),
+        button->trailing() == shell->trailing(),
+    });
+    return;
+  }
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto& button = views[i];
+    activate({
+        i == 0 ? button->top() == shell->top() + 0 : button->top() == views[i - 1]->bottom() + 10,
+        button->leading() == shell->leading(),
+        button->trailing() == shell->trailing(),
+        button->height() == 38,
+    });
+  }
+  activate({views.back()->bottom() == shell->bottom() + 0});
+}
+
+}  // namespace DIZivadoVevadiro

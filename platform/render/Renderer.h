@@ -1,0 +1,40 @@
+#pragma once
+// Draws a window's view tree with Cairo and Pango into an ARGB image at a scale factor.
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+class Renderer {
+ public:
+  // 1, 2 or 3 pixels per point.
+  explicit Renderer(double scale);
+  ~Renderer();
+  Renderer(Renderer&&) noexcept;
+  Renderer& operator=(Renderer&&) noexcept;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Lays the window out if needed and draws it as it looks at `time` (run-loop clock seconds),
+  // sampling running animations. After the first frame only the damaged area is drawn again, with the
+  // same pixels a full redraw gives. Answers the redrawn area in pixels, empty when nothing changed.
+  CGRect render(UIWindow& window, double time);
+  // The next frame draws everything.
+  void invalidate();
+
+  // ARGB32 (premultiplied), the window's size times the scale; null before the first frame.
+  cairo_surface_t* surface() const;
+  bool writePNG(const std::string& path) const;
+  double scale() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+#include "popup/VIRodideView.h"
+
+#include "diagnose/SurveyDiagnoseData.h"
+#include "panels/SurveyScreen.h"
+#include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/CAAnimation.h"
+#include "platform/ui/UIApplication.h"
+
+namespace DIZivadoVevadiro {
+
+using namespace platform;
+
+std::shared_ptr<VIRodideView> VIRodideView::create(std::shared_ptr<SurveyData> data) {
+  auto view = std::shared_ptr<VIRodideView>(new VIRodideView());
+  view->initWithData(std::move(data));
+  return view;
+}
+
+void VIRodideView::initWithData(std::shared_ptr<SurveyData> data) {
+  data_ = std::move(data);
+  setUI();
+  const auto& context = SurveyDiagnoseData::shared();
+  SurveyTracking::open(context.surveyType(), Value(), context.from(), Value());
+}
+
+std::shared_ptr<UIView> VIRodideView::maskView() {
+  if (!maskView_) {
+    maskView_ = UIView::create();
+    maskView_->setBackgroundColor(UIColor::blackColor());
+    maskView_->setAlpha(0.7);
+  }
+  return maskView_;
+}
+
+void VIRodideView::setUI() {
+  auto mask = maskView();
+  addSubview(mask);
+  activate({
+      mask->top() == top(),
+      mask->leading() == leading(),
+      mask->bottom() == bottom(),
+      mask->trailing() == trailing(),
+  });
+}
+
+void VIRodideView::showIn(const std::shared_ptr<UIView>& container) {
+  if (!container) return;
+  container->addSubview(shared_from_this());
+  activate({
+      top() == container->top(),
+      leading() == container->leading(),
+      bottom() == container->bottom(),
+      trailing() == container->trailing(),
+  });
+  setAlpha(0);
+  UIView::animateWithDuration(0, [weak = weak_from_this()] {
+    if (auto popup = weak.lock()) popup->setAlpha(1);
+  });
+  showContentView(createGroupView(data_ ? data_->group() : nullptr), nullptr);
+}
+
+std::shared_ptr<SurveyGroupView> VIRodideView::createGroupView(
+    const std::shared_ptr<SurveyItemGroup>& group) {
+  auto card = SurveyGroupView::create(group);
+  card->setDelegate(std::weak_ptr<SurveyGroupViewDelegate>(self()));
+  return card;
+}
+
+std::shared_ptr<SurveyEndView> VIRodideView::createEndView() {
+  auto panel = SurveyEndView::create(data_ ? data_->end() : nullptr);
+  panel->setDelegate(std::weak_ptr<SurveyEndViewDelegate>(self()));
+  return panel;
+}
+
+void VIRodideView::showContentView(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& from) {
+  if (from) from->removeFromSuperview();
+  addSubview(view);
+  activate({view->centerX() == centerX(), view->centerY() == centerY()});
+  if (UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad) {
+    activate({view->width() == 414});
+  } else {
+    activate({view->leading() == leading() + (surveyIsNarrowScreen() ? 16 : 42)});
+  }
+  zoom(view, 0);
+}
+
+void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {
+  auto animation = CAKeyframeAnimation::animationWithKeyPath("transform");
+  animation->duration = duration;
+  animation->removedOnCompletion = false;
+  animation->fillMode = CAFillMode::Forwards;
+  animation->values = {CATransform3DMakeScale(0.8, 0.8, 1), CATransform3DMakeScale(1.05, 1.05, 1),
+                       CATransform3DMakeScale(0.95, 0.95, 1), CATransform3DMakeScale(1.0, 1.0, 1)};
+  animation->timingFunction = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut);
+  view->layer().addAnimation(*animation);
+}
+
+void VIRodideView::chooseItem(const std::shared_ptr<SurveyItem>& item,
+                              const std::shared_ptr<SurveyGroupView>& sender) {
+  auto next = item ? item->next() : nullptr;
+  if (next) {
+    auto question = sender ? sender->data() : nullptr;
+    next->setFrom(question ? std::optional(question->eventNameWithItem(item)) : std::nullopt);
+    showContentView(createGroupView(next), sender);
+    return;
+  }
+  showContentView(createEndView(), sender);
+  SurveyDiagnoseData::shared().trackingAction();
+}
+
+void VIRodideView::closeButtonClicked(const std::shared_ptr<SurveyGroupView>&) {
+  SurveyDiagnoseData::shared().trackingAction();
+  close();
+}
+
+void VIRodideView::endCloseButtonClicked(const std::shared_ptr<SurveyEndView>&) {
+  close();
+}
+
+void VIRodideView::timeout(const std::shared_ptr<SurveyEndView>&) {
+  close();
+}
+
+void VIRodideView::close() {
+  // The handler may drop the last outside reference to the popup.
+  auto keepAlive = shared_from_this();
+  setUserInteractionEnabled(false);
+  UIView::animateWithDuration(
+      0,
+      [weak = weak_from_this()] {
+        if (auto popup = weak.lock()) popup->setAlpha(0);
+      },
+      [weak = weak_from_this()](bool) {
+        if (auto popup = weak.lock()) popup->removeFromSuperview();
+      });
+  if (auto handler = dismissHandler_) handler();
+}
+
+}  // namespace DIZivadoVevadiro

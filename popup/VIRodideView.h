@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "model/SurveyData.h"
+#include "model/SurveyItemGroup.h"
+#include "platform/ui/UIView.h"
+#include "popup/SurveyEndView.h"
+#include "popup/SurveyGroupView.h"
+
+namespace DIZivadoVevadiro {
+
+// The modal survey popup: a dimming mask over the whole container and, centred above it, one panel at a
+// time (a question card or the end panel). The container keeps the popup alive until it closes.
+class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, public SurveyEndViewDelegate {
+ public:
+  // Sends the open event: once per popup, shown or not.
+  static std::shared_ptr<VIRodideView> create(std::shared_ptr<SurveyData> data);
+
+  // Covers the container and shows the first question.
+  void showIn(const std::shared_ptr<platform::UIView>& container);
+
+  std::shared_ptr<platform::UIView> maskView();
+  const std::shared_ptr<SurveyData>& data() const { return data_; }
+  const std::function<void()>& dismissHandler() const { return dismissHandler_; }
+  void setDismissHandler(std::function<void()> handler) { dismissHandler_ = std::move(handler); }
+
+  void chooseItem(const std::shared_ptr<SurveyItem>& item,
+                  const std::shared_ptr<SurveyGroupView>& sender) override;
+  void closeButtonClicked(const std::shared_ptr<SurveyGroupView>& sender) override;
+  void endCloseButtonClicked(const std::shared_ptr<SurveyEndView>& sender) override;
+  void timeout(const std::shared_ptr<SurveyEndView>& sender) override;
+
+  // Stops touches, hides the popup at once, calls the dismiss handler, and leaves the container at the
+  // start of the next run-loop turn.
+  void close();
+
+ protected:
+  VIRodideView() = default;
+  void initWithData(std::shared_ptr<SurveyData> data);
+  void setUI();
+  void showContentView(const std::shared_ptr<platform::UIView>& view,
+                       const std::shared_ptr<platform::UIView>& from);
+  void zoom(const std::shared_ptr<platform::UIView>& view, float duration);
+  std::shared_ptr<SurveyGroupView> createGroupView(const std::shared_ptr<SurveyItemGroup>& group);
+  std::shared_ptr<SurveyEndView> createEndView();
+
+ private:
+  std::shared_ptr<VIRodideView> self() { return std::static_pointer_cast<VIRodideView>(shared_from_this()); }
+
+  std::shared_ptr<platform::UIView> maskView_;
+  std::shared_ptr<SurveyData> data_;
+  std::function<void()> dismissHandler_;
+};
+
+}  // namespace DIZivadoVevadiro

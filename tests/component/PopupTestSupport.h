@@ -1,0 +1,92 @@
+#pragma once
+// Helpers for the popup's tests: the shared fixture on a phone or tablet of a chosen size, taps where the
+// user sees a text, and walks over view trees.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SurveyTestFixture.h"
+#include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
+
+namespace DIZivadoVevadiro::test {
+
+// The shared fixture on a phone of a chosen size (375 x 667 unless a test says otherwise).
+class PopupTest : public SurveyTestFixture {
+ protected:
+  void SetUp() override {
+    SurveyTestFixture::SetUp();
+    useScreen(375, 667);
+  }
+
+  // A new key window filling a main screen of this size.
+  void useScreen(double width, double height,
+                 platform::UIUserInterfaceIdiom idiom = platform::UIUserInterfaceIdiom::Phone,
+                 platform::UIUserInterfaceStyle style = platform::UIUserInterfaceStyle::Light) {
+    platform::UIDevice::currentDevice().setUserInterfaceIdiom(idiom);
+    makeKeyWindow(width, height, style);
+  }
+
+  // The calls the tracking service received, one JSON line each, so a failure reads like the host's log.
+  std::vector<std::string> trackingLines() const {
+    std::vector<std::string> lines;
+    for (const auto& call : tracking->calls) lines.push_back(platform::toJsonLine(call));
+    return lines;
+  }
+};
+
+// The view and every view below it, parents first.
+inline std::vector<std::shared_ptr<platform::UIView>> viewTree(
+    const std::shared_ptr<platform::UIView>& root) {
+  std::vector<std::shared_ptr<platform::UIView>> views{root};
+  for (std::size_t i = 0; i < views.size(); ++i)
+    for (const auto& child : views[i]->subviews()) views.push_back(child);
+  return views;
+}
+
+inline std::vector<std::weak_ptr<platform::UIView>> weakTree(const std::shared_ptr<platform::UIView>& root) {
+  auto views = viewTree(root);
+  return {views.begin(), views.end()};
+}
+
+inline platform::CGRect windowFrame(const platform::UIView& view) {
+  return view.convertRect(view.bounds(), nullptr);
+}
+
+inline platform::CGPoint centreOf(const platform::UIView& view) {
+  auto frame = windowFrame(view);
+  return {frame.midX(), frame.midY()};
+}
+
+// The first label under `root` that shows exactly `text`.
+inline std::shared_ptr<platform::UILabel> labelShowing(const std::shared_ptr<platform::UIView>& root,
+                                                       std::string_view text) {
+  for (const auto& view : viewTree(root))
+    if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
+        label && label->displayedText() == text)
+      return label;
+  return nullptr;
+}
+
+// A tap where the user sees `text`; fails the test when nothing shows it.
+inline std::shared_ptr<platform::UIView> tapText(platform::UIWindow& window, std::string_view text) {
+  window.layoutIfNeeded();
+  auto label = labelShowing(window.shared_from_this(), text);
+  EXPECT_TRUE(label) << "nothing shows \"" << text << "\"";
+  return label ? window.sendTap(centreOf(*label)) : nullptr;
+}
+
+template <typename T>
+std::shared_ptr<T> findView(const std::shared_ptr<platform::UIView>& root) {
+  for (const auto& view : viewTree(root))
+    if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
+  return nullptr;
+}
+
+}  // namespace DIZivadoVevadiro::test

@@ -1,0 +1,99 @@
+#pragma once
+// The shared fixture of headless component tests: a manual clock, a key window as wide as the screen,
+// recorded tracking calls and a seeded random source; teardown puts every global back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "diagnose/SurveyDiagnoseData.h"
+#include "platform/foundation/Random.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
+#include "popup/SurveyGroupContentView.h"
+
+namespace DIZivadoVevadiro::test {
+
+class SurveyTestFixture : public ::testing::Test {
+ protected:
+  static constexpr std::uint64_t kSeed = 20240611;
+
+  void SetUp() override {
+    platform::RunLoop::main().reset();
+    platform::RunLoop::main().useManualClock(0);
+    tracking = std::make_shared<platform::RecordingTrackingSink>();
+    platform::SurveyTracking::setSink(tracking);
+    platform::Random::useSeed(kSeed);
+    SurveyDiagnoseData::shared() = SurveyDiagnoseData();
+  }
+
+  void TearDown() override {
+    platform::UIApplication::sharedApplication().setKeyWindow(nullptr);
+    window.reset();
+    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 375, 667));
+    platform::UIDevice::currentDevice().setUserInterfaceIdiom(platform::UIUserInterfaceIdiom::Phone);
+    platform::UITraitCollection::setCurrentStyle(platform::UIUserInterfaceStyle::Light);
+    platform::NSUserDefaults::standardUserDefaults().removeObjectForKey("AppleLanguages");
+    platform::SurveyTracking::setSink(nullptr);
+    platform::Random::useSystem();
+    platform::RunLoop::main().reset();
+    SurveyDiagnoseData::shared() = SurveyDiagnoseData();
+  }
+
+  // The key window, with the main screen set to the same size. Style and direction are the window's,
+  // so set them before making views whose layer colours are converted once.
+  const std::shared_ptr<platform::UIWindow>& makeKeyWindow(
+      double width, double height = 667,
+      platform::UIUserInterfaceStyle style = platform::UIUserInterfaceStyle::Light,
+      platform::UIUserInterfaceLayoutDirection direction =
+          platform::UIUserInterfaceLayoutDirection::LeftToRight) {
+    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, width, height));
+    window = platform::UIWindow::create(platform::CGRectMake(0, 0, width, height));
+    window->setUserInterfaceStyle(style);
+    window->setLayoutDirection(direction);
+    platform::UIApplication::sharedApplication().setKeyWindow(window);
+    return window;
+  }
+
+  // Places a panel the way the question card does: 42 points in from both sides of the window.
+  void mount(const std::shared_ptr<platform::UIView>& panel, double top = 80) {
+    window->addSubview(panel);
+    platform::activate({panel->leading() == window->leading() + 42,
+                        panel->trailing() == window->trailing() - 42, panel->top() == window->top() + top});
+    window->layoutIfNeeded();
+  }
+
+  // In window coordinates, after layout.
+  platform::CGRect frameOf(const std::shared_ptr<platform::UIView>& view) const {
+    if (window) window->layoutIfNeeded();
+    return view->convertRect(view->bounds(), nullptr);
+  }
+
+  // A real tap at the view's centre; answers the control that ran its actions, or none.
+  std::shared_ptr<platform::UIView> tap(const std::shared_ptr<platform::UIView>& view) {
+    platform::CGRect f = frameOf(view);
+    return window->sendTap({f.midX(), f.midY()});
+  }
+
+  std::shared_ptr<platform::RecordingTrackingSink> tracking;
+  std::shared_ptr<platform::UIWindow> window;
+};
+
+// Records what a panel reports and, through `onChoose`, lets a test look around at that moment.
+class RecordingContentDelegate : public SurveyGroupContentViewDelegate {
+ public:
+  void chooseItem(const std::shared_ptr<SurveyItem>& item) override {
+    chosen.push_back(item);
+    if (onChoose) onChoose(item);
+  }
+
+  std::vector<std::shared_ptr<SurveyItem>> chosen;
+  std::function<void(const std::shared_ptr<SurveyItem>&)> onChoose;
+};
+
+}  // namespace DIZivadoVevadiro::test

@@ -1,0 +1,109 @@
+#include "host/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "HostRun.h"
+
+using platform::Array;
+using platform::Dictionary;
+using platform::Value;
+
+namespace {
+
+const Value* find(const Value& dictionary, std::string_view key) {
+  const auto* entries = dictionary.dictionary();
+  if (!entries) return nullptr;
+  const auto found = entries->find(key);
+  return found == entries->end() ? nullptr : &found->second;
+}
+
+host::Options optionsFor(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"survey-host"};
+  for (const auto& argument : arguments) argv.push_back(argument.c_str());
+  return host::parseOptions(static_cast<int>(argv.size()), argv.data()).options;
+}
+
+}  // namespace
+
+TEST(HostParameters, TheExampleFillsAllFifteenKeysWithTheirTypes) {
+  const Value content = host::exampleContent();
+  ASSERT_TRUE(content.dictionary());
+  EXPECT_EQ(content.dictionary()->size(), 15u);
+  for (const char* key :
+       {"diseaseId", "from", "submitText", "endTitle", "endDesc", "homeTitle", "homeYesOption",
+        "homeNoOption", "homeNotsureOption", "noPanelDesc", "notsurePanelDesc"}) {
+    const auto value = find(content, key);
+    ASSERT_TRUE(value && value->text()) << key;
+    EXPECT_FALSE(value->text()->empty()) << key;
+  }
+  ASSERT_TRUE(find(content, "passiveDiagnose") && find(content, "passiveDiagnose")->number());
+  const auto itemIds = find(content, "itemIds");
+  ASSERT_TRUE(itemIds && itemIds->array());
+  EXPECT_EQ(*itemIds->array(), (Array{"I-1", "I-2"}));
+
+  for (const char* key : {"noPanelOption", "notsurePanelOption"}) {
+    const auto options = find(content, key);
+    ASSERT_TRUE(options && options->array()) << key;
+    for (const auto& record : *options->array()) {
+      const auto value = find(record, "value");
+      const auto bold = find(record, "bold");
+      ASSERT_TRUE(value && value->text() && bold && bold->text()) << key;
+      EXPECT_EQ(record.dictionary()->size(), 2u);
+      EXPECT_NE(value->text()->find(*bold->text()), std::string::npos) << *value->text();
+    }
+  }
+  EXPECT_EQ(find(content, "noPanelOption")->array()->size(), 4u);
+}
+
+TEST(HostParameters, JsonBecomesTheHostValueAsItStands) {
+  const auto json = nlohmann::json::parse(
+      R"({"t":"é","i":-3,"u":18446744073709551615,"f":1.5,"b":true,"n":null,"a":[1,"x",{"k":[]}]})");
+  const Value expected = Dictionary{
+      {"t", "é"},
+      {"i", -3},
+      {"u", 18446744073709551615.0},
+      {"f", 1.5},
+      {"b", true},
+      {"n", nullptr},
+      {"a", Array{1, "x", Dictionary{{"k", Array{}}}}},
+  };
+  EXPECT_EQ(host::valueFromJson(json), expected);
+  EXPECT_EQ(host::valueFromJson(nlohmann::json::parse("[\"not\",\"a\",\"dictionary\"]")),
+            (Array{"not", "a", "dictionary"}));
+}
+
+TEST(HostParameters, ContentAndCallbackFollowTheOptions) {
+  const auto dir = outputFolder("parameters");
+  const auto file = writeFile(dir + "/content.json", R"({"homeTitle": 7, "itemIds": ["I-9"]})");
+  std::ostringstream out;
+
+  auto built = host::buildParameters(optionsFor({}), out);
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(*find(built.parameters, "content"), host::exampleContent());
+  ASSERT_TRUE(find(built.parameters, "callback"));
+  EXPECT_TRUE(find(built.parameters, "callback")->callback());
+
+  built = host::buildParameters(optionsFor({"--content", file, "--callback", "no-argument"}), out);
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(*find(built.parameters, "content"), (Dictionary{{"homeTitle", 7}, {"itemIds", Array{"I-9"}}}));
+  EXPECT_TRUE(find(built.parameters, "callback")->isObject()) << "another shape, which no type check accepts";
+
+  built = host::buildParameters(optionsFor({"--no-content", "--callback", "none"}), out);
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(built.parameters, Value(Dictionary{}));
+  EXPECT_EQ(out.str(), "") << "building calls nothing";
+}
+
+TEST(HostParameters, TheCallbackWritesOneLinePerCall) {
+  std::ostringstream out;
+  const Value callback = host::makeCallback(host::CallbackShape::OneArgument, out);
+  ASSERT_TRUE(callback.callback());
+  (*callback.callback())(std::nullopt);
+  (*callback.callback())(Dictionary{{"a", 1}, {"b", "x\"y"}});
+  EXPECT_EQ(out.str(),
+            "{\"call\":\"host.callback\",\"argument\":null}\n"
+            "{\"call\":\"host.callback\",\"argument\":{\"a\":1,\"b\":\"x\\\"y\"}}\n");
+}

@@ -1,0 +1,110 @@
+#include "host/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/Parameters.h"
+
+using host::Command;
+using Kind = host::Command::Kind;
+
+TEST(HostScript, ParsesEachCommandAndSkipsBlankAndCommentLines) {
+  struct Case {
+    std::string line;
+    std::optional<Command> command;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"   \t", std::nullopt},
+      {"# open", std::nullopt},
+      {"   # indented comment", std::nullopt},
+      {"#", std::nullopt},
+      {"open", Command::make(Kind::Open)},
+      {"  open  ", Command::make(Kind::Open)},
+      {"open\r", Command::make(Kind::Open)},
+      {"dump", Command::make(Kind::Dump)},
+      {"tap 10 20", Command::tap(10, 20)},
+      {"tap\t187.5   -0.25 ", Command::tap(187.5, -0.25)},
+      {"wait 2", Command::wait(2)},
+      {"wait 0.001", Command::wait(0.001)},
+      {"wait 0", Command::wait(0)},
+      {"tap-text Not sure", Command::make(Kind::TapText, "Not sure")},
+      {"tap-text  two  spaces inside ", Command::make(Kind::TapText, " two  spaces inside ")},
+      {"tap-text # not a comment", Command::make(Kind::TapText, "# not a comment")},
+      {"tap-text Yes\r", Command::make(Kind::TapText, "Yes")},
+      {"snapshot out/a b.png", Command::make(Kind::Snapshot, "out/a b.png")},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = host::parseCommand(c.line);
+    EXPECT_EQ(parsed.error, "") << "'" << c.line << "'";
+    EXPECT_EQ(parsed.command, c.command) << "'" << c.line << "'";
+  }
+}
+
+TEST(HostScript, RejectsLinesItCannotRun) {
+  struct Case {
+    std::string line;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"opne", "unknown command 'opne'"},
+      {"Open", "unknown command 'Open'"},
+      {"tap-text", "tap-text needs a text"},
+      {"tap-text   ", "tap-text needs a text"},
+      {"snapshot", "snapshot needs a file name"},
+      {"open now", "open takes no arguments"},
+      {"dump all", "dump takes no arguments"},
+      {"tap 10", "tap needs two numbers: tap X Y"},
+      {"tap 10 20 30", "tap needs two numbers: tap X Y"},
+      {"tap ten 20", "tap needs two numbers: tap X Y"},
+      {"tap 10 nan", "tap needs two numbers: tap X Y"},
+      {"wait", "wait needs seconds >= 0: wait S"},
+      {"wait -1", "wait needs seconds >= 0: wait S"},
+      {"wait 1s", "wait needs seconds >= 0: wait S"},
+      {"wait inf", "wait needs seconds >= 0: wait S"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = host::parseCommand(c.line);
+    EXPECT_FALSE(parsed.command) << c.line;
+    EXPECT_EQ(parsed.error, c.error) << c.line;
+  }
+}
+
+class HostScriptRun : public ::testing::Test {
+ protected:
+  int run(const std::string& script) {
+    host::Session session(options_, host::buildParameters(options_, out_).parameters, out_,
+                          host::Session::Clock::Manual);
+    std::istringstream in(script);
+    return host::runScript(session, in, err_);
+  }
+
+  host::Options options_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(HostScriptRun, ABadLineStopsTheRunWithItsLineNumber) {
+  EXPECT_EQ(run("# a survey\n\nopen\nwiat 2\nopen\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 4: unknown command 'wiat'\n");
+  // What came before the bad line ran; what came after did not.
+  EXPECT_EQ(out_.str(),
+            "{\"call\":\"SurveyTracking.open\",\"open\":\"Diagnose\",\"group\":null,"
+            "\"from\":\"result_page\",\"id\":null}\n");
+}
+
+TEST_F(HostScriptRun, TapTextThatFindsNothingIsAnError) {
+  EXPECT_EQ(run("open\ntap-text No\ntap-text No\n"), 2) << "the home panel has gone once No is tapped";
+  EXPECT_EQ(err_.str(), "survey-host: line 3: no visible view shows the text 'No'\n");
+}
+
+TEST_F(HostScriptRun, AnUnwritableSnapshotIsAnError) {
+  EXPECT_EQ(run("open\nsnapshot /nonexistent-folder/x.png\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 2: cannot write '/nonexistent-folder/x.png'\n");
+}
+
+TEST_F(HostScriptRun, AnEmptyScriptDoesNothing) {
+  EXPECT_EQ(run(""), 0);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "");
+}

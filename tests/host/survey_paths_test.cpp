@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HostRun.h"
+#include "host/Session.h"
+#include "platform/foundation/Random.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/UIApplication.h"
+
+namespace {
+
+std::string scriptPath(const std::string& name) {
+  return std::string(DZ_TEST_SOURCE_DIR) + "/host/scripts/" + name;
+}
+
+}  // namespace
+
+// One script per way through the survey; the expected output sits next to each.
+class HostSurveyPath : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostSurveyPath, PrintsTheExpectedCalls) {
+  const std::string name = GetParam();
+  const auto run = runHostWith({"--script", scriptPath(name + ".txt")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, readFile(scriptPath(name + ".expected")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, HostSurveyPath,
+                         ::testing::Values("yes", "no-option-submit", "no-close", "end-close"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST(HostSurvey, AScriptOnStandardInputGivesTheSameOutputAsFromAFile) {
+  const auto run = runHostWith({"--script", "-"}, readFile(scriptPath("no-option-submit.txt")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, readFile(scriptPath("no-option-submit.expected")));
+}
+
+TEST(HostSurvey, TheWalkthroughWritesOnePictureAScreen) {
+  const auto dir = outputFolder("walkthrough");
+  const auto run = runHostWith({"--headless", "--out", dir, "--scale", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* screen : {"1-home", "2-follow-up", "3-follow-up-chosen", "4-end"}) {
+    const auto png = readFile(dir + "/" + screen + ".png");
+    ASSERT_GT(png.size(), 8u) << screen;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << screen;
+  }
+  // The whole way: open, result, two tags, and the callback when the end panel times out.
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5);
+  EXPECT_NE(run.out.find("\"string1\":\"No\""), std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("{\"call\":\"host.callback\",\"argument\":null}\n"));
+}
+
+TEST(HostSurvey, TheWalkthroughSaysWhichTextItLacks) {
+  const auto dir = outputFolder("walkthrough-lacking");
+  const auto content = writeFile(dir + "/content.json", R"({"homeTitle":"Right?","homeNoOption":"No"})");
+  const auto run = runHostWith({"--headless", "--out", dir, "--scale", "1", "--content", content});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "survey-host: walkthrough: the content has no 'noPanelOption' text to tap\n");
+}
+
+TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
+  const auto dir = outputFolder("gallery");
+  const auto run = runHostWith({"--gallery", dir, "--scale", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto index = readFile(dir + "/index.html");
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".png") continue;
+    ++pictures;
+    EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos)
+        << entry.path().filename();
+  }
+  // Light and dark at three widths and on a tablet, right to left, long texts: four screens each.
+  EXPECT_EQ(pictures, 40);
+  for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "long-texts"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
+  }
+}
+
+TEST(HostSurvey, ASessionPutsTheGlobalsBack) {
+  std::ostringstream out;
+  host::Options options;
+  options.width = 320;
+  options.height = 480;
+  options.scale = 3;
+  options.tablet = options.dark = true;
+  options.languages = std::vector<std::string>{"ar-SA"};
+  options.seed = 5;
+  {
+    host::Session session(options, platform::Value(), out, host::Session::Clock::Manual);
+    EXPECT_EQ(platform::UIApplication::sharedApplication().keyWindow(), session.window());
+    EXPECT_EQ(session.window()->frame(), platform::CGRectMake(0, 0, 320, 480));
+    EXPECT_EQ(platform::UIScreen::mainScreen().bounds(), platform::CGRectMake(0, 0, 320, 480));
+    EXPECT_EQ(platform::UIDevice::currentDevice().userInterfaceIdiom(), platform::UIUserInterfaceIdiom::Pad);
+    EXPECT_EQ(platform::UITraitCollection::currentStyle(), platform::UIUserInterfaceStyle::Dark);
+    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults().objectForKey("AppleLanguages"),
+              platform::Value(platform::Array{"ar-SA"}));
+    EXPECT_TRUE(platform::RunLoop::main().manualClock());
+  }
+  EXPECT_EQ(platform::UIApplication::sharedApplication().keyWindow(), nullptr);
+  EXPECT_EQ(platform::UIScreen::mainScreen().bounds(), platform::CGRectMake(0, 0, 375, 667));
+  EXPECT_EQ(platform::UIScreen::mainScreen().scale(), 2);
+  EXPECT_EQ(platform::UIDevice::currentDevice().userInterfaceIdiom(), platform::UIUserInterfaceIdiom::Phone);
+  EXPECT_EQ(platform::UITraitCollection::currentStyle(), platform::UIUserInterfaceStyle::Light);
+  EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults().objectForKey("AppleLanguages").isNull());
+  EXPECT_EQ(platform::SurveyTracking::sink(), nullptr);
+  EXPECT_FALSE(platform::RunLoop::main().manualClock());
+}
+
+TEST(HostSurvey, TheSeedMakesTheOptionOrderRepeat) {
+  const auto order = [](const char* seed) {
+    return runHostWith({"--script", "-", "--seed", seed}, "open\ntap-text No\nwait 0.3\ndump\n").out;
+  };
+  EXPECT_EQ(order("11"), order("11"));
+  const auto first = order("1");
+  bool differs = false;
+  for (const char* seed : {"2", "3", "4", "5", "6"}) differs = differs || order(seed) != first;
+  EXPECT_TRUE(differs) << "four options have 24 orders; six seeds should not all draw the same one";
+}
