@@ -301,6 +301,9 @@ void run(FuzzedDataProvider& in) {
     }
   }
   const auto& violations = session.finish();
+  if (getenv("DZ_FUZZ_TRACE"))
+    for (std::size_t i = 0; i < session.trace().size(); ++i)
+      std::fprintf(stderr, "%zu: %.300s\n", i, session.trace()[i].c_str());
   if (violations.empty()) return;
   for (std::size_t i = 0; i < session.trace().size(); ++i)
     std::fprintf(stderr, "%zu: %.2000s\n", i, session.trace()[i].c_str());

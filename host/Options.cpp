@@ -45,8 +45,14 @@ std::optional<std::vector<std::string>> parseLanguages(std::string_view text) {
   }
 }
 
+// Switches that pick the mode once every option is known.
+struct Switches {
+  bool headless = false;
+  bool help = false;
+};
+
 // Applies one option; answers an error naming it, or nothing.
-std::string apply(Options& options, bool& headless, std::string_view name, std::string_view value) {
+std::string apply(Options& options, Switches& switches, std::string_view name, std::string_view value) {
   const auto bad = [&](std::string_view expected) {
     return std::string(name) + ": expected " + std::string(expected) + ", not " + quoted(value);
   };
@@ -93,7 +99,7 @@ std::string apply(Options& options, bool& headless, std::string_view name, std::
     options.mode = Mode::Script;
     options.script = std::string(value);
   } else if (name == "--headless") {
-    headless = true;
+    switches.headless = true;
   } else if (name == "--out") {
     if (value.empty()) return bad("a folder");
     options.outDir = std::string(value);
@@ -103,7 +109,7 @@ std::string apply(Options& options, bool& headless, std::string_view name, std::
     options.mode = Mode::Gallery;
     options.galleryDir = std::string(value);
   } else if (name == "--help" || name == "-h") {
-    options.mode = Mode::Help;
+    switches.help = true;
   } else {
     return "unknown option " + quoted(name);
   }
@@ -114,8 +120,7 @@ std::string apply(Options& options, bool& headless, std::string_view name, std::
 
 OptionsResult parseOptions(int argc, const char* const* argv) {
   OptionsResult result;
-  bool headless = false;
-  bool help = false;
+  Switches switches;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     std::string_view name = argument;
@@ -137,13 +142,12 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
       result.error = std::string(name) + ": takes no value";
       return result;
     }
-    result.error = apply(result.options, headless, name, value.value_or(std::string_view()));
+    result.error = apply(result.options, switches, name, value.value_or(std::string_view()));
     if (!result.ok()) return result;
-    help = help || result.options.mode == Mode::Help;
   }
-  if (help) {
+  if (switches.help) {
     result.options.mode = Mode::Help;
-  } else if (headless && result.options.mode == Mode::Window) {
+  } else if (switches.headless && result.options.mode == Mode::Window) {
     result.options.mode = Mode::Walkthrough;
   }
   return result;

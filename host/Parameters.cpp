@@ -14,13 +14,9 @@ using platform::Array;
 using platform::Dictionary;
 using platform::Value;
 
-namespace {
-
-Value option(const char* value, const char* bold) {
+Value optionRecord(const char* value, const char* bold) {
   return Dictionary{{"value", value}, {"bold", bold}};
 }
-
-}  // namespace
 
 Value exampleContent() {
   return Dictionary{
@@ -35,13 +31,70 @@ Value exampleContent() {
       {"homeNoOption", "No"},
       {"homeNotsureOption", "Not sure"},
       {"noPanelDesc", "What was wrong with it?"},
-      {"noPanelOption",
-       Array{option("The symptoms do not match mine", "symptoms"),
-             option("I already know a different cause", "different cause"),
-             option("The advice was too general", "too general"), option("Something else", "else")}},
+      {"noPanelOption", Array{optionRecord("The symptoms do not match mine", "symptoms"),
+                              optionRecord("I already know a different cause", "different cause"),
+                              optionRecord("The advice was too general", "too general"),
+                              optionRecord("Something else", "else")}},
       {"notsurePanelDesc", "What made you unsure?"},
-      {"notsurePanelOption", Array{option("I need to see a doctor first", "doctor"),
-                                   option("The words were hard to follow", "hard to follow")}},
+      {"notsurePanelOption", Array{optionRecord("I need to see a doctor first", "doctor"),
+                                   optionRecord("The words were hard to follow", "hard to follow")}},
+      {"passiveDiagnose", 0},
+  };
+}
+
+Value arabicContent() {
+  return Dictionary{
+      {"diseaseId", "D-1"},
+      {"itemIds", Array{"I-1", "I-2"}},
+      {"from", "result_page"},
+      {"submitText", "إرسال"},
+      {"endTitle", "شكرًا لك!"},
+      {"endDesc", "إجابتك تساعدنا على تحسين التشخيص."},
+      {"homeTitle", "هل كان هذا التشخيص صحيحًا؟"},
+      {"homeYesOption", "نعم"},
+      {"homeNoOption", "لا"},
+      {"homeNotsureOption", "لست متأكدًا"},
+      {"noPanelDesc", "ما الخطأ فيه؟"},
+      {"noPanelOption",
+       Array{optionRecord("الأعراض لا تطابق أعراضي", "الأعراض"), optionRecord("أعرف سببًا آخر", "سببًا آخر"),
+             optionRecord("النصيحة عامة جدًا", "عامة جدًا"), optionRecord("شيء آخر", "آخر")}},
+      {"notsurePanelDesc", "ما الذي جعلك غير متأكد؟"},
+      {"notsurePanelOption", Array{optionRecord("أحتاج إلى رؤية طبيب أولًا", "طبيب")}},
+      {"passiveDiagnose", 0},
+  };
+}
+
+Value longContent() {
+  return Dictionary{
+      {"diseaseId", "D-1"},
+      {"itemIds", Array{"I-1", "I-2"}},
+      {"from", "result_page"},
+      {"submitText", "Send my answer to the team that reviews the diagnoses"},
+      {"endTitle", "Thank you very much for taking the time to tell us what you think"},
+      {"endDesc",
+       "Every answer is read by the people who build the diagnosis, and answers like yours are the main way "
+       "we find out where it goes wrong and how to make it better for everyone who uses it."},
+      {"homeTitle",
+       "Looking at everything you told us and at the result on this screen, would you say that this "
+       "diagnosis was right for you?"},
+      {"homeYesOption", "Yes, it was right"},
+      {"homeNoOption", "No, it was wrong"},
+      {"homeNotsureOption", "I am not sure"},
+      {"noPanelDesc",
+       "We are sorry it did not fit. Which of the following best describes what was wrong with the "
+       "diagnosis you were given?"},
+      {"noPanelOption",
+       Array{
+           optionRecord(
+               "The symptoms that the diagnosis describes do not match the symptoms that I actually have",
+               "do not match"),
+           optionRecord("A doctor has already told me that the cause of my symptoms is something different",
+                        "something different"),
+           optionRecord("The advice that came with the diagnosis was far too general to be of any use to me",
+                        "too general"),
+           optionRecord("Something else that is not in this list", "not in this list")}},
+      {"notsurePanelDesc", "What made you unsure about the diagnosis?"},
+      {"notsurePanelOption", Array{optionRecord("I need to see a doctor first", "doctor")}},
       {"passiveDiagnose", 0},
   };
 }

@@ -10,8 +10,14 @@
 
 namespace host {
 
+// {"value": value, "bold": bold}: one option of the follow-up question.
+platform::Value optionRecord(const char* value, const char* bold);
+
 // The built-in English example: all fifteen content keys, two item ids, four options with bold parts.
 platform::Value exampleContent();
+// The same survey in Arabic, and with very long texts, for the gallery.
+platform::Value arabicContent();
+platform::Value longContent();
 
 // A JSON value as the host dictionary holds it.
 platform::Value valueFromJson(const nlohmann::json& json);

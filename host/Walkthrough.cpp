@@ -7,7 +7,6 @@
 
 namespace host {
 
-using platform::Array;
 using platform::Dictionary;
 using platform::Value;
 
@@ -46,18 +45,14 @@ FlowStep wait(double seconds) {
   return step(Command::wait(seconds));
 }
 
-Value option(const char* value, const char* bold) {
-  return Dictionary{{"value", value}, {"bold", bold}};
-}
-
-// Runs the steps; answers the first error, prefixed with the step.
+// Runs the steps; answers the first error.
 std::string runFlow(Session& session, const std::vector<FlowStep>& steps) {
   ScriptRunner runner(session);
-  for (const auto& step : steps) {
-    if (step.command.kind == Command::Kind::TapText && step.command.text.empty()) {
-      return "the content has no '" + step.key + "' text to tap";
+  for (const auto& next : steps) {
+    if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
+      return "the content has no '" + next.key + "' text to tap";
     }
-    if (auto error = runner.run(step.command); !error.empty()) return error;
+    if (auto error = runner.run(next.command); !error.empty()) return error;
   }
   return {};
 }
@@ -139,9 +134,7 @@ FlowTexts flowTexts(const Value& parameters) {
 
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix) {
   const auto snapshot = [&](const char* screen) {
-    FlowStep result = step(Command::make(Command::Kind::Snapshot, pathPrefix + screen + ".png"));
-    result.screen = screen;
-    return result;
+    return step(Command::make(Command::Kind::Snapshot, pathPrefix + screen + ".png"));
   };
   return {
       step(Command::make(Command::Kind::Open)),
@@ -168,62 +161,6 @@ int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) 
     return 2;
   }
   return 0;
-}
-
-Value arabicContent() {
-  return Dictionary{
-      {"diseaseId", "D-1"},
-      {"itemIds", Array{"I-1", "I-2"}},
-      {"from", "result_page"},
-      {"submitText", "إرسال"},
-      {"endTitle", "شكرًا لك!"},
-      {"endDesc", "إجابتك تساعدنا على تحسين التشخيص."},
-      {"homeTitle", "هل كان هذا التشخيص صحيحًا؟"},
-      {"homeYesOption", "نعم"},
-      {"homeNoOption", "لا"},
-      {"homeNotsureOption", "لست متأكدًا"},
-      {"noPanelDesc", "ما الخطأ فيه؟"},
-      {"noPanelOption",
-       Array{option("الأعراض لا تطابق أعراضي", "الأعراض"), option("أعرف سببًا آخر", "سببًا آخر"),
-             option("النصيحة عامة جدًا", "عامة جدًا"), option("شيء آخر", "آخر")}},
-      {"notsurePanelDesc", "ما الذي جعلك غير متأكد؟"},
-      {"notsurePanelOption", Array{option("أحتاج إلى رؤية طبيب أولًا", "طبيب")}},
-      {"passiveDiagnose", 0},
-  };
-}
-
-Value longContent() {
-  return Dictionary{
-      {"diseaseId", "D-1"},
-      {"itemIds", Array{"I-1", "I-2"}},
-      {"from", "result_page"},
-      {"submitText", "Send my answer to the team that reviews the diagnoses"},
-      {"endTitle", "Thank you very much for taking the time to tell us what you think"},
-      {"endDesc",
-       "Every answer is read by the people who build the diagnosis, and answers like yours are the main way "
-       "we find out where it goes wrong and how to make it better for everyone who uses it."},
-      {"homeTitle",
-       "Looking at everything you told us and at the result on this screen, would you say that this "
-       "diagnosis was right for you?"},
-      {"homeYesOption", "Yes, it was right"},
-      {"homeNoOption", "No, it was wrong"},
-      {"homeNotsureOption", "I am not sure"},
-      {"noPanelDesc",
-       "We are sorry it did not fit. Which of the following best describes what was wrong with the "
-       "diagnosis you were given?"},
-      {"noPanelOption",
-       Array{
-           option("The symptoms that the diagnosis describes do not match the symptoms that I actually have",
-                  "do not match"),
-           option("A doctor has already told me that the cause of my symptoms is something different",
-                  "something different"),
-           option("The advice that came with the diagnosis was far too general to be of any use to me",
-                  "too general"),
-           option("Something else that is not in this list", "not in this list")}},
-      {"notsurePanelDesc", "What made you unsure about the diagnosis?"},
-      {"notsurePanelOption", Array{option("I need to see a doctor first", "doctor")}},
-      {"passiveDiagnose", 0},
-  };
 }
 
 int runGallery(const Options& options, std::ostream& out, std::ostream& err) {

@@ -20,22 +20,17 @@ FlowTexts flowTexts(const platform::Value& parameters);
 
 struct FlowStep {
   Command command;
-  std::string screen;  // set on snapshot steps: "1-home", "2-follow-up", "3-follow-up-chosen", "4-end"
-  std::string key;     // set on tap-text steps: the content key the text comes from
+  std::string key;  // set on tap-text steps: the content key the text comes from
 };
-// open, each screen once its zoom has finished, then the end panel's timeout. Snapshot steps carry the
-// screen name; their file is `pathPrefix + screen + ".png"`.
+// open, a snapshot of each screen once its zoom has finished, then the end panel's timeout. The
+// snapshots are `pathPrefix` + "1-home", "2-follow-up", "3-follow-up-chosen" and "4-end" + ".png".
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix);
 
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 
-// Texts for the gallery's right-to-left and long-text runs.
-platform::Value arabicContent();
-platform::Value longContent();
-
 // Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic, and
-// with long texts, into `dir` with an index.html. Answers 0, or 2 with a message on `err`.
+// with long texts, into the --gallery folder with an index.html. Answers 0, or 2 with a message on `err`.
 int runGallery(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace host

@@ -376,7 +376,12 @@ void Renderer::Impl::drawShadow(cairo_t* cr, const Node& node) {
     int spread = render::shadowSpread(key.blurRadius);
     cairo_translate(cr, layer.shadowOffset.width, layer.shadowOffset.height);
     cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_mask_surface(cr, shadows.mask(key), -spread, -spread);
+    cairo_translate(cr, -spread, -spread);
+    // Bilinear is plenty for a blur, and much cheaper than the filter cairo picks for shrinking.
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shadows.mask(key));
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
   }
   cairo_restore(cr);
 }

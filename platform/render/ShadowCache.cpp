@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/render/Shapes.h"
@@ -10,18 +11,51 @@ namespace platform::render {
 
 namespace {
 
-// One pass of a box blur of radius r over n samples `step` bytes apart; outside counts as zero.
-void boxPass(unsigned char* line, int n, int step, int r, std::vector<unsigned char>& scratch) {
+// round(sum / window) without a division per pixel: sums stay below 2^16 · 255, so 64 bits hold the
+// product and 24 fraction bits keep every quotient exact after rounding.
+struct Divider {
+  explicit Divider(int window) : factor((std::uint64_t{1} << 24) / static_cast<std::uint64_t>(window) + 1) {}
+  unsigned char operator()(std::uint32_t sum) const {
+    return static_cast<unsigned char>((sum * factor + (std::uint64_t{1} << 23)) >> 24);
+  }
+  std::uint64_t factor;
+};
+
+// One box pass of radius r along a row; outside counts as zero.
+void rowPass(unsigned char* row, int n, int r, std::vector<unsigned char>& scratch) {
   if (r <= 0 || n <= 0) return;
-  scratch.resize(n);
-  for (int i = 0; i < n; ++i) scratch[i] = line[i * step];
-  const int window = 2 * r + 1;
-  int sum = 0;
+  scratch.assign(row, row + n);
+  const Divider divide(2 * r + 1);
+  std::uint32_t sum = 0;
   for (int i = 0; i < std::min(r, n); ++i) sum += scratch[i];
   for (int i = 0; i < n; ++i) {
     if (i + r < n) sum += scratch[i + r];
     if (i - r - 1 >= 0) sum -= scratch[i - r - 1];
-    line[i * step] = static_cast<unsigned char>((sum + window / 2) / window);
+    row[i] = divide(sum);
+  }
+}
+
+// One box pass of radius r down every column at once, sweeping rows so memory is read in order.
+void columnPass(unsigned char* data, int width, int height, int stride, int r, std::vector<unsigned char>& copy,
+                std::vector<std::uint32_t>& sums) {
+  if (r <= 0 || width <= 0 || height <= 0) return;
+  copy.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) std::copy_n(data + y * stride, width, copy.data() + y * width);
+  sums.assign(width, 0);
+  const Divider divide(2 * r + 1);
+  for (int y = 0; y < std::min(r, height); ++y)
+    for (int x = 0; x < width; ++x) sums[x] += copy[y * width + x];
+  for (int y = 0; y < height; ++y) {
+    if (y + r < height) {
+      const unsigned char* in = copy.data() + (y + r) * width;
+      for (int x = 0; x < width; ++x) sums[x] += in[x];
+    }
+    if (y - r - 1 >= 0) {
+      const unsigned char* out = copy.data() + (y - r - 1) * width;
+      for (int x = 0; x < width; ++x) sums[x] -= out[x];
+    }
+    unsigned char* row = data + y * stride;
+    for (int x = 0; x < width; ++x) row[x] = divide(sums[x]);
   }
 }
 
@@ -48,11 +82,12 @@ int shadowSpread(double blurRadius) {
 }
 
 void blurAlpha(unsigned char* data, int width, int height, int stride, double sigma) {
+  const auto radii = boxRadiiForSigma(sigma);
   std::vector<unsigned char> scratch;
-  for (int r : boxRadiiForSigma(sigma)) {
-    for (int y = 0; y < height; ++y) boxPass(data + y * stride, width, 1, r, scratch);
-    for (int x = 0; x < width; ++x) boxPass(data + x, height, stride, r, scratch);
-  }
+  for (int y = 0; y < height; ++y)
+    for (int r : radii) rowPass(data + y * stride, width, r, scratch);
+  std::vector<std::uint32_t> sums;
+  for (int r : radii) columnPass(data, width, height, stride, r, scratch, sums);
 }
 
 ShadowCache::~ShadowCache() {

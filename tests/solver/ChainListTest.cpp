@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "solver/ChainList.h"
+#include "tests/solver/ChainList.h"
 
 namespace platform::layout::testing {
 namespace {
@@ -81,16 +81,28 @@ TEST_F(ChainListTest, ReplacingTheFirstTopShiftsTheList) {
   expectFrames(24);
 }
 
-// A soft preference on the container height reaches the tableau through the whole chain of tops and
-// must not disturb the solution it agrees with.
-TEST_F(ChainListTest, ConstraintOnTheEndOfTheChainSeesTheWholeChain) {
-  Constraint cap = Expression(list.container.height) <= list.expectedContainerHeight(24) + 10;
-  ASSERT_TRUE(solver.addConstraint(cap));
+// A cap on the container height reaches the tableau through the whole chain of tops. The edit at 999
+// outweighs every row's own 750 height, so the other rows give up the space the first row takes.
+TEST_F(ChainListTest, CapOnTheEndOfTheChainSeesTheWholeChain) {
+  double cap = list.expectedContainerHeight(24) + 10;
+  Constraint capped = Expression(list.container.height) <= cap;
+  ASSERT_TRUE(solver.addConstraint(capped));
   ASSERT_TRUE(solver.addEditVariable(list.rows[0].height, 999));
-  ASSERT_TRUE(solver.suggestValue(list.rows[0].height, 60));  // the cap allows 10 more
+  ASSERT_TRUE(solver.suggestValue(list.rows[0].height, 60));
   solver.updateVariables();
-  expectFrames(34);
-  ASSERT_TRUE(solver.removeConstraint(cap));
+  EXPECT_NEAR(list.container.height.value(), cap, 1e-9);
+  EXPECT_NEAR(list.rows[0].height.value(), 60, 1e-9);
+  double heights = 0;
+  for (std::size_t i = 0; i < list.rows.size(); ++i) {
+    const Frame& row = list.rows[i];
+    heights += row.height.value();
+    ASSERT_GE(row.height.value(), 14 - 1e-9) << "row " << i;
+    double top = i == 0 ? 32 : list.rows[i - 1].top.value() + list.rows[i - 1].height.value() + 12;
+    ASSERT_NEAR(row.top.value(), top, 1e-9) << "row " << i;
+  }
+  EXPECT_NEAR(heights, 24 * kRows + 10, 1e-9);
+
+  ASSERT_TRUE(solver.removeConstraint(capped));
   solver.updateVariables();
   expectFrames(60);
 }

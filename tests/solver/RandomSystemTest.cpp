@@ -1,6 +1,6 @@
 // Random systems with one solution, solved two ways: once with the required equalities first (they
 // become definitions outside the tableau) and once after a weak pull on every variable (everything goes
-// through the tableau). Both must find the solution, also after definitions are swapped out.
+// through the tableau). Both must find the solution and agree on which replacements of definitions fit.
 
 #include <gtest/gtest.h>
 
@@ -38,17 +38,7 @@ class RandomSystem {
       equalities_.push_back(toConstraint(definitions_.back()));
     }
     evaluate();
-    // Inequalities that hold at the solution, some of them tightly, and soft pulls that cannot move it.
-    for (int i = 0; i < size; ++i) {
-      const Variable& v = vars_[static_cast<std::size_t>(i)];
-      double value = expected_[static_cast<std::size_t>(i)];
-      switch (random_.below(4)) {
-        case 0: others_.push_back(v >= value - random_.below(3)); break;
-        case 1: others_.push_back(v + vars_[static_cast<std::size_t>(random_.below(size))] * 0 <= value + 5); break;
-        case 2: others_.push_back((v == value + 7) | kStrong); break;
-        default: others_.push_back((v >= value + 3) | kWeak); break;
-      }
-    }
+    makeOthers();
   }
 
   // Equalities first, so they become definitions.
@@ -68,22 +58,30 @@ class RandomSystem {
     return ok;
   }
 
-  // Replaces one equality by a pin of its subject to a new value, in both solvers.
-  void replaceOne(std::initializer_list<Solver*> solvers) {
+  // Swaps one equality for a pin of its subject to a new value while the other constraints stay. The
+  // pin is refused where the new solution would break a required inequality; then the equality goes
+  // back. Both solvers must agree on that, which they only do if removing a definition redid the
+  // constraints that had it expanded.
+  void replaceOne(Solver& fast, Solver& tableau) {
     std::size_t i = static_cast<std::size_t>(random_.below(static_cast<int>(equalities_.size())));
-    definitions_[i] = {static_cast<int>(i), -1, -1, 0, 0, static_cast<double>(random_.below(200) - 100)};
-    Constraint replacement = toConstraint(definitions_[i]);
-    for (Solver* s : solvers) {
-      ASSERT_TRUE(s->removeConstraint(equalities_[i]));
-      ASSERT_TRUE(s->addConstraint(replacement));
+    Definition pin{static_cast<int>(i), -1, -1, 0, 0, expected_[i] + random_.below(21) - 10};
+    Constraint replacement = toConstraint(pin);
+    ASSERT_TRUE(fast.removeConstraint(equalities_[i]));
+    ASSERT_TRUE(tableau.removeConstraint(equalities_[i]));
+    bool accepted = tableau.addConstraint(replacement);
+    ASSERT_EQ(fast.addConstraint(replacement), accepted);
+    if (!accepted) {
+      ASSERT_TRUE(fast.addConstraint(equalities_[i]));
+      ASSERT_TRUE(tableau.addConstraint(equalities_[i]));
+      return;
     }
+    ++accepted_;
+    definitions_[i] = pin;
     equalities_[i] = replacement;
     evaluate();
-    // The others were built around the old solution; they are dropped rather than left conflicting.
-    for (Solver* s : solvers)
-      for (const Constraint& c : others_) ASSERT_TRUE(s->removeConstraint(c));
-    others_.clear();
   }
+
+  int accepted() const { return accepted_; }
 
   void expectSolved(Solver& solver, const char* how) const {
     solver.updateVariables();
@@ -97,6 +95,22 @@ class RandomSystem {
     double constant = random_.below(61) - 30;
     if (i == 0 || random_.below(4) == 0) return {i, -1, -1, 0, 0, constant};
     return {i, random_.below(i), random_.below(i), kFactors[random_.below(4)], kFactors[random_.below(4)], constant};
+  }
+
+  // Inequalities that hold at the solution, some of them tightly, and soft pulls that cannot move it.
+  void makeOthers() {
+    int size = static_cast<int>(vars_.size());
+    for (std::size_t i = 0; i < vars_.size(); ++i) {
+      const Variable& v = vars_[i];
+      double value = expected_[i];
+      std::size_t j = static_cast<std::size_t>(random_.below(size));
+      switch (random_.below(4)) {
+        case 0: others_.push_back(v >= value - random_.below(12)); break;
+        case 1: others_.push_back(v - vars_[j] <= value - expected_[j] + random_.below(12)); break;
+        case 2: others_.push_back((v == value + 7) | kStrong); break;
+        default: others_.push_back((v + vars_[j] >= value + expected_[j] + 3) | kWeak); break;
+      }
+    }
   }
 
   Constraint toConstraint(const Definition& d) const {
@@ -122,6 +136,7 @@ class RandomSystem {
   std::vector<Definition> definitions_;
   std::vector<Constraint> equalities_, others_;
   std::vector<double> expected_;
+  int accepted_ = 0;
 };
 
 class RandomSystemTest : public ::testing::TestWithParam<int> {};
@@ -131,13 +146,14 @@ TEST_P(RandomSystemTest, DefinitionsAndTableauAgree) {
   Solver fast, tableau;
   ASSERT_TRUE(system.addDefinitionsFirst(fast));
   ASSERT_TRUE(system.addThroughTableau(tableau));
-  system.expectSolved(fast, "definitions");
-  system.expectSolved(tableau, "tableau");
-  for (int round = 0; round < 6; ++round) {
-    system.replaceOne({&fast, &tableau});
-    system.expectSolved(fast, "definitions after a replacement");
-    system.expectSolved(tableau, "tableau after a replacement");
+  ASSERT_NO_FATAL_FAILURE(system.expectSolved(fast, "definitions"));
+  ASSERT_NO_FATAL_FAILURE(system.expectSolved(tableau, "tableau"));
+  for (int round = 0; round < 12; ++round) {
+    ASSERT_NO_FATAL_FAILURE(system.replaceOne(fast, tableau));
+    ASSERT_NO_FATAL_FAILURE(system.expectSolved(fast, "definitions after a replacement"));
+    ASSERT_NO_FATAL_FAILURE(system.expectSolved(tableau, "tableau after a replacement"));
   }
+  RecordProperty("accepted_replacements", system.accepted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSystemTest, ::testing::Range(1, 41));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace platform::layout {
@@ -77,7 +79,7 @@ const Case kCases[] = {
      {50, 40, 100}},
     {"redundant equalities in other forms",
      [](const Vars& v) -> std::vector<Step> {
-       return {{v.x == v.y}, {Expression(v.y) == v.x}, {v.x - v.y == 0}, {v.x == 10}, {2 * v.x == 20}, {v.y == 10}};
+       return {{Expression(v.x) == v.y}, {Expression(v.y) == v.x}, {v.x - v.y == 0}, {v.x == 10}, {2 * v.x == 20}, {v.y == 10}};
      },
      {10, 10}},
     {"redundant equality through a chain",
@@ -86,14 +88,14 @@ const Case kCases[] = {
      },
      {1, 2, 3}},
     {"conflicting equalities",
-     [](const Vars& v) -> std::vector<Step> { return {{v.x == 10}, rejected(v.x == 11), {v.y == v.x}}; },
+     [](const Vars& v) -> std::vector<Step> { return {{v.x == 10}, rejected(v.x == 11), {Expression(v.y) == v.x}}; },
      {10, 10}},
     {"conflicting inequalities",
      [](const Vars& v) -> std::vector<Step> { return {{v.x >= 10}, rejected(v.x <= 5), {(v.x == 0) | kWeak}}; },
      {10}},
     {"conflict through a chain",
      [](const Vars& v) -> std::vector<Step> {
-       return {{v.x == 10}, {v.y == v.x + 5}, {v.z == v.y + 5}, rejected(v.z == 30), {v.w == v.z}};
+       return {{v.x == 10}, {v.y == v.x + 5}, {v.z == v.y + 5}, rejected(v.z == 30), {Expression(v.w) == v.z}};
      },
      {10, 15, 20, 20}},
     {"conflict of inequalities through the tableau",
@@ -125,8 +127,8 @@ TEST_P(SolverCaseTest, SolvesToExpectedValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SolverCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           std::string name = param.param.name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
@@ -134,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Systems, SolverCaseTest, ::testing::ValuesIn(kCases),
 
 class SolverTest : public ::testing::Test {
  protected:
-  double solved(const Variable& v) {
+  double solved(const Variable& variable) {
     solver.updateVariables();
-    return v.value();
+    return variable.value();
   }
   Vars v;
   Solver solver;
@@ -216,7 +218,7 @@ TEST_F(SolverTest, RemovingADefinitionRedoesWhatExpandedIt) {
   EXPECT_EQ(v.z.value(), 3);
 
   // Putting the same definition back gives the first answer again.
-  ASSERT_TRUE(solver.addConstraint(v.w == v.z));
+  ASSERT_TRUE(solver.addConstraint(Expression(v.w) == v.z));
   EXPECT_EQ(solved(v.w), 3);
 }
 
@@ -307,7 +309,7 @@ TEST_F(SolverTest, AddRemoveCyclesLeaveTheTableauAsItWas) {
   ASSERT_TRUE(solver.addEditVariable(v.z, kWeak));
   auto before = shape(solver.dump());
   for (int i = 0; i < 50; ++i) {
-    Constraint soft = (v.x == 24 + i) | kStrong, link = v.z >= v.y, tie = v.w == v.y;
+    Constraint soft = (v.x == 24 + i) | kStrong, link = v.z >= v.y, tie = Expression(v.w) == v.y;
     for (const Constraint& c : {soft, link, tie}) ASSERT_TRUE(solver.addConstraint(c));
     ASSERT_TRUE(solver.suggestValue(v.z, i));
     solver.updateVariables();
@@ -339,6 +341,10 @@ TEST_F(SolverTest, DumpNamesVariablesAndSections) {
   for (const char* part : {"objective:", "rows:", "definitions:", "edits:", "x :=", "y", "z -> 0"})
     EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
+
+// Between two bare variables == is identity; a constraint needs an expression on one side.
+static_assert(std::is_same_v<decltype(Variable() == Variable()), bool>);
+static_assert(std::is_same_v<decltype(Expression(Variable()) == Variable()), Constraint>);
 
 // A variable or constraint handle may be shared by solvers; each keeps its own solution.
 TEST(SolverSharingTest, SolversSharingHandlesStayApart) {
