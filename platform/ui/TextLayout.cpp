@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/foundation/Text.h"
+#include "platform/ui/UIWindow.h"
 
 namespace platform {
 
@@ -100,10 +101,21 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
   pango_layout_set_attributes(layout, list);
   pango_attr_list_unref(list);
 
-  switch (label.textAlignment()) {
+  // Left and right are sides of the label; natural is the window's leading side. Pango mirrors the
+  // alignment of right-to-left paragraphs itself, so ask for the opposite side there.
+  NSTextAlignment alignment = label.textAlignment();
+  if (alignment == NSTextAlignment::Natural) {
+    auto window = label.window();
+    bool rtl = window && window->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+    alignment = rtl ? NSTextAlignment::Right : NSTextAlignment::Left;
+  }
+  bool rtlParagraph = !text.empty() && pango_layout_get_direction(layout, 0) == PANGO_DIRECTION_RTL;
+  switch (alignment) {
     case NSTextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-    case NSTextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-    default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    case NSTextAlignment::Right:
+      pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT);
+      break;
+    default: pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT); break;
   }
   if (width) {
     pango_layout_set_width(layout, static_cast<int>(std::max(*width, 0.0) * PANGO_SCALE));

@@ -43,13 +43,23 @@ std::string UILabel::displayedText() const {
   return text_.value_or(std::string());
 }
 
+void UILabel::applyToAttributedText(const TextAttributes& attributes) {
+  if (!attributedText_) return;
+  auto copy = std::make_shared<NSMutableAttributedString>(*attributedText_);
+  copy->addAttributes(attributes, {0, copy->length()});
+  attributedText_ = std::move(copy);
+}
+
+// As on the platform, a label's font and colour also restyle attributed text over its whole length.
 void UILabel::setFont(std::shared_ptr<const UIFont> font) {
   font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
+  applyToAttributedText({.font = font_});
   invalidateIntrinsicContentSize();
 }
 
 void UILabel::setTextColor(std::shared_ptr<const UIColor> color) {
   textColor_ = color ? std::move(color) : UIColor::blackColor();
+  applyToAttributedText({.foregroundColor = textColor_});
   setNeedsDisplay();
 }
 

@@ -51,6 +51,8 @@ class UILabel : public UIView {
   UILabel();
 
  private:
+  void applyToAttributedText(const TextAttributes& attributes);
+
   std::optional<std::string> text_;
   std::shared_ptr<const NSMutableAttributedString> attributedText_;
   std::shared_ptr<const UIFont> font_;

@@ -154,3 +154,22 @@ TEST(LabelTest, LineHeightShrinkAndEmptyText) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(LabelTest, ColourAndFontSetAfterStyledTextRestyleAllOfIt) {
+  auto l = UILabel::create();
+  kq_setText(*l, std::string("abc"), 20);
+  auto red = UIColor::colorWithHex(0xFF0000, 1);
+  auto big = UIFont::systemFontOfSize(30);
+  l->setTextColor(red);
+  l->setFont(big);
+  auto attributes = l->attributedText()->attributesAt(1);
+  EXPECT_EQ(attributes.foregroundColor, red);
+  EXPECT_EQ(attributes.font, big);
+  EXPECT_EQ(attributes.lineHeight, 20);
+}
+
+}  // namespace
+}  // namespace platform
