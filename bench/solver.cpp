@@ -31,7 +31,9 @@ constexpr int kSizes[] = {10, 100, 1000, 5000, 10000};
 constexpr int kEditSize = 1000;
 constexpr double kEditPriority = 999;
 
-double perConstraint(double seconds, int n) { return seconds / (5.0 * n + 4); }
+double perConstraint(double seconds, int n) {
+  return seconds / (5.0 * n + 4);
+}
 
 void addAndSolve(const ChainList& list, Solver& solver) {
   list.addTo(solver);
@@ -123,7 +125,13 @@ void BM_AddAndSolveFresh(benchmark::State& state) {
   }
   setPerConstraint(state);
 }
-BENCHMARK(BM_AddAndSolveFresh)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddAndSolveFresh)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_EditSuggest(benchmark::State& state) {
   EditFixture f;
@@ -139,7 +147,8 @@ void BM_RemoveReadd(benchmark::State& state) {
 BENCHMARK(BM_RemoveReadd)->Unit(benchmark::kMicrosecond);
 
 // Median of `runs` timings of `work`, in seconds; `setup` runs untimed before each.
-double median(int runs, const std::function<void()>& work, const std::function<void()>& setup = [] {}) {
+double median(
+    int runs, const std::function<void()>& work, const std::function<void()>& setup = [] {}) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     setup();
@@ -200,7 +209,11 @@ int figures() {
   EditFixture edit;
   bool tall = false;
   double h = 0;
-  std::printf("solver_edit_N%d %.2f us\n", kEditSize, median(2001, [&] { h = edit.suggest(tall = !tall); }) * 1e6);
+  // Most of an edit is writing the solution back into every variable.
+  std::printf("solver_update_N%d %.2f us\n", kEditSize,
+              median(2001, [&] { edit.solver.updateVariables(); }) * 1e6);
+  std::printf("solver_edit_N%d %.2f us\n", kEditSize,
+              median(2001, [&] { h = edit.suggest(tall = !tall); }) * 1e6);
   ok = framesMatch(edit.list, h) && ok;
   h = edit.suggest(true);
   ok = framesMatch(edit.list, 40) && ok;

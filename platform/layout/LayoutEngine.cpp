@@ -41,6 +41,12 @@ class Engine {
     collect(window_);
     for (UIView* view : order_)
       for (const auto& c : view->constraints()) addConstraint(*view, c);
+    // Soft size wishes go in last: variables first named by required equalities stay out of the
+    // tableau, which keeps long chained lists linear.
+    for (UIView* view : order_) {
+      auto found = nodes_.find(view);
+      if (found != nodes_.end() && view->usesConstraints()) addIntrinsic(*view, found->second);
+    }
     solver_.updateVariables();
     for (int pass = 0; pass < kMaxMeasurePasses && remeasure(); ++pass) solver_.updateVariables();
     assign(window_, {0, 0});
@@ -57,10 +63,7 @@ class Engine {
     auto found = nodes_.find(&view);
     if (found != nodes_.end()) return found->second;
     Node& n = nodes_[&view];
-    if (view.usesConstraints()) {
-      addIntrinsic(view, n);
-      return n;
-    }
+    if (view.usesConstraints()) return n;
     // A view placed by hand stays where its frame puts it.
     CGRect f = view.frame();
     auto parent = view.superview();

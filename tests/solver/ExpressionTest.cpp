@@ -1,10 +1,10 @@
-#include "platform/layout/solver/Expression.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <unordered_set>
+
+#include "platform/layout/solver/Expression.h"
 
 namespace platform::layout {
 namespace {
@@ -87,7 +87,8 @@ TEST(ConstraintTest, PriorityMakesANewConstraint) {
 
 TEST(ConstraintTest, PrioritiesAreClampedIntoTheToolkitRange) {
   Variable a("a");
-  const std::pair<double, double> cases[] = {{0, 1}, {-5, 1}, {1, 1}, {999, 999}, {1000, 1000}, {5000, 1000},
+  const std::pair<double, double> cases[] = {{0, 1},           {-5, 1},        {1, 1},
+                                             {999, 999},       {1000, 1000},   {5000, 1000},
                                              {INFINITY, 1000}, {-INFINITY, 1}, {NAN, 1000}};
   for (auto [given, expected] : cases) EXPECT_EQ(((a == 1) | given).priority(), expected) << given;
 }

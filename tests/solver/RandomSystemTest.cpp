@@ -94,7 +94,9 @@ class RandomSystem {
     static constexpr double kFactors[] = {-1, 0.5, 1, 2};
     double constant = random_.below(61) - 30;
     if (i == 0 || random_.below(4) == 0) return {i, -1, -1, 0, 0, constant};
-    return {i, random_.below(i), random_.below(i), kFactors[random_.below(4)], kFactors[random_.below(4)], constant};
+    return {
+        i,       random_.below(i), random_.below(i), kFactors[random_.below(4)], kFactors[random_.below(4)],
+        constant};
   }
 
   // Inequalities that hold at the solution, some of them tightly, and soft pulls that cannot move it.
@@ -105,10 +107,18 @@ class RandomSystem {
       double value = expected_[i];
       std::size_t j = static_cast<std::size_t>(random_.below(size));
       switch (random_.below(4)) {
-        case 0: others_.push_back(v >= value - random_.below(12)); break;
-        case 1: others_.push_back(v - vars_[j] <= value - expected_[j] + random_.below(12)); break;
-        case 2: others_.push_back((v == value + 7) | kStrong); break;
-        default: others_.push_back((v + vars_[j] >= value + expected_[j] + 3) | kWeak); break;
+        case 0:
+          others_.push_back(v >= value - random_.below(12));
+          break;
+        case 1:
+          others_.push_back(v - vars_[j] <= value - expected_[j] + random_.below(12));
+          break;
+        case 2:
+          others_.push_back((v == value + 7) | kStrong);
+          break;
+        default:
+          others_.push_back((v + vars_[j] >= value + expected_[j] + 3) | kWeak);
+          break;
       }
     }
   }

@@ -1,11 +1,11 @@
-#include "platform/layout/solver/Solver.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <type_traits>
 #include <vector>
+
+#include "platform/layout/solver/Solver.h"
 
 namespace platform::layout {
 namespace {
@@ -29,7 +29,9 @@ struct Case {
   std::vector<double> expected;  // x, y, z, w as far as given
 };
 
-Step rejected(Constraint c) { return {std::move(c), false}; }
+Step rejected(Constraint c) {
+  return {std::move(c), false};
+}
 
 const Case kCases[] = {
     {"equality", [](const Vars& v) -> std::vector<Step> { return {{v.x == 10}}; }, {10}},
@@ -39,34 +41,60 @@ const Case kCases[] = {
      },
      {5, 8, 16, 11}},
     {"chain given from its far end",
-     [](const Vars& v) -> std::vector<Step> { return {{v.z == 2 * v.y}, {v.y == v.x + 3}, {v.x == 5}}; },
+     [](const Vars& v) -> std::vector<Step> {
+       return {{v.z == 2 * v.y}, {v.y == v.x + 3}, {v.x == 5}};
+     },
      {5, 8, 16}},
     {"lower bound beats a weak pull",
-     [](const Vars& v) -> std::vector<Step> { return {{v.x >= 10}, {(v.x == 0) | kWeak}}; }, {10}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{v.x >= 10}, {(v.x == 0) | kWeak}};
+     },
+     {10}},
     {"upper bound beats a weak pull",
-     [](const Vars& v) -> std::vector<Step> { return {{v.x <= 20}, {(v.x == 100) | kWeak}}; }, {20}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{v.x <= 20}, {(v.x == 100) | kWeak}};
+     },
+     {20}},
     {"750 beats 250",
-     [](const Vars& v) -> std::vector<Step> { return {{(v.x == 100) | 250}, {(v.x == 200) | 750}}; }, {200}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{(v.x == 100) | 250}, {(v.x == 200) | 750}};
+     },
+     {200}},
     {"750 beats 250 added after it",
-     [](const Vars& v) -> std::vector<Step> { return {{(v.x == 200) | 750}, {(v.x == 100) | 250}}; }, {200}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{(v.x == 200) | 750}, {(v.x == 100) | 250}};
+     },
+     {200}},
     {"750 beats three 250s",
      [](const Vars& v) -> std::vector<Step> {
        return {{(v.x == 10) | 750}, {(v.x == 20) | 250}, {(v.x == 30) | 250}, {(v.x == 40) | 250}};
      },
      {10}},
     {"251 beats 250",
-     [](const Vars& v) -> std::vector<Step> { return {{(v.x == 1) | 250}, {(v.x == 2) | 251}}; }, {2}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{(v.x == 1) | 250}, {(v.x == 2) | 251}};
+     },
+     {2}},
     {"required beats 750",
-     [](const Vars& v) -> std::vector<Step> { return {{v.x <= 50}, {(v.x == 100) | 750}}; }, {50}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{v.x <= 50}, {(v.x == 100) | 750}};
+     },
+     {50}},
     {"priorities share out a sum",
      [](const Vars& v) -> std::vector<Step> {
        return {{v.x + v.y == 100}, {(v.x == 80) | 750}, {(v.y == 80) | 250}};
      },
      {80, 20}},
     {"soft inequality gives way",
-     [](const Vars& v) -> std::vector<Step> { return {{(v.x >= 100) | 250}, {v.x <= 50}}; }, {50}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{(v.x >= 100) | 250}, {v.x <= 50}};
+     },
+     {50}},
     {"strong inequality beats a weak equality",
-     [](const Vars& v) -> std::vector<Step> { return {{(v.x <= 30) | 750}, {(v.x == 60) | 250}}; }, {30}},
+     [](const Vars& v) -> std::vector<Step> {
+       return {{(v.x <= 30) | 750}, {(v.x == 60) | 250}};
+     },
+     {30}},
     {"defined variable under an inequality",
      [](const Vars& v) -> std::vector<Step> {
        return {{v.x == v.y + 10}, {v.x >= 50}, {(v.y == 0) | kWeak}};
@@ -79,7 +107,9 @@ const Case kCases[] = {
      {50, 40, 100}},
     {"redundant equalities in other forms",
      [](const Vars& v) -> std::vector<Step> {
-       return {{Expression(v.x) == v.y}, {Expression(v.y) == v.x}, {v.x - v.y == 0}, {v.x == 10}, {2 * v.x == 20}, {v.y == 10}};
+       return {{Expression(v.x) == v.y}, {Expression(v.y) == v.x},
+               {v.x - v.y == 0},         {v.x == 10},
+               {2 * v.x == 20},          {v.y == 10}};
      },
      {10, 10}},
     {"redundant equality through a chain",
@@ -88,14 +118,19 @@ const Case kCases[] = {
      },
      {1, 2, 3}},
     {"conflicting equalities",
-     [](const Vars& v) -> std::vector<Step> { return {{v.x == 10}, rejected(v.x == 11), {Expression(v.y) == v.x}}; },
+     [](const Vars& v) -> std::vector<Step> {
+       return {{v.x == 10}, rejected(v.x == 11), {Expression(v.y) == v.x}};
+     },
      {10, 10}},
     {"conflicting inequalities",
-     [](const Vars& v) -> std::vector<Step> { return {{v.x >= 10}, rejected(v.x <= 5), {(v.x == 0) | kWeak}}; },
+     [](const Vars& v) -> std::vector<Step> {
+       return {{v.x >= 10}, rejected(v.x <= 5), {(v.x == 0) | kWeak}};
+     },
      {10}},
     {"conflict through a chain",
      [](const Vars& v) -> std::vector<Step> {
-       return {{v.x == 10}, {v.y == v.x + 5}, {v.z == v.y + 5}, rejected(v.z == 30), {Expression(v.w) == v.z}};
+       return {
+           {v.x == 10}, {v.y == v.x + 5}, {v.z == v.y + 5}, rejected(v.z == 30), {Expression(v.w) == v.z}};
      },
      {10, 15, 20, 20}},
     {"conflict of inequalities through the tableau",
@@ -105,7 +140,10 @@ const Case kCases[] = {
      {10, 0}},
     {"constant relations",
      [](const Vars& v) -> std::vector<Step> {
-       return {{Expression(v.x) == v.x}, rejected(Expression(v.x) == v.x + 1), {v.x == 3}, rejected(v.x - v.x >= 1)};
+       return {{Expression(v.x) == v.x},
+               rejected(Expression(v.x) == v.x + 1),
+               {v.x == 3},
+               rejected(v.x - v.x >= 1)};
      },
      {3}},
 };

@@ -16,7 +16,9 @@ double clampPriority(double priority) {
 
 Variable::Variable() : data_(std::make_shared<Data>()) {}
 
-Variable::Variable(std::string name) : data_(std::make_shared<Data>()) { data_->name = std::move(name); }
+Variable::Variable(std::string name) : data_(std::make_shared<Data>()) {
+  data_->name = std::move(name);
+}
 
 double Expression::value() const {
   double sum = constant_;
@@ -43,23 +45,45 @@ Expression& Expression::operator*=(double factor) {
   return *this;
 }
 
-Expression operator+(Expression lhs, const Expression& rhs) { return std::move(lhs += rhs); }
-Expression operator-(Expression lhs, const Expression& rhs) { return std::move(lhs -= rhs); }
-Expression operator-(Expression expression) { return std::move(expression *= -1); }
-Expression operator*(Expression expression, double factor) { return std::move(expression *= factor); }
-Expression operator*(double factor, Expression expression) { return std::move(expression *= factor); }
-Expression operator/(Expression expression, double divisor) { return std::move(expression *= 1 / divisor); }
-
-Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
-    : data_(std::make_shared<const Data>(Data{std::move(lhs -= rhs), relation, clampPriority(priority), nullptr, 0})) {}
-
-Constraint Constraint::withPriority(double priority) const {
-  return Constraint(std::make_shared<const Data>(Data{data_->expression, data_->relation, clampPriority(priority), nullptr, 0}));
+Expression operator+(Expression lhs, const Expression& rhs) {
+  return std::move(lhs += rhs);
+}
+Expression operator-(Expression lhs, const Expression& rhs) {
+  return std::move(lhs -= rhs);
+}
+Expression operator-(Expression expression) {
+  return std::move(expression *= -1);
+}
+Expression operator*(Expression expression, double factor) {
+  return std::move(expression *= factor);
+}
+Expression operator*(double factor, Expression expression) {
+  return std::move(expression *= factor);
+}
+Expression operator/(Expression expression, double divisor) {
+  return std::move(expression *= 1 / divisor);
 }
 
-Constraint operator==(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::Equal, rhs}; }
-Constraint operator<=(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::LessOrEqual, rhs}; }
-Constraint operator>=(const Expression& lhs, const Expression& rhs) { return {lhs, Relation::GreaterOrEqual, rhs}; }
-Constraint operator|(const Constraint& constraint, double priority) { return constraint.withPriority(priority); }
+Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
+    : data_(std::make_shared<const Data>(
+          Data{std::move(lhs -= rhs), relation, clampPriority(priority), nullptr, 0})) {}
+
+Constraint Constraint::withPriority(double priority) const {
+  return Constraint(std::make_shared<const Data>(
+      Data{data_->expression, data_->relation, clampPriority(priority), nullptr, 0}));
+}
+
+Constraint operator==(const Expression& lhs, const Expression& rhs) {
+  return {lhs, Relation::Equal, rhs};
+}
+Constraint operator<=(const Expression& lhs, const Expression& rhs) {
+  return {lhs, Relation::LessOrEqual, rhs};
+}
+Constraint operator>=(const Expression& lhs, const Expression& rhs) {
+  return {lhs, Relation::GreaterOrEqual, rhs};
+}
+Constraint operator|(const Constraint& constraint, double priority) {
+  return constraint.withPriority(priority);
+}
 
 }  // namespace platform::layout

@@ -61,13 +61,16 @@ class Registry {
 
 using detail::Symbol;
 
-double priorityWeight(double priority) { return std::pow(10.0, (priority - kMedium) * 3 / 250); }
+double priorityWeight(double priority) {
+  return std::pow(10.0, (priority - kMedium) * 3 / 250);
+}
 
 namespace {
 
 bool finite(const Expression& e) {
-  return std::isfinite(e.constant()) &&
-         std::all_of(e.terms().begin(), e.terms().end(), [](const Term& t) { return std::isfinite(t.coefficient); });
+  return std::isfinite(e.constant()) && std::all_of(e.terms().begin(), e.terms().end(), [](const Term& t) {
+           return std::isfinite(t.coefficient);
+         });
 }
 
 }  // namespace
@@ -100,8 +103,8 @@ struct Solver::Impl {
     bool isDefinition = false;
     bool isEdit = false;
     bool marked = false;
-    std::uint32_t subject = 0;  // the defined variable
-    detail::Tag tag;            // tableau symbols
+    std::uint32_t subject = 0;    // the defined variable
+    detail::Tag tag;              // tableau symbols
     std::uint32_t named = kNone;  // first link
   };
   struct DefCell {
@@ -525,26 +528,45 @@ struct Solver::Impl {
     }
     out << "edits:\n";
     for (const auto& [id, edit] : edits)
-      out << "  " << varName(*varIndex.find(edit.constraint.expression().terms().front().variable)) << " -> " << edit.value << " (priority "
-          << edit.constraint.priority() << ")\n";
+      out << "  " << varName(*varIndex.find(edit.constraint.expression().terms().front().variable)) << " -> "
+          << edit.value << " (priority " << edit.constraint.priority() << ")\n";
     return out.str();
   }
 };
 
 namespace {
 
-// The storage of the last solver to go, for the next one: a layout pass that makes a solver each time
-// then does not fault in fresh memory each time, which on large systems costs more than solving.
-thread_local std::unique_ptr<Solver::Impl> spareImpl;
+// The storage of the last solver to go, for the next one on the thread: a layout pass that makes a
+// solver each time then does not fault in fresh memory each time, which on large systems costs more
+// than solving. Plain pointers, so solvers destroyed after the thread's own objects still find them.
+thread_local Solver::Impl* spareImpl = nullptr;
+thread_local bool spareClosed = false;
+
+struct SpareOwner {
+  ~SpareOwner() {
+    delete spareImpl;
+    spareImpl = nullptr;
+    spareClosed = true;
+  }
+};
+thread_local SpareOwner spareOwner;
 
 }  // namespace
 
-Solver::Solver() : impl_(spareImpl ? std::move(spareImpl) : std::make_unique<Impl>()) {}
+Solver::Solver() {
+  (void)&spareOwner;  // makes sure the spare is freed when the thread ends
+  if (spareImpl) {
+    impl_.reset(spareImpl);
+    spareImpl = nullptr;
+  } else {
+    impl_ = std::make_unique<Impl>();
+  }
+}
 
 Solver::~Solver() {
-  if (!impl_) return;  // moved from
+  if (!impl_ || spareImpl || spareClosed) return;  // moved from, or the spare is taken
   impl_->clear();
-  if (!spareImpl) spareImpl = std::move(impl_);
+  spareImpl = impl_.release();
 }
 
 Solver::Solver(Solver&&) noexcept = default;
@@ -589,7 +611,9 @@ bool Solver::removeEditVariable(const Variable& variable) {
   return true;
 }
 
-bool Solver::hasEditVariable(const Variable& variable) const { return impl_->edits.count(variable.id()) > 0; }
+bool Solver::hasEditVariable(const Variable& variable) const {
+  return impl_->edits.count(variable.id()) > 0;
+}
 
 bool Solver::suggestValue(const Variable& variable, double value) {
   auto found = impl_->edits.find(variable.id());
@@ -600,10 +624,16 @@ bool Solver::suggestValue(const Variable& variable, double value) {
   return true;
 }
 
-void Solver::updateVariables() { impl_->update(); }
+void Solver::updateVariables() {
+  impl_->update();
+}
 
-void Solver::reset() { impl_->clear(); }
+void Solver::reset() {
+  impl_->clear();
+}
 
-std::string Solver::dump() const { return impl_->dump(); }
+std::string Solver::dump() const {
+  return impl_->dump();
+}
 
 }  // namespace platform::layout

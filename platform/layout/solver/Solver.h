@@ -22,13 +22,15 @@
 
 namespace platform::layout {
 
-// The objective weight of a non-required priority: ten times heavier every 250/3 points, so 750 weighs
-// a million times 250.
+// The objective weight of a non-required priority: ten times heavier every 250/3 points, so a 750
+// constraint outweighs a million units of 250 error, while 751 is only 3% heavier than 750.
 double priorityWeight(double priority);
 
+// Variables and constraints may be shared by several solvers; like the rest of the layer, all of them
+// are used from one thread. A destroyed solver leaves its storage to the next one made on the thread.
 class Solver {
  public:
-  struct Impl;
+  struct Impl;  // internal
 
   Solver();
   ~Solver();

@@ -17,7 +17,9 @@ std::string label(char prefix, Symbol s) {
   return out;
 }
 
-bool pivotable(SymbolKind kind) { return kind == SymbolKind::Slack || kind == SymbolKind::Error; }
+bool pivotable(SymbolKind kind) {
+  return kind == SymbolKind::Slack || kind == SymbolKind::Error;
+}
 
 }  // namespace
 
@@ -515,21 +517,27 @@ void Tableau::clear() {
 std::string Tableau::dump(const std::function<std::string(Symbol)>& externalName) const {
   auto name = [&](Symbol s) {
     switch (symbols_[s].kind) {
-      case SymbolKind::External: return externalName(s);
-      case SymbolKind::Slack: return label('s', s);
-      case SymbolKind::Error: return label('e', s);
-      case SymbolKind::Dummy: return label('d', s);
+      case SymbolKind::External:
+        return externalName(s);
+      case SymbolKind::Slack:
+        return label('s', s);
+      case SymbolKind::Error:
+        return label('e', s);
+      case SymbolKind::Dummy:
+        return label('d', s);
     }
     return std::string("?");
   };
   std::ostringstream out;
   out << "objective:";
   for (Symbol s = 0; s < symbols_.size(); ++s)
-    if (symbols_[s].live && symbols_[s].objective != 0) out << " + " << symbols_[s].objective << " * " << name(s);
+    if (symbols_[s].live && symbols_[s].objective != 0)
+      out << " + " << symbols_[s].objective << " * " << name(s);
   out << "\nrows:\n";
   for (const TableauRow& tr : rows_) {
     if (!tr.live) continue;
-    out << "  " << (tr.basic == kNoSymbol ? std::string("artificial") : name(tr.basic)) << " = " << tr.row.constant;
+    out << "  " << (tr.basic == kNoSymbol ? std::string("artificial") : name(tr.basic)) << " = "
+        << tr.row.constant;
     for (const Cell& c : tr.row.cells) out << " + " << c.coefficient << " * " << name(c.symbol);
     out << '\n';
   }

@@ -1,9 +1,9 @@
 #pragma once
-// The simplex tableau under Solver: sparse rows `basic = constant + sum(coefficient * symbol)`, a column
-// index (symbol -> rows holding it, as linked entries in one pool, each cell knowing its entry) so a
-// substitution touches only the rows that need it, a dense
-// objective with the set of its negative entries, primal optimisation for additions and removals and
-// dual optimisation after edit suggestions. Internal to the solver.
+// The simplex tableau under Solver: sparse rows `basic = constant + sum(coefficient * symbol)`; a column
+// index (symbol -> rows holding it, linked entries in one pool, each cell knowing its entry) so that a
+// substitution touches only the rows that hold the symbol; a dense objective with the set of its
+// negative entries; primal optimisation for additions and removals, dual optimisation after edit
+// suggestions. Internal to the solver.
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +19,9 @@ using Symbol = std::uint32_t;
 inline constexpr Symbol kNoSymbol = UINT32_MAX;
 inline constexpr double kEpsilon = 1e-8;
 
-inline bool nearZero(double value) { return value < kEpsilon && value > -kEpsilon; }
+inline bool nearZero(double value) {
+  return value < kEpsilon && value > -kEpsilon;
+}
 
 // External symbols stand for variables; slacks and errors are restricted to >= 0; dummies mark
 // required equalities and must stay at zero.
@@ -85,9 +87,9 @@ class Tableau {
   struct SymbolInfo {
     SymbolKind kind = SymbolKind::External;
     bool live = false;
-    std::int32_t row = -1;              // the row it is basic in
-    std::uint32_t column = kNoEntry;    // first entry of the rows holding it as a parametric symbol
-    double objective = 0;               // coefficient in the objective
+    std::int32_t row = -1;            // the row it is basic in
+    std::uint32_t column = kNoEntry;  // first entry of the rows holding it as a parametric symbol
+    double objective = 0;             // coefficient in the objective
   };
   struct Entry {
     std::uint32_t row;
@@ -133,9 +135,9 @@ class Tableau {
   std::vector<Entry> entries_;
   std::uint32_t freeEntries_ = kNoEntry;
   std::vector<std::uint32_t> freeRows_;
-  std::set<Symbol> negative_;          // non-dummy symbols with a negative objective coefficient
-  std::vector<Symbol> infeasible_;     // restricted basics that may have gone negative
-  std::vector<std::int32_t> position_; // scratch: symbol -> cell index while merging rows; -1 at rest
+  std::set<Symbol> negative_;           // non-dummy symbols with a negative objective coefficient
+  std::vector<Symbol> infeasible_;      // restricted basics that may have gone negative
+  std::vector<std::int32_t> position_;  // scratch: symbol -> cell index while merging rows; -1 at rest
 };
 
 }  // namespace platform::layout::detail
