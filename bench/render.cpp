@@ -44,7 +44,9 @@ std::shared_ptr<UIImage> image(const char* name) {
 
 class GradientButton : public UIButton {
  public:
-  static std::shared_ptr<GradientButton> create() { return std::shared_ptr<GradientButton>(new GradientButton()); }
+  static std::shared_ptr<GradientButton> create() {
+    return std::shared_ptr<GradientButton>(new GradientButton());
+  }
   CAGradientLayer& gradient() { return dynamic_cast<CAGradientLayer&>(layer()); }
 
  protected:
@@ -162,8 +164,9 @@ struct Frames {
 
 void clearSurface(cairo_surface_t* s) {
   cairo_surface_flush(s);
-  std::memset(cairo_image_surface_get_data(s), 0,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)));
+  std::memset(
+      cairo_image_surface_get_data(s), 0,
+      static_cast<std::size_t>(cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)));
   cairo_surface_mark_dirty(s);
 }
 

@@ -32,8 +32,10 @@ std::vector<bool> longestIncreasing(const std::vector<std::size_t>& values) {
     auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
                                [&](std::size_t t, std::size_t v) { return values[t] < v; });
     previous[i] = at == tails.begin() ? none : *(at - 1);
-    if (at == tails.end()) tails.push_back(i);
-    else *at = i;
+    if (at == tails.end())
+      tails.push_back(i);
+    else
+      *at = i;
   }
   std::vector<bool> kept(values.size(), false);
   for (std::size_t i = tails.empty() ? none : tails.back(); i != none; i = previous[i]) kept[i] = true;
@@ -71,7 +73,8 @@ long DamageList::area() const {
 }
 
 bool DamageList::intersects(const PixelRect& rect) const {
-  return std::any_of(rects_.begin(), rects_.end(), [&](const PixelRect& r) { return render::intersects(r, rect); });
+  return std::any_of(rects_.begin(), rects_.end(),
+                     [&](const PixelRect& r) { return render::intersects(r, rect); });
 }
 
 }  // namespace platform::render

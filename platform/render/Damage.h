@@ -17,7 +17,9 @@ struct PixelRect {
 
 PixelRect unite(const PixelRect& a, const PixelRect& b);
 PixelRect intersect(const PixelRect& a, const PixelRect& b);
-inline bool intersects(const PixelRect& a, const PixelRect& b) { return !intersect(a, b).empty(); }
+inline bool intersects(const PixelRect& a, const PixelRect& b) {
+  return !intersect(a, b).empty();
+}
 // The pixels a box in device coordinates touches, grown by `margin` pixels on every side.
 PixelRect pixelsCovering(double x0, double y0, double x1, double y1, int margin = 0);
 

@@ -38,8 +38,10 @@ LabelCache::~LabelCache() {
   if (context_) g_object_unref(context_);
 }
 
-std::uint64_t LabelCache::fingerprint(const UILabel& label, UIUserInterfaceStyle style) {
+std::uint64_t LabelCache::fingerprint(const UILabel& label, UIUserInterfaceStyle style,
+                                      UIUserInterfaceLayoutDirection direction) {
   Fingerprint f;
+  f.add(std::uint64_t(direction));
   if (const auto& attributed = label.attributedText()) {
     f.add(std::string_view(attributed->string()));
     for (const auto& run : attributed->runs()) {
@@ -63,9 +65,10 @@ std::uint64_t LabelCache::fingerprint(const UILabel& label, UIUserInterfaceStyle
   return f.value();
 }
 
-const LabelCache::Entry* LabelCache::prepare(const UILabel& label, UIUserInterfaceStyle style, unsigned long frame) {
+const LabelCache::Entry* LabelCache::prepare(const UILabel& label, UIUserInterfaceStyle style,
+                                             UIUserInterfaceLayoutDirection direction, unsigned long frame) {
   if (label.displayedText().empty()) return nullptr;
-  std::uint64_t fp = fingerprint(label, style);
+  std::uint64_t fp = fingerprint(label, style, direction);
   Entry& e = entries_[&label];
   e.frame = frame;
   if (e.layout && e.fingerprint == fp) return &e;
@@ -81,8 +84,8 @@ const LabelCache::Entry* LabelCache::prepare(const UILabel& label, UIUserInterfa
   e.top = (size.height - text.height) / 2;
   PangoRectangle ink;
   pango_layout_get_extents(e.layout, &ink, nullptr);
-  e.ink = CGRectMake(ink.x / double(PANGO_SCALE), e.top + ink.y / double(PANGO_SCALE), ink.width / double(PANGO_SCALE),
-                     ink.height / double(PANGO_SCALE));
+  e.ink = CGRectMake(ink.x / double(PANGO_SCALE), e.top + ink.y / double(PANGO_SCALE),
+                     ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE));
   return &e;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
 
 namespace platform::render {
 
@@ -25,10 +26,13 @@ class LabelCache {
   LabelCache(const LabelCache&) = delete;
   LabelCache& operator=(const LabelCache&) = delete;
 
-  // Everything that decides how the label's text looks, colours resolved for `style`.
-  static std::uint64_t fingerprint(const UILabel& label, UIUserInterfaceStyle style);
+  // Everything that decides how the label's text looks, colours resolved for `style`. The window's
+  // layout direction is part of it, since a natural alignment may follow it.
+  static std::uint64_t fingerprint(const UILabel& label, UIUserInterfaceStyle style,
+                                   UIUserInterfaceLayoutDirection direction);
   // The text of the label for frame `frame`; null when it shows none.
-  const Entry* prepare(const UILabel& label, UIUserInterfaceStyle style, unsigned long frame);
+  const Entry* prepare(const UILabel& label, UIUserInterfaceStyle style,
+                       UIUserInterfaceLayoutDirection direction, unsigned long frame);
   // Forgets the labels that `frame` did not draw.
   void dropUnused(unsigned long frame);
   std::size_t size() const { return entries_.size(); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,8 @@ struct Node {
   const CAGradientLayer* gradient = nullptr;  // set when it has colours to draw
   bool shadow = false;
   bool border = false;
+  // Translucent with nothing but its background to draw: the alpha goes into the fill, no group needed.
+  bool alphaInFill = false;
   const render::LabelCache::Entry* text = nullptr;
   RsvgHandle* image = nullptr;
   CGSize imageSize;
@@ -52,7 +55,9 @@ struct Drawn {
   std::size_t order = 0;  // among the views that drew something
 };
 
-bool visible(const CGColor& c) { return c.alpha > 0; }
+bool visible(const CGColor& c) {
+  return c.alpha > 0;
+}
 
 void add(Fingerprint& f, const CGColor& c) {
   f.add(c.red);
@@ -66,7 +71,9 @@ void add(Fingerprint& f, const cairo_matrix_t& m) {
 }
 
 // The device scale of a matrix: the square root of its area factor.
-double scaleOf(const cairo_matrix_t& m) { return std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)); }
+double scaleOf(const cairo_matrix_t& m) {
+  return std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+}
 
 PixelRect devicePixels(const cairo_matrix_t& m, const CGRect& r) {
   if (r.isEmpty()) return {};
@@ -82,8 +89,9 @@ PixelRect devicePixels(const cairo_matrix_t& m, const CGRect& r) {
   return render::pixelsCovering(x0, y0, x1, y1, kEdgeMargin);
 }
 
-
-void addPixelRect(cairo_t* cr, const PixelRect& r) { cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+void addPixelRect(cairo_t* cr, const PixelRect& r) {
+  cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+}
 
 void addBorder(cairo_t* cr, CGSize size, double radius, double width) {
   width = std::min({width, size.width / 2, size.height / 2});
@@ -107,6 +115,7 @@ struct Renderer::Impl {
   unsigned long frame = 0;
   double time = 0;
   UIUserInterfaceStyle style = UIUserInterfaceStyle::Light;
+  UIUserInterfaceLayoutDirection direction = UIUserInterfaceLayoutDirection::LeftToRight;
   std::vector<Node> nodes;
   std::unordered_map<const UIView*, Drawn> drawn;
   DamageList damage;
@@ -124,9 +133,12 @@ struct Renderer::Impl {
 };
 
 void Renderer::Impl::ensureSurface(const UIWindow& window) {
-  auto pixels = [this](double points) { return std::max(1, static_cast<int>(std::ceil(points * scale - 1e-6))); };
+  auto pixels = [this](double points) {
+    return std::max(1, static_cast<int>(std::ceil(points * scale - 1e-6)));
+  };
   int w = pixels(window.bounds().width()), h = pixels(window.bounds().height());
-  if (surface && cairo_image_surface_get_width(surface) == w && cairo_image_surface_get_height(surface) == h) return;
+  if (surface && cairo_image_surface_get_width(surface) == w && cairo_image_surface_get_height(surface) == h)
+    return;
   if (surface) cairo_surface_destroy(surface);
   surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   screen = {0, 0, w, h};
@@ -172,11 +184,13 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, std::ui
       add(f, c);
     }
   }
-  if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer); gradient && gradient->colors.size() >= 2) {
+  if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer);
+      gradient && gradient->colors.size() >= 2) {
     node.gradient = gradient;
     extent = bounds;
     for (const auto& c : gradient->colors) add(f, c);
-    for (double v : {gradient->startPoint.x, gradient->startPoint.y, gradient->endPoint.x, gradient->endPoint.y})
+    for (double v :
+         {gradient->startPoint.x, gradient->startPoint.y, gradient->endPoint.x, gradient->endPoint.y})
       f.add(v);
   }
   if (layer.borderWidth > 0 && layer.borderColor && visible(*layer.borderColor)) {
@@ -185,10 +199,14 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, std::ui
     f.add(layer.borderWidth);
     add(f, *layer.borderColor);
   }
-  if (layer.shadowOpacity > 0 && layer.shadowColor && visible(*layer.shadowColor) && !bounds.isEmpty()) {
+  // As on the platform, a layer that masks to its bounds clips its own shadow away.
+  if (layer.shadowOpacity > 0 && layer.shadowColor && visible(*layer.shadowColor) && !layer.masksToBounds &&
+      !bounds.isEmpty()) {
     node.shadow = true;
-    // The mask is made at the window's scale whatever the transform; see drawShadow.
-    double grow = render::shadowSpread(layer.shadowRadius * scale) / scale + 1;
+    // The blur spreads the same number of pixels in both directions; in points that is most along the
+    // axis the transform shrinks most.
+    double shortest = std::min(std::hypot(node.ctm.xx, node.ctm.yx), std::hypot(node.ctm.xy, node.ctm.yy));
+    double grow = render::shadowSpread(layer.shadowRadius * scaleOf(node.ctm)) / shortest + 1;
     CGRect shape = bounds;
     shape.origin = {layer.shadowOffset.width, layer.shadowOffset.height};
     extent = CGRectUnion(extent, CGRectInset(shape, -grow, -grow));
@@ -208,7 +226,7 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, std::ui
     }
   }
   if (auto label = dynamic_cast<const UILabel*>(&view)) {
-    if ((node.text = labels.prepare(*label, style, frame))) {
+    if ((node.text = labels.prepare(*label, style, direction, frame))) {
       extent = CGRectUnion(extent, node.text->ink);
       f.add(node.text->fingerprint);
     }
@@ -240,8 +258,18 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, std::ui
     collect(*child, node.ctm, below.value(), childClip, false);
     if (first < nodes.size()) subtree = render::unite(subtree, nodes[first].subtree);
   }
-  nodes[index].end = nodes.size();
-  nodes[index].subtree = subtree;
+  Node& done = nodes[index];
+  done.end = nodes.size();
+  done.subtree = subtree;
+  done.alphaInFill = view.alpha() < 1 && done.end == index + 1 && done.background && !done.gradient &&
+                     !done.border && !done.shadow && !done.image && !done.text;
+  if (done.alphaInFill) {
+    // Rounds differently from a group, so the way it is drawn is part of what it looks like.
+    Fingerprint again;
+    again.add(done.fingerprint);
+    again.flag(true);
+    done.fingerprint = again.value();
+  }
 }
 
 void Renderer::Impl::findDamage() {
@@ -294,7 +322,7 @@ std::size_t Renderer::Impl::draw(cairo_t* cr, std::size_t index) {
 
   cairo_save(cr);
   // A view's alpha applies to its subtree as one group, kept to the pixels the subtree covers.
-  bool group = view.alpha() < 1;
+  bool group = view.alpha() < 1 && !node.alphaInFill;
   if (group) {
     cairo_identity_matrix(cr);
     addPixelRect(cr, node.subtree);
@@ -307,18 +335,20 @@ std::size_t Renderer::Impl::draw(cairo_t* cr, std::size_t index) {
     if (node.shadow) drawShadow(cr, node);
     if (node.background) {
       const CGColor& c = *node.background;
-      cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+      cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * (node.alphaInFill ? view.alpha() : 1));
       render::addRoundedRect(cr, 0, 0, size.width, size.height, radius);
       cairo_fill(cr);
     }
     if (node.gradient) {
       const auto& g = *node.gradient;
-      cairo_pattern_t* pattern = cairo_pattern_create_linear(g.startPoint.x * size.width, g.startPoint.y * size.height,
-                                                             g.endPoint.x * size.width, g.endPoint.y * size.height);
+      cairo_pattern_t* pattern =
+          cairo_pattern_create_linear(g.startPoint.x * size.width, g.startPoint.y * size.height,
+                                      g.endPoint.x * size.width, g.endPoint.y * size.height);
       double last = static_cast<double>(g.colors.size() - 1);
       for (std::size_t i = 0; i < g.colors.size(); ++i) {
         const CGColor& c = g.colors[i];
-        cairo_pattern_add_color_stop_rgba(pattern, static_cast<double>(i) / last, c.red, c.green, c.blue, c.alpha);
+        cairo_pattern_add_color_stop_rgba(pattern, static_cast<double>(i) / last, c.red, c.green, c.blue,
+                                          c.alpha);
       }
       cairo_set_source(cr, pattern);
       render::addRoundedRect(cr, 0, 0, size.width, size.height, radius);
@@ -357,31 +387,30 @@ void Renderer::Impl::drawShadow(cairo_t* cr, const Node& node) {
   const CGSize size = node.view->bounds().size;
   const cairo_matrix_t& m = node.ctm;
   const CGColor& c = *layer.shadowColor;
+  const double s = scaleOf(m);
   cairo_save(cr);
   cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * std::min(layer.shadowOpacity, 1.0));
-  if (m.xy == 0 && m.yx == 0 && m.xx == scale && m.yy == scale) {
-    // Untransformed: the mask is made at the shape's sub-pixel position and lands on whole pixels.
+  if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+    // Upright: the mask is made at device resolution and at the shape's sub-pixel position, so it lands
+    // on whole pixels and composites without resampling, several times faster than a transformed mask.
     double x = m.xx * layer.shadowOffset.width + m.x0, y = m.yy * layer.shadowOffset.height + m.y0;
     double px = std::floor(x), py = std::floor(y);
-    render::ShadowCache::Key key{size.width * scale, size.height * scale, layer.cornerRadius * scale,
-                                 layer.shadowRadius * scale, x - px, y - py};
+    render::ShadowCache::Key key{size.width * m.xx,
+                                 size.height * m.yy,
+                                 layer.cornerRadius * std::min(m.xx, m.yy),
+                                 layer.shadowRadius * s,
+                                 x - px,
+                                 y - py};
     int spread = render::shadowSpread(key.blurRadius);
     cairo_identity_matrix(cr);
     cairo_mask_surface(cr, shadows.mask(key), px - spread, py - spread);
   } else {
-    // Transformed (a zoom, say): the untransformed mask follows the transform, blur included, so a
-    // running animation reuses one mask instead of blurring every frame.
-    render::ShadowCache::Key key{size.width * scale, size.height * scale, layer.cornerRadius * scale,
-                                 layer.shadowRadius * scale, 0, 0};
+    render::ShadowCache::Key key{
+        size.width * s, size.height * s, layer.cornerRadius * s, layer.shadowRadius * s, 0, 0};
     int spread = render::shadowSpread(key.blurRadius);
     cairo_translate(cr, layer.shadowOffset.width, layer.shadowOffset.height);
-    cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_translate(cr, -spread, -spread);
-    // Bilinear is plenty for a blur, and much cheaper than the filter cairo picks for shrinking.
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shadows.mask(key));
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    cairo_mask(cr, pattern);
-    cairo_pattern_destroy(pattern);
+    cairo_scale(cr, 1 / s, 1 / s);
+    cairo_mask_surface(cr, shadows.mask(key), -spread, -spread);
   }
   cairo_restore(cr);
 }
@@ -416,6 +445,7 @@ CGRect Renderer::render(UIWindow& window, double time) {
   d.ensureSurface(window);
   d.time = time;
   d.style = window.userInterfaceStyle();
+  d.direction = window.layoutDirection();
   ++d.frame;
   d.nodes.clear();
   cairo_matrix_t root;
@@ -439,14 +469,20 @@ CGRect Renderer::render(UIWindow& window, double time) {
   return CGRectMake(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
 }
 
-void Renderer::invalidate() { impl_->full = true; }
+void Renderer::invalidate() {
+  impl_->full = true;
+}
 
-cairo_surface_t* Renderer::surface() const { return impl_->surface; }
+cairo_surface_t* Renderer::surface() const {
+  return impl_->surface;
+}
 
 bool Renderer::writePNG(const std::string& path) const {
   return impl_->surface && cairo_surface_write_to_png(impl_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-double Renderer::scale() const { return impl_->scale; }
+double Renderer::scale() const {
+  return impl_->scale;
+}
 
 }  // namespace platform

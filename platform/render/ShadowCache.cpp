@@ -11,51 +11,61 @@ namespace platform::render {
 
 namespace {
 
-// round(sum / window) without a division per pixel: sums stay below 2^16 · 255, so 64 bits hold the
-// product and 24 fraction bits keep every quotient exact after rounding.
-struct Divider {
-  explicit Divider(int window) : factor((std::uint64_t{1} << 24) / static_cast<std::uint64_t>(window) + 1) {}
-  unsigned char operator()(std::uint32_t sum) const {
-    return static_cast<unsigned char>((sum * factor + (std::uint64_t{1} << 23)) >> 24);
-  }
-  std::uint64_t factor;
-};
-
-// One box pass of radius r along a row; outside counts as zero.
-void rowPass(unsigned char* row, int n, int r, std::vector<unsigned char>& scratch) {
-  if (r <= 0 || n <= 0) return;
-  scratch.assign(row, row + n);
-  const Divider divide(2 * r + 1);
-  std::uint32_t sum = 0;
-  for (int i = 0; i < std::min(r, n); ++i) sum += scratch[i];
-  for (int i = 0; i < n; ++i) {
-    if (i + r < n) sum += scratch[i + r];
-    if (i - r - 1 >= 0) sum -= scratch[i - r - 1];
-    row[i] = divide(sum);
-  }
+void transpose(const unsigned char* in, int width, int height, int inStride, unsigned char* out,
+               int outStride) {
+  constexpr int kBlock = 32;
+  for (int y0 = 0; y0 < height; y0 += kBlock)
+    for (int x0 = 0; x0 < width; x0 += kBlock)
+      for (int y = y0; y < std::min(y0 + kBlock, height); ++y)
+        for (int x = x0; x < std::min(x0 + kBlock, width); ++x) out[x * outStride + y] = in[y * inStride + x];
 }
 
-// One box pass of radius r down every column at once, sweeping rows so memory is read in order.
-void columnPass(unsigned char* data, int width, int height, int stride, int r, std::vector<unsigned char>& copy,
-                std::vector<std::uint32_t>& sums) {
-  if (r <= 0 || width <= 0 || height <= 0) return;
+// One box pass of radius r down every column at once, sweeping rows so that memory is read in order
+// and the loops over a row vectorise. Outside the image counts as zero. Windows up to 127 pixels keep
+// their sums in 16 bits and divide with a 16-bit multiply-high, which may round one level high but
+// never past 255 at those widths; wider ones use 32 bits.
+template <class Sum>
+void columnPass(unsigned char* data, int width, int height, int stride, int r,
+                std::vector<unsigned char>& copy, std::vector<Sum>& sums) {
+  const auto window = static_cast<std::uint32_t>(2 * r + 1);
+  const auto half = static_cast<Sum>(window / 2);
+  const auto factor =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(((1u << 16) + window - 1) / window, 0xffff));
   copy.resize(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) std::copy_n(data + y * stride, width, copy.data() + y * width);
-  sums.assign(width, 0);
-  const Divider divide(2 * r + 1);
+  sums.assign(width, half);
   for (int y = 0; y < std::min(r, height); ++y)
-    for (int x = 0; x < width; ++x) sums[x] += copy[y * width + x];
+    for (int x = 0; x < width; ++x) sums[x] = static_cast<Sum>(sums[x] + copy[y * width + x]);
   for (int y = 0; y < height; ++y) {
     if (y + r < height) {
       const unsigned char* in = copy.data() + (y + r) * width;
-      for (int x = 0; x < width; ++x) sums[x] += in[x];
+      for (int x = 0; x < width; ++x) sums[x] = static_cast<Sum>(sums[x] + in[x]);
     }
     if (y - r - 1 >= 0) {
       const unsigned char* out = copy.data() + (y - r - 1) * width;
-      for (int x = 0; x < width; ++x) sums[x] -= out[x];
+      for (int x = 0; x < width; ++x) sums[x] = static_cast<Sum>(sums[x] - out[x]);
     }
     unsigned char* row = data + y * stride;
-    for (int x = 0; x < width; ++x) row[x] = divide(sums[x]);
+    if constexpr (sizeof(Sum) == 2) {
+      for (int x = 0; x < width; ++x)
+        row[x] = static_cast<unsigned char>((std::uint32_t{sums[x]} * std::uint32_t{factor}) >> 16);
+    } else {
+      for (int x = 0; x < width; ++x)
+        row[x] = static_cast<unsigned char>(std::min<Sum>(sums[x] / window, 255));
+    }
+  }
+}
+
+void columnPasses(unsigned char* data, int width, int height, int stride, const std::array<int, 3>& radii,
+                  std::vector<unsigned char>& copy) {
+  std::vector<std::uint16_t> narrow;
+  std::vector<std::uint32_t> wide;
+  for (int r : radii) {
+    if (r <= 0) continue;
+    if (2 * r + 1 <= 127)
+      columnPass(data, width, height, stride, r, copy, narrow);
+    else
+      columnPass(data, width, height, stride, r, copy, wide);
   }
 }
 
@@ -82,12 +92,15 @@ int shadowSpread(double blurRadius) {
 }
 
 void blurAlpha(unsigned char* data, int width, int height, int stride, double sigma) {
+  if (width <= 0 || height <= 0) return;
   const auto radii = boxRadiiForSigma(sigma);
   std::vector<unsigned char> scratch;
-  for (int y = 0; y < height; ++y)
-    for (int r : radii) rowPass(data + y * stride, width, r, scratch);
-  std::vector<std::uint32_t> sums;
-  for (int r : radii) columnPass(data, width, height, stride, r, scratch, sums);
+  columnPasses(data, width, height, stride, radii, scratch);
+  // Rows are blurred as the columns of the transposed image.
+  std::vector<unsigned char> turned(static_cast<std::size_t>(width) * height);
+  transpose(data, width, height, stride, turned.data(), height);
+  columnPasses(turned.data(), height, width, height, radii, scratch);
+  transpose(turned.data(), height, width, height, data, stride);
 }
 
 ShadowCache::~ShadowCache() {
@@ -111,7 +124,8 @@ cairo_surface_t* ShadowCache::mask(const Key& key) {
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   blurAlpha(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-            cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface), key.blurRadius / 2);
+            cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface),
+            key.blurRadius / 2);
   cairo_surface_mark_dirty(surface);
 
   entries_.push_front({key, surface});

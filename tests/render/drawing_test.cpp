@@ -39,7 +39,9 @@ std::shared_ptr<UILabel> label(CGRect frame, std::string text, double size = 15)
 // A button backed by a gradient layer, as the component's submit button is.
 class GradientButton : public UIButton {
  public:
-  static std::shared_ptr<GradientButton> create() { return std::shared_ptr<GradientButton>(new GradientButton()); }
+  static std::shared_ptr<GradientButton> create() {
+    return std::shared_ptr<GradientButton>(new GradientButton());
+  }
   CAGradientLayer& gradientLayer() { return dynamic_cast<CAGradientLayer&>(layer()); }
 
  protected:
@@ -144,10 +146,10 @@ TEST_F(DrawingTest, CornerRadiusRoundsBackgroundAndBorderWithoutClippingSubviews
   v->addSubview(box(CGRectMake(10, 10, 40, 40), 0xFF0000));
   window->addSubview(v);
   draw(2);
-  expectColor(at(42, 42), 0, 0, 0, 0);         // corner cut off
-  expectColor(at(100, 42), 0, 255, 0, 255);    // border along the top edge
-  expectColor(at(100, 50), 0, 0, 255, 255);    // background inside the border
-  expectColor(at(100, 100), 255, 0, 0, 255);   // the subview
+  expectColor(at(42, 42), 0, 0, 0, 0);        // corner cut off
+  expectColor(at(100, 42), 0, 255, 0, 255);   // border along the top edge
+  expectColor(at(100, 50), 0, 0, 255, 255);   // background inside the border
+  expectColor(at(100, 100), 255, 0, 0, 255);  // the subview
 }
 
 TEST_F(DrawingTest, BorderLiesAboveTheSubviews) {
@@ -206,11 +208,15 @@ TEST_F(DrawingTest, ShadowIsABlurredOffsetCopyOfTheRoundedBounds) {
   EXPECT_GT(below, far);
   EXPECT_EQ(at(60, 118).a, 0);
   expectColor(at(60, 50), 255, 255, 255, 255);  // the view covers its own shadow
-  // No shadow without a colour or with zero opacity.
+  // No shadow with zero opacity, without a colour, or when the layer masks to its bounds.
   v->layer().shadowOpacity = 0;
   draw();
   EXPECT_EQ(at(60, 72).a, 0);
   v->layer().shadowOpacity = 1;
+  v->layer().masksToBounds = true;
+  draw();
+  EXPECT_EQ(at(60, 72).a, 0);
+  v->layer().masksToBounds = false;
   v->layer().shadowColor.reset();
   draw();
   EXPECT_EQ(at(60, 72).a, 0);
@@ -298,6 +304,27 @@ TEST_F(DrawingTest, LineHeightSpacesTheLines) {
   EXPECT_NEAR(measure(30) - measure(20), 20, 2);
 }
 
+TEST_F(DrawingTest, LineLimitAndShrinkToFitKeepTextInItsLabel) {
+  const std::string text = "A title far too long for the width it is given here";
+  auto inkHeight = [&](long lines, bool shrink) {
+    window = UIWindow::create(CGRectMake(0, 0, 100, 200));
+    auto l = label(CGRectMake(0, 0, 100, 200), text);
+    l->setNumberOfLines(lines);
+    l->setAdjustsFontSizeToFitWidth(shrink);
+    l->setMinimumScaleFactor(0.2);
+    window->addSubview(l);
+    auto [top, bottom] = inkRows(draw(), 0, 100);
+    return bottom - top;
+  };
+  int one = inkHeight(1, false), two = inkHeight(2, false), all = inkHeight(0, false);
+  EXPECT_LT(one, 22);
+  EXPECT_GT(two, one + 10);
+  EXPECT_LT(two, 2 * 22);
+  EXPECT_GT(all, two + 20);
+  // Shrunk to fit one line: smaller glyphs.
+  EXPECT_LT(inkHeight(1, true), 0.7 * one);
+}
+
 TEST_F(DrawingTest, AttributedRunsColourTheirRanges) {
   auto text = std::make_shared<NSMutableAttributedString>("MMMM MMMM");
   text->addAttributes({.foregroundColor = UIColor::colorWithHex(0xFF0000, 1)}, {0, 4});
@@ -341,16 +368,24 @@ TEST_F(DrawingTest, ArabicTextRunsRightToLeftAndIsShaped) {
   EXPECT_LT(glyphs, 6);
   g_object_unref(layout);
 
-  // Natural alignment puts a right-to-left paragraph on the right.
+  // Natural alignment starts at the window's leading side; a change of direction redraws the text there.
   window->addSubview(l);
-  cairo_surface_t* s = draw();
+  renderer = std::make_unique<Renderer>(1);
+  renderer->render(*window, 0);
+  cairo_surface_t* s = renderer->surface();
+  EXPECT_GT(rendertest::inkPixels(s, 0, 0, 40, 30, 40), 20);
+  EXPECT_EQ(rendertest::inkPixels(s, 70, 0, 100, 30, 40), 0);
+  window->setLayoutDirection(UIUserInterfaceLayoutDirection::RightToLeft);
+  EXPECT_FALSE(renderer->render(*window, 0).isEmpty());
   EXPECT_GT(rendertest::inkPixels(s, 60, 0, 100, 30, 40), 20);
   EXPECT_EQ(rendertest::inkPixels(s, 0, 0, 30, 30, 40), 0);
 }
 
 TEST_F(DrawingTest, LatinArabicAndChineseHaveGlyphs) {
-  for (const char* text : {"Diagnose survey", "\u0647\u0644 \u062a\u0645 \u062d\u0644 \u0645\u0634\u0643\u0644\u062a\u0643\u061f",
-                           "\u60a8\u7684\u95ee\u9898\u89e3\u51b3\u4e86\u5417\uff1f"}) {
+  for (const char* text :
+       {"Diagnose survey",
+        "\u0647\u0644 \u062a\u0645 \u062d\u0644 \u0645\u0634\u0643\u0644\u062a\u0643\u061f",
+        "\u60a8\u7684\u95ee\u9898\u89e3\u51b3\u4e86\u5417\uff1f"}) {
     SCOPED_TRACE(text);
     auto l = label(CGRectMake(0, 0, 300, 30), text);
     PangoLayout* layout = createLabelLayout(measureContext(), *l, 300.0, 1, UIUserInterfaceStyle::Light);
@@ -370,7 +405,8 @@ TEST_F(DrawingTest, DynamicColoursFollowTheWindowAppearance) {
   cairo_surface_t* s = draw();
   expectColor(at(50, 25), 0x20, 0x21, 0x24, 255);
   int brightest = 0;
-  for (int x = 0; x < 100; ++x) brightest = std::max(brightest, pixelAt(s, x, 75).a > 200 ? pixelAt(s, x, 75).r : 0);
+  for (int x = 0; x < 100; ++x)
+    brightest = std::max(brightest, pixelAt(s, x, 75).a > 200 ? pixelAt(s, x, 75).r : 0);
   EXPECT_GT(brightest, 200);
 
   window->setUserInterfaceStyle(UIUserInterfaceStyle::Light);
@@ -461,15 +497,17 @@ TEST_F(DrawingTest, FeatureSheetMatchesGolden) {
   attributed->setFrame(CGRectMake(16, 270, 248, 24));
   window->addSubview(attributed);
 
-  auto arabic = label(CGRectMake(16, 298, 248, 24), "\u0647\u0644 \u062a\u0645 \u062d\u0644 \u0645\u0634\u0643\u0644\u062a\u0643\u061f");
+  auto arabic = label(CGRectMake(16, 298, 248, 24),
+                      "\u0647\u0644 \u062a\u0645 \u062d\u0644 \u0645\u0634\u0643\u0644\u062a\u0643\u061f");
+  arabic->setTextAlignment(NSTextAlignment::Right);
   window->addSubview(arabic);
-  auto chinese = label(CGRectMake(16, 326, 248, 24), "\u60a8\u7684\u95ee\u9898\u89e3\u51b3\u4e86\u5417\uff1f");
+  auto chinese =
+      label(CGRectMake(16, 326, 248, 24), "\u60a8\u7684\u95ee\u9898\u89e3\u51b3\u4e86\u5417\uff1f");
   chinese->setTextAlignment(NSTextAlignment::Center);
   window->addSubview(chinese);
 
   Renderer r(2);
   r.render(*window, 0);
-  r.writePNG(testsupport::outputPath("feature_sheet.png"));
   EXPECT_TRUE(testsupport::matchesGolden(r.surface(), "feature_sheet"));
 }
 

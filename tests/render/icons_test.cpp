@@ -41,9 +41,12 @@ Coverage measure(const std::shared_ptr<UIImage>& image, double scale, std::strin
   if (png) renderer.writePNG(*png);
   cairo_surface_t* s = renderer.surface();
   Coverage c;
-  int x0 = int(kMargin * scale), y0 = x0, x1 = int((kMargin + size.width) * scale), y1 = int((kMargin + size.height) * scale);
+  int x0 = int(kMargin * scale), y0 = x0, x1 = int((kMargin + size.width) * scale),
+      y1 = int((kMargin + size.height) * scale);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  auto alpha = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : testsupport::pixelAt(s, x, y).a; };
+  auto alpha = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= w || y >= h ? 0 : testsupport::pixelAt(s, x, y).a;
+  };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       int a = alpha(x, y);
@@ -52,8 +55,8 @@ Coverage measure(const std::shared_ptr<UIImage>& image, double scale, std::strin
       if (!inside) ++c.outside;
       ++c.ink;
       // Translucent flat areas are not edges.
-      int slope = std::max({std::abs(a - alpha(x - 1, y)), std::abs(a - alpha(x + 1, y)), std::abs(a - alpha(x, y - 1)),
-                            std::abs(a - alpha(x, y + 1))});
+      int slope = std::max({std::abs(a - alpha(x - 1, y)), std::abs(a - alpha(x + 1, y)),
+                            std::abs(a - alpha(x, y - 1)), std::abs(a - alpha(x, y + 1))});
       if (a > 12 && a < 243 && slope > 8) ++c.partial;
     }
   }
@@ -92,10 +95,11 @@ TEST_F(IconTest, ContactSheetMatchesGolden) {
   for (const auto& expected : kImages) {
     auto cell = UIView::create();
     cell->setFrame(CGRectMake(x, 0, 40, 40));
-    if (std::string_view(expected.name) == "icon_guanbi") cell->setBackgroundColor(UIColor::colorWithHex(0, 0.7));
+    if (std::string_view(expected.name) == "icon_guanbi")
+      cell->setBackgroundColor(UIColor::colorWithHex(0, 0.7));
     auto view = UIImageView::create(rendertest::resourceImage(expected.name));
-    view->setFrame(CGRectMake((40 - expected.size.width) / 2, (40 - expected.size.height) / 2, expected.size.width,
-                              expected.size.height));
+    view->setFrame(CGRectMake((40 - expected.size.width) / 2, (40 - expected.size.height) / 2,
+                              expected.size.width, expected.size.height));
     cell->addSubview(view);
     window->addSubview(cell);
     x += 40;

@@ -139,9 +139,14 @@ TEST_F(IncrementalTest, ChangesRedrawTheirAreaAndMatchFullRedraws) {
     std::function<CGRect()> area;  // where the damage must stay
   };
   Step steps[] = {
-      {"text colour", [&] { title->setTextColor(UIColor::colorWithHex(0xE94B3C, 1)); kq_setText(*title, "Changed", 18); },
+      {"text colour",
+       [&] {
+         title->setTextColor(UIColor::colorWithHex(0xE94B3C, 1));
+         kq_setText(*title, "Changed", 18);
+       },
        [&] { return pixelsOf(*title, 2); }},
-      {"background of a clipped subview", [&] { inner->setBackgroundColor(UIColor::colorWithHex(0x3B5BDB, 1)); },
+      {"background of a clipped subview",
+       [&] { inner->setBackgroundColor(UIColor::colorWithHex(0x3B5BDB, 1)); },
        [&] { return pixelsOf(*clip, 1); }},
       {"alpha of a clipped subview", [&] { inner->setAlpha(0.3); }, [&] { return pixelsOf(*clip, 1); }},
       {"border", [&] { clip->layer().borderWidth = 3; }, [&] { return pixelsOf(*clip, 1); }},
@@ -151,7 +156,11 @@ TEST_F(IncrementalTest, ChangesRedrawTheirAreaAndMatchFullRedraws) {
        [&] { return CGRectMake(18, 498, 344, 64); }},
       {"removed view", [&] { icon->removeFromSuperview(); }, [&] { return CGRectMake(76, 236, 52, 52); }},
       {"hidden view", [&] { badge->setHidden(true); }, [&] { return CGRectMake(18, 498, 64, 64); }},
-      {"shadow", [&] { panel->layer().shadowOffset = {0, 10}; }, [&] { return pixelsOf(*panel, 40); }},
+      {"shadow",
+       [&] {
+         panel->layer().shadowOffset = {0, 10};
+       },
+       [&] { return pixelsOf(*panel, 40); }},
       {"re-added on top", [&] { window->addSubview(mask); }, [&] { return CGRectMake(0, 0, 400, 600); }},
       {"dark appearance", [&] { window->setUserInterfaceStyle(UIUserInterfaceStyle::Dark); },
        [&] { return CGRectMake(0, 0, 400, 600); }},
@@ -161,8 +170,8 @@ TEST_F(IncrementalTest, ChangesRedrawTheirAreaAndMatchFullRedraws) {
     step.change();
     CGRect damage = frameMatchesFullRedraw(0);
     EXPECT_FALSE(damage.isEmpty());
-    EXPECT_TRUE(contains(step.area(), damage)) << damage.minX() << "," << damage.minY() << " " << damage.width()
-                                               << "x" << damage.height();
+    EXPECT_TRUE(contains(step.area(), damage))
+        << damage.minX() << "," << damage.minY() << " " << damage.width() << "x" << damage.height();
     EXPECT_TRUE(frameMatchesFullRedraw(0).isEmpty());
   }
 }

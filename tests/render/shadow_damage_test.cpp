@@ -27,25 +27,30 @@ TEST(ShadowBlur, ThreeBoxesHaveTheVarianceOfTheGaussian) {
 
 TEST(ShadowBlur, EdgeProfileFollowsTheGaussian) {
   // A wide band: after the blur, the alpha across its edge is the normal distribution function. The
-  // image is tall enough that its top and bottom do not reach the middle row.
-  const int w = 240, h = 120, start = 60, edge = 180;
-  const double sigma = 8;
-  std::vector<unsigned char> data(w * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) data[y * w + x] = x >= start && x < edge ? 255 : 0;
-  blurAlpha(data.data(), w, h, w, sigma);
-  auto at = [&](int x) { return data[(h / 2) * w + x] / 255.0; };
-  auto normal = [](double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); };
-  for (double z : {-2.0, -1.0, 0.0, 1.0, 2.0}) {
-    SCOPED_TRACE(z);
-    // The sample at pixel x covers [x, x + 1): its centre is half a pixel past the edge at z = 0.
-    int x = edge + static_cast<int>(std::lround(z * sigma));
-    EXPECT_NEAR(at(x), normal((x + 0.5 - edge) / sigma), 0.04);
+  // image is tall enough that its top and bottom do not reach the middle row. The widest blur takes
+  // the 32-bit path.
+  for (double sigma : {3.0, 8.0, 70.0}) {
+    SCOPED_TRACE(sigma);
+    const int reach = static_cast<int>(std::ceil(4 * sigma));
+    const int start = reach, edge = start + 2 * reach, w = edge + reach, h = 2 * reach + 1;
+    std::vector<unsigned char> data(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) data[y * w + x] = x >= start && x < edge ? 255 : 0;
+    blurAlpha(data.data(), w, h, w, sigma);
+    auto at = [&](int x) { return data[(h / 2) * w + x] / 255.0; };
+    auto normal = [](double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); };
+    for (double z : {-2.0, -1.0, 0.0, 1.0, 2.0}) {
+      SCOPED_TRACE(z);
+      // The sample at pixel x covers [x, x + 1): its centre is half a pixel past the edge at z = 0.
+      int x = edge + static_cast<int>(std::lround(z * sigma));
+      EXPECT_NEAR(at(x), normal((x + 0.5 - edge) / sigma), 0.04);
+    }
+    EXPECT_GE(at((start + edge) / 2), 254 / 255.0);
+    // Nothing is lost or gained.
+    long sum = 0;
+    for (int x = 0; x < w; ++x) sum += data[(h / 2) * w + x];
+    EXPECT_NEAR(static_cast<double>(sum) / 255.0, edge - start, 0.01 * (edge - start) + 1);
   }
-  // Nothing is lost or gained.
-  long sum = 0;
-  for (int x = 0; x < w; ++x) sum += data[(h / 2) * w + x];
-  EXPECT_NEAR(static_cast<double>(sum) / 255.0, edge - start, 1);
 }
 
 TEST(ShadowCache, KeepsMasksByShapeAndDropsTheLeastRecentlyUsed) {

@@ -106,6 +106,11 @@ ImageDifference compareImages(cairo_surface_t* a, cairo_surface_t* b, int channe
   return d;
 }
 
+bool withinTolerance(const ImageDifference& d, const SnapshotTolerance& tolerance) {
+  return d.sameSize && static_cast<double>(d.beyond) <= tolerance.fraction * static_cast<double>(d.pixels) &&
+         d.worst <= tolerance.worst;
+}
+
 Rgba pixelAt(cairo_surface_t* surface, int x, int y) {
   cairo_surface_flush(surface);
   std::uint32_t p = word(surface, x, y);
@@ -135,17 +140,16 @@ Rgba pixelAt(cairo_surface_t* surface, int x, int y) {
   cairo_surface_t* actual = asArgb(surface);
   cairo_surface_destroy(loaded);
   ImageDifference d = compareImages(actual, expected, tolerance.channel);
-  bool ok = d.sameSize && static_cast<double>(d.beyond) <= tolerance.fraction * static_cast<double>(d.pixels) &&
-            d.worst <= tolerance.worst;
+  bool ok = withinTolerance(d, tolerance);
   ::testing::AssertionResult result = ::testing::AssertionSuccess();
   if (!ok) {
     std::string actualPath = outputPath(name + ".actual.png");
     cairo_surface_write_to_png(surface, actualPath.c_str());
     result = ::testing::AssertionFailure() << name << " differs from " << golden << ": ";
     if (!d.sameSize) {
-      result << "size " << cairo_image_surface_get_width(actual) << "x" << cairo_image_surface_get_height(actual)
-             << " instead of " << cairo_image_surface_get_width(expected) << "x"
-             << cairo_image_surface_get_height(expected);
+      result << "size " << cairo_image_surface_get_width(actual) << "x"
+             << cairo_image_surface_get_height(actual) << " instead of "
+             << cairo_image_surface_get_width(expected) << "x" << cairo_image_surface_get_height(expected);
     } else {
       std::string diffPath = outputPath(name + ".diff.png");
       writeDiff(actual, expected, tolerance.channel, diffPath);

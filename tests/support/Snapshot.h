@@ -28,18 +28,20 @@ struct SnapshotTolerance {
 ::testing::AssertionResult matchesGolden(cairo_surface_t* surface, const std::string& name,
                                          const SnapshotTolerance& tolerance = {});
 // Draws the window at `scale` as it looks at `time` (default: the run loop's now) and compares it.
-::testing::AssertionResult matchesGolden(platform::UIWindow& window, const std::string& name, double scale = 2,
-                                         std::optional<double> time = std::nullopt,
+::testing::AssertionResult matchesGolden(platform::UIWindow& window, const std::string& name,
+                                         double scale = 2, std::optional<double> time = std::nullopt,
                                          const SnapshotTolerance& tolerance = {});
 
 struct ImageDifference {
   bool sameSize = false;
-  long pixels = 0;   // pixels compared
-  long beyond = 0;   // pixels with some channel off by more than the tolerance
-  int worst = 0;     // the largest channel difference
+  long pixels = 0;  // pixels compared
+  long beyond = 0;  // pixels with some channel off by more than the tolerance
+  int worst = 0;    // the largest channel difference
 };
 // Compares two image surfaces pixel by pixel, premultiplied channels.
 ImageDifference compareImages(cairo_surface_t* a, cairo_surface_t* b, int channelTolerance = 0);
+// Whether a difference measured with `tolerance.channel` passes the snapshot tolerance.
+bool withinTolerance(const ImageDifference& difference, const SnapshotTolerance& tolerance);
 
 // A pixel, un-premultiplied, channels 0..255.
 struct Rgba {
