@@ -46,11 +46,19 @@ const std::vector<std::string> kPieces{
 
 class Decoder {
  public:
+  static constexpr std::size_t kMaxList = 120;
+
   explicit Decoder(FuzzedDataProvider& in) : in_(in) {}
   // Callbacks belong to a session; before there is one, none are made.
   void use(Session* session) { session_ = session; }
 
   std::string text() {
+    std::string out = textOfAnyKind();
+    budget_ -= std::min(budget_, out.size());
+    return out;
+  }
+
+  std::string textOfAnyKind() {
     switch (in_.ConsumeIntegralInRange(0, 5)) {
       case 0: return in_.ConsumeRandomLengthString(48);
       case 1: {
@@ -58,11 +66,14 @@ class Decoder {
         for (int n = in_.ConsumeIntegralInRange(1, 8); n > 0; --n) out += piece();
         return out;
       }
-      case 2: {  // huge: one piece many times, within a budget per input
-        std::string unit = piece() + (in_.ConsumeBool() ? " " : "");
+      case 2: {  // huge: one piece many times, within the input's budget
+        const bool breakable = in_.ConsumeBool();
+        std::string unit = piece() + (breakable ? " " : "");
+        // Text wraps in time quadratic in the length of a run without a break opportunity (the
+        // hostile-content test measures it); longer runs would only make the fuzzer slow.
+        const std::size_t limit = breakable ? budget_ : std::min<std::size_t>(budget_, 1024);
         std::size_t count = in_.ConsumeIntegralInRange<std::size_t>(1, 20000);
-        count = std::min(count, budget_ / std::max<std::size_t>(unit.size(), 1));
-        budget_ -= count * unit.size();
+        count = std::min(count, limit / std::max<std::size_t>(unit.size(), 1));
         std::string out;
         out.reserve(count * unit.size());
         for (std::size_t i = 0; i < count; ++i) out += unit;
@@ -119,9 +130,10 @@ class Decoder {
   }
 
   Array array(int depth) {
+    const std::size_t before = budget_;
     Array out;
     for (int n = count(); n > 0 && in_.remaining_bytes() > 0; --n) out.push_back(any(depth - 1));
-    return repeat(std::move(out));
+    return repeat(std::move(out), before);
   }
 
   Dictionary dictionary(int depth) {
@@ -139,15 +151,17 @@ class Decoder {
   }
 
   Value textList() {
+    const std::size_t before = budget_;
     Array out;
     for (int n = count(); n > 0 && in_.remaining_bytes() > 0; --n) out.push_back(text());
     if (in_.ConsumeBool() && !out.empty()) out[in_.ConsumeIntegralInRange<std::size_t>(0, out.size() - 1)] = any(1);
-    return repeat(std::move(out));
+    return repeat(std::move(out), before);
   }
 
   // Option records, now and then with a record that breaks the list: a key that is not text, a value
   // that is not text, a record that is not a dictionary.
   Value options() {
+    const std::size_t before = budget_;
     Array out;
     for (int n = count(); n > 0 && in_.remaining_bytes() > 0; --n) {
       Dictionary record;
@@ -161,7 +175,7 @@ class Decoder {
       }
       out.push_back(record);
     }
-    return repeat(std::move(out));
+    return repeat(std::move(out), before);
   }
 
   Value typed(std::string_view key) {
@@ -184,6 +198,29 @@ class Decoder {
     return out;
   }
 
+  // What a real host sends, with short texts: the way to the deeper screens for the mutations.
+  Value typical() {
+    Dictionary out;
+    for (const char* key : kContentKeys) {
+      if (in_.ConsumeIntegralInRange(0, 7) == 0) continue;
+      const std::string_view name = key;
+      if (name == "itemIds") {
+        out[key] = Array{"I1", in_.ConsumeBool() ? "" : "I2"};
+      } else if (name == "noPanelOption" || name == "notsurePanelOption") {
+        Array records;
+        for (int i = in_.ConsumeIntegralInRange(0, 8); i > 0; --i)
+          records.push_back(Dictionary{{"value", "Option " + std::to_string(i) + (in_.ConsumeBool() ? piece() : "")},
+                                       {"bold", "Option"}});
+        out[key] = records;
+      } else if (name == "passiveDiagnose") {
+        out[key] = in_.ConsumeIntegralInRange(0, 2);
+      } else {
+        out[key] = in_.ConsumeIntegralInRange(0, 3) == 0 ? piece() : std::string(key);
+      }
+    }
+    return out;
+  }
+
   // A host callback that may open the survey again from inside the callback.
   Value callback(int depth) {
     if (depth > 0 && in_.ConsumeIntegralInRange(0, 5) == 0) {
@@ -199,6 +236,9 @@ class Decoder {
     switch (in_.ConsumeIntegralInRange(0, 7)) {
       case 0: break;
       case 1: out["content"] = any(2); break;
+      case 2:
+      case 3:
+      case 4: out["content"] = typical(); break;
       default: out["content"] = content(); break;
     }
     switch (in_.ConsumeIntegralInRange(0, 7)) {
@@ -249,10 +289,15 @@ class Decoder {
 
   int count() { return in_.ConsumeIntegralInRange(0, 6); }
 
-  // Huge lists: the same elements again and again.
-  Array repeat(Array out) {
+  // Huge lists: the same elements again and again; their text counts against the budget each time.
+  Array repeat(Array out, std::size_t budgetBefore) {
     if (out.empty() || in_.ConsumeIntegralInRange(0, 7) != 0) return out;
-    const std::size_t times = in_.ConsumeIntegralInRange<std::size_t>(2, 200);
+    const std::size_t spent = std::max<std::size_t>(budgetBefore - budget_, 16);
+    // At most kMaxList elements: laying out a list of rows costs about the cube of its length today
+    // (see bench/README.md), and a handful of slow inputs would starve the search.
+    const std::size_t times = std::min({in_.ConsumeIntegralInRange<std::size_t>(2, 200), 1 + budget_ / spent,
+                                        std::max<std::size_t>(kMaxList / out.size(), 1)});
+    budget_ -= (times - 1) * spent > budget_ ? budget_ : (times - 1) * spent;
     const std::size_t n = out.size();
     for (std::size_t i = 1; i < times; ++i)
       for (std::size_t j = 0; j < n; ++j) out.push_back(out[j]);
@@ -265,7 +310,7 @@ class Decoder {
 
   FuzzedDataProvider& in_;
   Session* session_ = nullptr;
-  std::size_t budget_ = std::size_t{1} << 16;
+  std::size_t budget_ = std::size_t{1} << 13;
 };
 
 void run(FuzzedDataProvider& in) {

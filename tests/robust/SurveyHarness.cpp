@@ -1,6 +1,7 @@
 #include "tests/robust/SurveyHarness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 #include <utility>
 
@@ -71,6 +72,25 @@ std::string describe(const std::vector<TrackingCall>& calls) {
 }
 
 Value optionalText(const std::optional<std::string>& text) { return text ? Value(*text) : Value(); }
+
+// Field by field like the context's own equality, but a NaN number equals itself: a host may send one.
+bool sameNumber(const std::optional<Number>& a, const std::optional<Number>& b) {
+  if (!a || !b) return !a && !b;
+  return *a == *b || (std::isnan(a->doubleValue()) && std::isnan(b->doubleValue()));
+}
+
+bool sameContext(const SurveyDiagnoseData& a, const SurveyDiagnoseData& b) {
+  SurveyDiagnoseData x = a, y = b;
+  if (!sameNumber(x.passiveDiagnose(), y.passiveDiagnose()) || !sameNumber(x.integer1(), y.integer1()) ||
+      !sameNumber(x.integer2(), y.integer2()))
+    return false;
+  for (auto* c : {&x, &y}) {
+    c->setPassiveDiagnose(std::nullopt);
+    c->setInteger1(std::nullopt);
+    c->setInteger2(std::nullopt);
+  }
+  return x == y;
+}
 
 enum class Role { HomeAnswer, Row, Submit, GroupClose, EndClose };
 
@@ -541,7 +561,7 @@ bool Session::open(const Value& params, std::string_view target, std::string_vie
   if (!expectPopup) {
     if (!added.empty()) state.fail("a popup appeared for a call that should do nothing");
     if (opened != 0) state.fail("an open event for a call that should do nothing");
-    if ((!host.opens || !routed) && !(SurveyDiagnoseData::shared() == context))
+    if ((!host.opens || !routed) && !sameContext(SurveyDiagnoseData::shared(), context))
       state.fail("a call that does nothing changed the shared context");
     return false;
   }
@@ -573,6 +593,7 @@ bool Session::open(const Value& params, std::string_view target, std::string_vie
 std::shared_ptr<UIView> Session::tap(CGPoint point) {
   State& state = *state_;
   ++state.step;
+  const std::size_t line = state.trace.size();
   state.trace.push_back("tap " + std::to_string(point.x) + " " + std::to_string(point.y));
   if (!window_) return nullptr;
   std::vector<Control> controls;
@@ -587,7 +608,8 @@ std::shared_ptr<UIView> Session::tap(CGPoint point) {
       const UIView& view = *hit;
       state.fail(std::string("a tap reached a ") + typeid(view).name() + " of no open survey");
     } else {
-      state.trace.back() += " -> " + roleName(*found) + " of opening " + std::to_string(found->opening->index);
+      // A callback may have opened another survey meanwhile, with a line of its own.
+      state.trace[line] += " -> " + roleName(*found) + " of opening " + std::to_string(found->opening->index);
       state.hit(*found->opening, found->role, found->item, found->position);
     }
   }
@@ -613,7 +635,10 @@ std::vector<Target> Session::targets() {
     for (auto& control : controlsOf(*opening)) {
       if (!shown(*control.control)) continue;
       auto frame = control.control->convertRect(control.control->bounds(), nullptr);
-      found.push_back({control.control, {frame.midX(), frame.midY()}, roleName(control)});
+      CGPoint centre{frame.midX(), frame.midY()};
+      // A finger cannot reach what lies outside the window.
+      if (!CGRectContainsPoint(window_->bounds(), centre)) continue;
+      found.push_back({control.control, centre, roleName(control)});
     }
   return found;
 }

@@ -88,7 +88,8 @@ class Session {
 
   // A tap at a point in window coordinates; answers the control that ran its actions.
   std::shared_ptr<platform::UIView> tap(platform::CGPoint point);
-  // Every control of an open popup that is on screen and could take a touch (disabled ones included).
+  // Every control of an open popup whose centre is on screen and that could take a touch (disabled ones
+  // included).
   std::vector<Target> targets();
   void wait(double seconds);
   void turn();

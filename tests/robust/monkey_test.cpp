@@ -18,7 +18,7 @@ using platform::Dictionary;
 using platform::Value;
 
 // Plain debug runs thousands; the sanitizer build fewer, for time.
-constexpr int kSequences = kSanitized ? 600 : 3000;
+constexpr int kSequences = kSanitized ? 800 : 3000;
 
 class Dice {
  public:
@@ -35,11 +35,17 @@ class Dice {
   std::mt19937_64 engine_;
 };
 
+// Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal plus a short string.
+std::string numbered(std::string prefix, int number) {
+  prefix += std::to_string(number);
+  return prefix;
+}
+
 std::string optionText(Dice& dice, int index) {
   static const std::vector<std::string> tails{
       "", " is wrong", " does not match what I feel, and the description is far too long to fit on one line",
       " — 不对", " خطأ في التشخيص"};
-  return "Option " + std::to_string(index) + dice.pick(tails);
+  return numbered("Option ", index) + dice.pick(tails);
 }
 
 // Mostly what a real host sends, with the usual gaps: a missing label, no submit text, few or many options.
@@ -56,10 +62,10 @@ Value content(Dice& dice) {
   maybe("endTitle", "Thank you");
   maybe("endDesc", "Your answer helps us");
   maybe("from", "result_page");
-  maybe("diseaseId", "D" + std::to_string(dice.below(1000)));
+  maybe("diseaseId", numbered("D", dice.below(1000)));
   if (dice.chance(0.3)) content["passiveDiagnose"] = dice.below(3);
   Array ids;
-  for (int i = dice.below(4); i > 0; --i) ids.push_back(dice.chance(0.2) ? "" : "I" + std::to_string(i));
+  for (int i = dice.below(4); i > 0; --i) ids.push_back(dice.chance(0.2) ? "" : numbered("I", i));
   maybe("itemIds", ids, 0.7);
   const int count = dice.chance(0.1) ? 20 : dice.below(6);
   Array options;
@@ -129,32 +135,47 @@ TEST(Monkey, RandomUsersKeepTheHostContract) {
     }
     for (const auto& [what, count] : session.coverage()) reached[what] += count;
   }
-  for (auto& [k, v] : reached) printf("%s=%ld ", k.c_str(), v);
   // Aimed taps must reach every screen and every way out, or the checks above prove little.
   for (const char* what : {"home", "choice", "end", "yes", "no", "row", "submit", "close:choice", "close:end",
                            "timeout"})
     EXPECT_GT(reached[what], kSequences / 100) << what;
 }
 
-// The calls a host can get wrong: both keys present but ill-typed, or the callback of another shape,
-// open nothing and call nothing, whatever the user does next.
+// The calls a host can get wrong open nothing, send nothing and call nothing back, whatever the user
+// does next: a key missing or ill-typed, a callback of another shape, parameters that are no
+// dictionary, a wrong target or action name, and a window that is not there.
 TEST(Monkey, CallsThatDoNothingStayThatWay) {
-  Dice dice(99);
-  const std::vector<std::function<Value(Session&)>> calls{
-      [](Session&) { return Dictionary{{"content", Dictionary{}}}; },
-      [](Session& s) { return Dictionary{{"callback", s.callback()}}; },
-      [](Session& s) { return Dictionary{{"content", Array{}}, {"callback", s.callback()}}; },
-      [](Session& s) { return Dictionary{{"content", Dictionary{{"\xff", 1}}}, {"callback", s.callback()}}; },
-      [](Session&) {
-        return Dictionary{{"content", Dictionary{}}, {"callback", Value::object(std::make_shared<int>(1))}};
-      },
-      [](Session& s) { return Array{Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}}}; },
+  using Make = std::function<Value(Session&)>;
+  const Make good = [](Session& s) { return Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}}; };
+  struct Call {
+    const char* name;
+    Make params;
+    std::string_view target = kTarget, action = kAction;
+    bool keyWindow = true;
   };
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    Session session(Environment{});
-    EXPECT_FALSE(session.open(calls[i](session))) << "call " << i;
+  const std::vector<Call> calls{
+      {"no callback", [](Session&) { return Dictionary{{"content", Dictionary{}}}; }},
+      {"no content", [](Session& s) { return Dictionary{{"callback", s.callback()}}; }},
+      {"content a list", [](Session& s) { return Dictionary{{"content", Array{}}, {"callback", s.callback()}}; }},
+      {"content with a key that is not text",
+       [](Session& s) { return Dictionary{{"content", Dictionary{{"\xff", 1}}}, {"callback", s.callback()}}; }},
+      {"callback of another shape",
+       [](Session&) {
+         return Dictionary{{"content", Dictionary{}}, {"callback", Value::object(std::make_shared<int>(1))}};
+       }},
+      {"parameters a list", [](Session& s) { return Array{Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}}}; }},
+      {"another target", good, "DIZivadoVevadiro.Target_survey"},
+      {"another action", good, kTarget, "Action_Show"},
+      {"no key window", good, kTarget, kAction, false},
+  };
+  Dice dice(99);
+  for (const auto& call : calls) {
+    Environment environment;
+    environment.keyWindow = call.keyWindow;
+    Session session(environment);
+    EXPECT_FALSE(session.open(call.params(session), call.target, call.action)) << call.name;
     play(session, dice);
-    EXPECT_EQ(session.finish(), std::vector<std::string>{}) << "call " << i;
+    EXPECT_EQ(session.finish(), std::vector<std::string>{}) << call.name;
   }
 }
 
