@@ -36,7 +36,8 @@ inline std::string longOption(int i) {
 
 inline Dictionary content(int options = 4) {
   Array records;
-  for (int i = 0; i < options; ++i) records.push_back(Dictionary{{"value", longOption(i)}, {"bold", "match"}});
+  for (int i = 0; i < options; ++i)
+    records.push_back(Dictionary{{"value", longOption(i)}, {"bold", "match"}});
   return {{"homeTitle", "Was this diagnosis right?"},
           {"homeYesOption", "Yes, it was"},
           {"homeNoOption", "No, it was not"},
@@ -84,7 +85,8 @@ struct Phone {
   // The home answer with this event name ("1" yes, "0" no), tapped where the user sees it.
   bool tapHomeAnswer(const char* eventName) const {
     window->layoutIfNeeded();
-    std::vector<std::shared_ptr<platform::UIView>> views(window->subviews().begin(), window->subviews().end());
+    std::vector<std::shared_ptr<platform::UIView>> views(window->subviews().begin(),
+                                                         window->subviews().end());
     for (std::size_t i = 0; i < views.size(); ++i) {
       if (auto card = std::dynamic_pointer_cast<DIZivadoVevadiro::SurveyGroupView>(views[i]))
         if (auto home = std::dynamic_pointer_cast<DIZivadoVevadiro::SurveyHomeView>(card->contentView())) {
@@ -103,7 +105,8 @@ struct Phone {
 };
 
 // Seconds: the median of `runs` timed steps, each after an untimed preparation.
-inline double median(int runs, const std::function<void()>& step, const std::function<void()>& prepare = [] {}) {
+inline double median(
+    int runs, const std::function<void()>& step, const std::function<void()>& prepare = [] {}) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     prepare();

@@ -33,7 +33,8 @@ struct Choice {
 
   explicit Choice(int options) {
     auto records = std::make_shared<std::vector<SurveyDiagnoseData::OptionRecord>>();
-    for (int i = 0; i < options; ++i) records->push_back({{"value", survey_bench::longOption(i)}, {"bold", "match"}});
+    for (int i = 0; i < options; ++i)
+      records->push_back({{"value", survey_bench::longOption(i)}, {"bold", "match"}});
     auto& context = SurveyDiagnoseData::shared();
     context.setNoPanelOption(records);
     context.setNoPanelDesc("What was wrong with it?");
@@ -63,7 +64,9 @@ struct Choice {
 };
 
 // Runs enough to fill about a second, at least once and at most `most` times.
-int runsFor(double seconds, int most) { return std::clamp(int(1.0 / std::max(seconds, 1e-9)), 1, most); }
+int runsFor(double seconds, int most) {
+  return std::clamp(int(1.0 / std::max(seconds, 1e-9)), 1, most);
+}
 
 void BM_BuildAndLayout(benchmark::State& state) {
   Choice choice(int(state.range(0)));
@@ -87,7 +90,8 @@ void figures() {
     double layout = median(1, [&] { choice.layout(); });
     const int runs = runsFor(build + layout, 51);
     if (runs > 1) {
-      build = median(runs, [&] { choice.build(); }, [&] { choice.clear(); });
+      build = median(
+          runs, [&] { choice.build(); }, [&] { choice.clear(); });
       layout = median(
           runs, [&] { choice.layout(); },
           [&] {
@@ -101,7 +105,8 @@ void figures() {
     // A tap costs a whole layout again; past a few seconds one figure says enough.
     if (build + layout < 5) {
       int next = 0;
-      std::printf("choice_select_row_N%d %.3f ms\n", n, median(std::min(runs, 21), [&] { choice.select(next++); }) * 1e3);
+      std::printf("choice_select_row_N%d %.3f ms\n", n,
+                  median(std::min(runs, 21), [&] { choice.select(next++); }) * 1e3);
     }
     std::fflush(stdout);
     choice.clear();

@@ -49,30 +49,66 @@ void* allocateOrThrow(std::size_t size, std::size_t alignment = 0) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, std::size_t(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, std::size_t(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size) {
+  return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+  return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+  return allocateOrThrow(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return allocateOrThrow(size, std::size_t(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return allocate(size, std::size_t(a));
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return allocate(size, std::size_t(a));
 }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p) noexcept {
+  release(p);
+}
+void operator delete[](void* p) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(p);
+}
 
 namespace {
 
@@ -122,7 +158,8 @@ void BM_OpenAnswerClose(benchmark::State& state) {
   Host host;
   const long counted = allBlocks;
   for (auto _ : state) host.cycle();
-  state.counters["new_calls"] = benchmark::Counter(double(allBlocks - counted), benchmark::Counter::kAvgIterations);
+  state.counters["new_calls"] =
+      benchmark::Counter(double(allBlocks - counted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenAnswerClose)->Unit(benchmark::kMicrosecond);
 
@@ -146,7 +183,8 @@ void figures() {
 
   std::printf("memory_cycle_leftover_bytes %ld B\n", after.bytes - before.bytes);
   std::printf("memory_cycle_leftover_blocks %ld blocks\n", after.blocks - before.blocks);
-  std::printf("memory_cycle_leftover_malloc_per_cycle %.1f B\n", double(after.malloced - before.malloced) / kCycles);
+  std::printf("memory_cycle_leftover_malloc_per_cycle %.1f B\n",
+              double(after.malloced - before.malloced) / kCycles);
   std::printf("memory_open_popup_heap %.1f KiB\n", double(open.bytes - closed.bytes) / 1024);
   std::printf("memory_open_popup_blocks %ld blocks\n", open.blocks - closed.blocks);
   std::printf("memory_open_allocations %ld allocations\n", allocations);

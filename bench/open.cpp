@@ -65,19 +65,22 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The card's zoom starts again every 15 frames, on the same card: the frames are the zoom's own, without
+// the opening's first frame in between.
 void BM_ZoomFrame(benchmark::State& state) {
   Opening o;
-  int frame = kZoomFrames;
+  o.open();
+  auto popup = o.phone.window->subviews().back();
+  auto& card = popup->subviews().back()->layer();
+  const auto zoom = card.animations().front().animation;
+  int frame = 0;
   for (auto _ : state) {
-    if (frame == kZoomFrames) {
-      state.PauseTiming();
-      o.close();
-      o.open();
+    if (++frame == kZoomFrames) {
+      card.removeAllAnimations();
+      card.addAnimation(zoom);
       frame = 0;
-      state.ResumeTiming();
     }
     o.zoomFrame();
-    ++frame;
   }
 }
 BENCHMARK(BM_ZoomFrame)->Unit(benchmark::kMicrosecond);
@@ -96,10 +99,12 @@ void figures() {
     o.close();
   }
   const double memset = median(201, [&] { survey_bench::clearSurface(o.renderer.surface()); });
-  const double open = median(201, [&] { o.open(); }, [&] { o.close(); });
+  const double open = median(
+      201, [&] { o.open(); }, [&] { o.close(); });
 
   // The parts of an opening, each timed alone.
-  const double build = median(201, [&] { o.phone.open(o.survey); }, [&] { o.close(); });
+  const double build = median(
+      201, [&] { o.phone.open(o.survey); }, [&] { o.close(); });
   const double layout = median(
       201, [&] { o.phone.window->layoutIfNeeded(); },
       [&] {

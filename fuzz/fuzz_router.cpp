@@ -15,9 +15,18 @@
 
 #include "tests/robust/SurveyHarness.h"
 
-// UB must stop the run like any other finding; fontconfig keeps its caches on purpose.
-extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// UB must stop the run like any other finding; fontconfig keeps its caches on purpose. One input frees a
+// few megabytes at most, so a smaller quarantine still catches a use after free, and a long run stays far
+// below libFuzzer's resident-size limit.
+extern "C" const char* __ubsan_default_options() {
+  return "halt_on_error=1:print_stacktrace=1";
+}
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=64";
+}
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -25,24 +34,59 @@ using dz_robust::Environment;
 using dz_robust::Session;
 using platform::Array;
 using platform::Dictionary;
-using platform::Number;
 using platform::Value;
 
-constexpr const char* kContentKeys[] = {
-    "diseaseId",    "itemIds",           "from",          "submitText",        "endTitle",
-    "endDesc",      "homeTitle",         "homeYesOption", "homeNoOption",      "homeNotsureOption",
-    "noPanelDesc",  "noPanelOption",     "notsurePanelDesc", "notsurePanelOption", "passiveDiagnose"};
+constexpr const char* kContentKeys[] = {"diseaseId",
+                                        "itemIds",
+                                        "from",
+                                        "submitText",
+                                        "endTitle",
+                                        "endDesc",
+                                        "homeTitle",
+                                        "homeYesOption",
+                                        "homeNoOption",
+                                        "homeNotsureOption",
+                                        "noPanelDesc",
+                                        "noPanelOption",
+                                        "notsurePanelDesc",
+                                        "notsurePanelOption",
+                                        "passiveDiagnose"};
 
 // Pieces that have broken text handling elsewhere: controls, bidi overrides, joiners, combining marks,
 // astral emoji, scripts that shape, and byte sequences that are not UTF-8 at all.
 const std::vector<std::string> kPieces{
-    "Yes",          "No",           " ",           "\n",           "\t",          "\r\n",
-    "\x01\x1f\x7f", "\xc2\x85",     "\xe2\x80\xa8", "\xe2\x80\xae", "\xe2\x80\xad", "\xe2\x81\xa6",
-    "\xe2\x81\xa9", "\xe2\x80\x8f", "\xe2\x80\x8d", "\xcc\x81\xcc\x82\xcc\x83", "\xf0\x9f\x98\x80",
-    "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", "\xf0\x9f\x87\xa8\xf0\x9f\x87\xb3",
-    "\xd8\xae\xd8\xb7\xd8\xa3",     "\xe4\xb8\x8d\xe5\xaf\xb9",     "%@",           "%s%n",
-    "\"\\",         std::string("\0", 1),           "\xff",         "\xc0\x80",     "\xed\xa0\x80",
-    "\xf4\x90\x80\x80",             "\xe2\x82",     "\xef\xbb\xbf", "\xef\xbf\xbd"};
+    "Yes",
+    "No",
+    " ",
+    "\n",
+    "\t",
+    "\r\n",
+    "\x01\x1f\x7f",
+    "\xc2\x85",
+    "\xe2\x80\xa8",
+    "\xe2\x80\xae",
+    "\xe2\x80\xad",
+    "\xe2\x81\xa6",
+    "\xe2\x81\xa9",
+    "\xe2\x80\x8f",
+    "\xe2\x80\x8d",
+    "\xcc\x81\xcc\x82\xcc\x83",
+    "\xf0\x9f\x98\x80",
+    "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+    "\xf0\x9f\x87\xa8\xf0\x9f\x87\xb3",
+    "\xd8\xae\xd8\xb7\xd8\xa3",
+    "\xe4\xb8\x8d\xe5\xaf\xb9",
+    "%@",
+    "%s%n",
+    "\"\\",
+    std::string("\0", 1),
+    "\xff",
+    "\xc0\x80",
+    "\xed\xa0\x80",
+    "\xf4\x90\x80\x80",
+    "\xe2\x82",
+    "\xef\xbb\xbf",
+    "\xef\xbf\xbd"};
 
 class Decoder {
  public:
@@ -56,33 +100,6 @@ class Decoder {
     std::string out = textOfAnyKind();
     budget_ -= std::min(budget_, out.size());
     return out;
-  }
-
-  std::string textOfAnyKind() {
-    switch (in_.ConsumeIntegralInRange(0, 5)) {
-      case 0: return in_.ConsumeRandomLengthString(48);
-      case 1: {
-        std::string out;
-        for (int n = in_.ConsumeIntegralInRange(1, 8); n > 0; --n) out += piece();
-        return out;
-      }
-      case 2: {  // huge: one piece many times, within the input's budget
-        const bool breakable = in_.ConsumeBool();
-        std::string unit = piece() + (breakable ? " " : "");
-        // Text wraps in time quadratic in the length of a run without a break opportunity (the
-        // hostile-content test measures it); longer runs would only make the fuzzer slow.
-        const std::size_t limit = breakable ? budget_ : std::min<std::size_t>(budget_, 1024);
-        std::size_t count = in_.ConsumeIntegralInRange<std::size_t>(1, 20000);
-        count = std::min(count, limit / std::max<std::size_t>(unit.size(), 1));
-        std::string out;
-        out.reserve(count * unit.size());
-        for (std::size_t i = 0; i < count; ++i) out += unit;
-        return out;
-      }
-      case 3: return "";
-      case 4: return piece();
-      default: return "Option " + std::to_string(in_.ConsumeIntegral<uint8_t>());
-    }
   }
 
   Value number() {
@@ -102,12 +119,15 @@ class Decoder {
         return Value(in_.PickValueInArray(limits));
       }
       case 1: {
-        const double limits[] = {std::nan(""), inf, -inf, -0.0, 0.5, 1.0, 0.999999, 1e308, 9223372036854775808.0,
-                                 -9223372036854775809.0};
+        const double limits[] = {
+            std::nan(""),          inf, -inf, -0.0, 0.5, 1.0, 0.999999, 1e308, 9223372036854775808.0,
+            -9223372036854775809.0};
         return Value(in_.PickValueInArray(limits));
       }
-      case 2: return Value(in_.ConsumeBool());
-      default: return Value(in_.ConsumeIntegral<int64_t>());
+      case 2:
+        return Value(in_.ConsumeBool());
+      default:
+        return Value(in_.ConsumeIntegral<int64_t>());
     }
   }
 
@@ -115,17 +135,28 @@ class Decoder {
   Value any(int depth) {
     if (!session_) return in_.ConsumeBool() ? Value(text()) : Value(Array{Value(text())});
     switch (in_.ConsumeIntegralInRange(0, depth > 0 ? 10 : 6)) {
-      case 0: return Value();
-      case 1: return number();
-      case 2: return Value(text());
-      case 3: return Value::object(std::make_shared<int>(0));
-      case 4: return session_->callback();
-      case 5: return Value(platform::HostCallback{});
-      case 6: return callbackOfAnotherShape();
-      case 7: return array(depth);
-      case 8: return dictionary(depth);
-      case 9: return deep();
-      default: return textList();
+      case 0:
+        return Value();
+      case 1:
+        return number();
+      case 2:
+        return Value(text());
+      case 3:
+        return Value::object(std::make_shared<int>(0));
+      case 4:
+        return session_->callback();
+      case 5:
+        return Value(platform::HostCallback{});
+      case 6:
+        return callbackOfAnotherShape();
+      case 7:
+        return array(depth);
+      case 8:
+        return dictionary(depth);
+      case 9:
+        return deep();
+      default:
+        return textList();
     }
   }
 
@@ -154,7 +185,8 @@ class Decoder {
     const std::size_t before = budget_;
     Array out;
     for (int n = count(); n > 0 && in_.remaining_bytes() > 0; --n) out.push_back(text());
-    if (in_.ConsumeBool() && !out.empty()) out[in_.ConsumeIntegralInRange<std::size_t>(0, out.size() - 1)] = any(1);
+    if (in_.ConsumeBool() && !out.empty())
+      out[in_.ConsumeIntegralInRange<std::size_t>(0, out.size() - 1)] = any(1);
     return repeat(std::move(out), before);
   }
 
@@ -168,10 +200,17 @@ class Decoder {
       if (in_.ConsumeBool()) record["value"] = text();
       if (in_.ConsumeBool()) record["bold"] = text();
       switch (in_.ConsumeIntegralInRange(0, 7)) {
-        case 0: record[key()] = text(); break;
-        case 1: record[in_.ConsumeBool() ? "value" : "bold"] = any(1); break;
-        case 2: out.push_back(any(1)); break;
-        default: break;
+        case 0:
+          record[key()] = text();
+          break;
+        case 1:
+          record[in_.ConsumeBool() ? "value" : "bold"] = any(1);
+          break;
+        case 2:
+          out.push_back(any(1));
+          break;
+        default:
+          break;
       }
       out.push_back(record);
     }
@@ -189,9 +228,14 @@ class Decoder {
     Dictionary out;
     for (const char* key : kContentKeys) {
       switch (in_.ConsumeIntegralInRange(0, 4)) {
-        case 0: break;
-        case 1: out[key] = any(2); break;
-        default: out[key] = typed(key); break;
+        case 0:
+          break;
+        case 1:
+          out[key] = any(2);
+          break;
+        default:
+          out[key] = typed(key);
+          break;
       }
     }
     for (int n = in_.ConsumeIntegralInRange(0, 2); n > 0; --n) out[key()] = any(1);
@@ -209,8 +253,9 @@ class Decoder {
       } else if (name == "noPanelOption" || name == "notsurePanelOption") {
         Array records;
         for (int i = in_.ConsumeIntegralInRange(0, 8); i > 0; --i)
-          records.push_back(Dictionary{{"value", "Option " + std::to_string(i) + (in_.ConsumeBool() ? piece() : "")},
-                                       {"bold", "Option"}});
+          records.push_back(
+              Dictionary{{"value", "Option " + std::to_string(i) + (in_.ConsumeBool() ? piece() : "")},
+                         {"bold", "Option"}});
         out[key] = records;
       } else if (name == "passiveDiagnose") {
         out[key] = in_.ConsumeIntegralInRange(0, 2);
@@ -234,18 +279,32 @@ class Decoder {
   Value params(int depth = 1) {
     Dictionary out;
     switch (in_.ConsumeIntegralInRange(0, 7)) {
-      case 0: break;
-      case 1: out["content"] = any(2); break;
+      case 0:
+        break;
+      case 1:
+        out["content"] = any(2);
+        break;
       case 2:
       case 3:
-      case 4: out["content"] = typical(); break;
-      default: out["content"] = content(); break;
+      case 4:
+        out["content"] = typical();
+        break;
+      default:
+        out["content"] = content();
+        break;
     }
     switch (in_.ConsumeIntegralInRange(0, 7)) {
-      case 0: break;
-      case 1: out["callback"] = any(1); break;
-      case 2: out["callback"] = callbackOfAnotherShape(); break;
-      default: out["callback"] = callback(depth); break;
+      case 0:
+        break;
+      case 1:
+        out["callback"] = any(1);
+        break;
+      case 2:
+        out["callback"] = callbackOfAnotherShape();
+        break;
+      default:
+        out["callback"] = callback(depth);
+        break;
     }
     if (in_.ConsumeIntegralInRange(0, 15) == 0) out[key()] = any(1);
     if (in_.ConsumeIntegralInRange(0, 31) == 0) return any(2);  // not a dictionary at all
@@ -273,13 +332,45 @@ class Decoder {
   }
 
   double coordinate(double extent) {
-    const double special[] = {0, -1, extent, extent - 1e-9, extent / 2, std::nan(""),
-                              std::numeric_limits<double>::infinity(), -1e300};
+    const double special[] = {
+        0,     -1, extent, extent - 1e-9, extent / 2, std::nan(""), std::numeric_limits<double>::infinity(),
+        -1e300};
     return in_.ConsumeIntegralInRange(0, 7) == 0 ? in_.PickValueInArray(special)
                                                  : in_.ConsumeFloatingPointInRange(-20.0, extent + 20);
   }
 
  private:
+  std::string textOfAnyKind() {
+    switch (in_.ConsumeIntegralInRange(0, 5)) {
+      case 0:
+        return in_.ConsumeRandomLengthString(48);
+      case 1: {
+        std::string out;
+        for (int n = in_.ConsumeIntegralInRange(1, 8); n > 0; --n) out += piece();
+        return out;
+      }
+      case 2: {  // huge: one piece many times, within the input's budget
+        const bool breakable = in_.ConsumeBool();
+        std::string unit = piece() + (breakable ? " " : "");
+        // Text wraps in time quadratic in the length of a run without a break opportunity (the
+        // hostile-content test measures it); longer runs would only make the fuzzer slow.
+        const std::size_t limit = breakable ? budget_ : std::min<std::size_t>(budget_, 1024);
+        std::size_t count = in_.ConsumeIntegralInRange<std::size_t>(1, 20000);
+        count = std::min(count, limit / std::max<std::size_t>(unit.size(), 1));
+        std::string out;
+        out.reserve(count * unit.size());
+        for (std::size_t i = 0; i < count; ++i) out += unit;
+        return out;
+      }
+      case 3:
+        return "";
+      case 4:
+        return piece();
+      default:
+        return "Option " + std::to_string(in_.ConsumeIntegral<uint8_t>());
+    }
+  }
+
   std::string piece() { return kPieces[in_.ConsumeIntegralInRange<std::size_t>(0, kPieces.size() - 1)]; }
 
   std::string key() {
@@ -318,7 +409,8 @@ void run(FuzzedDataProvider& in) {
   Session session(decoder.environment());
   decoder.use(&session);
   std::string target(dz_robust::kTarget), action(dz_robust::kAction);
-  if (in.ConsumeIntegralInRange(0, 15) == 0) target = in.ConsumeBool() ? "DIZivadoVevadiro.Target_survey" : "";
+  if (in.ConsumeIntegralInRange(0, 15) == 0)
+    target = in.ConsumeBool() ? "DIZivadoVevadiro.Target_survey" : "";
   if (in.ConsumeIntegralInRange(0, 15) == 0) action = in.ConsumeBool() ? "Action_Show" : "Action_show:";
   session.open(decoder.params(), target, action);
 
@@ -336,22 +428,28 @@ void run(FuzzedDataProvider& in) {
         session.tap(point);
         break;
       }
-      case 3: session.tap({decoder.coordinate(size.width), decoder.coordinate(size.height)}); break;
+      case 3:
+        session.tap({decoder.coordinate(size.width), decoder.coordinate(size.height)});
+        break;
       case 4:
-      case 5: session.wait(decoder.wait()); break;
-      case 6: session.turn(); break;
+      case 5:
+        session.wait(decoder.wait());
+        break;
+      case 6:
+        session.turn();
+        break;
       default:
         if (openings++ < 3) session.open(decoder.params());
         break;
     }
   }
   const auto& violations = session.finish();
-  if (getenv("DZ_FUZZ_TRACE"))
+  // DZ_FUZZ_TRACE=1 prints the steps of every input, to see what a corpus reaches.
+  const bool trace = !violations.empty() || std::getenv("DZ_FUZZ_TRACE");
+  if (trace)
     for (std::size_t i = 0; i < session.trace().size(); ++i)
-      std::fprintf(stderr, "%zu: %.300s\n", i, session.trace()[i].c_str());
+      std::fprintf(stderr, "%zu: %.2000s\n", i, session.trace()[i].c_str());
   if (violations.empty()) return;
-  for (std::size_t i = 0; i < session.trace().size(); ++i)
-    std::fprintf(stderr, "%zu: %.2000s\n", i, session.trace()[i].c_str());
   for (const auto& violation : violations) std::fprintf(stderr, "violation: %s\n", violation.c_str());
   std::abort();
 }

@@ -50,10 +50,14 @@ std::optional<std::string> textOf(const Value* value) {
 
 const char* screenName(Screen screen) {
   switch (screen) {
-    case Screen::Home: return "home";
-    case Screen::Choice: return "choice";
-    case Screen::End: return "end";
-    case Screen::Closed: return "closed";
+    case Screen::Home:
+      return "home";
+    case Screen::Choice:
+      return "choice";
+    case Screen::End:
+      return "end";
+    case Screen::Closed:
+      return "closed";
   }
   return "?";
 }
@@ -63,7 +67,9 @@ bool live(const UIView& popup) {
   return popup.superview() && popup.isUserInteractionEnabled() && popup.alpha() > 0;
 }
 
-std::string describe(const TrackingCall& call) { return call.call == "callback" ? "callback" : toJsonLine(call); }
+std::string describe(const TrackingCall& call) {
+  return call.call == "callback" ? "callback" : toJsonLine(call);
+}
 
 std::string describe(const std::vector<TrackingCall>& calls) {
   std::string text = "[";
@@ -71,7 +77,9 @@ std::string describe(const std::vector<TrackingCall>& calls) {
   return text + "]";
 }
 
-Value optionalText(const std::optional<std::string>& text) { return text ? Value(*text) : Value(); }
+Value optionalText(const std::optional<std::string>& text) {
+  return text ? Value(*text) : Value();
+}
 
 // Field by field like the context's own equality, but a NaN number equals itself: a host may send one.
 bool sameNumber(const std::optional<Number>& a, const std::optional<Number>& b) {
@@ -114,7 +122,8 @@ HostContent HostContent::read(const Value& params) {
     bool wellTyped = true;
     for (const auto& element : *list->array()) {
       const Dictionary* record = textKeyed(&element);
-      wellTyped = record && std::all_of(record->begin(), record->end(), [](auto& e) { return e.second.text(); });
+      wellTyped =
+          record && std::all_of(record->begin(), record->end(), [](auto& e) { return e.second.text(); });
       if (!wellTyped) break;
       values.push_back(textOf(member(*record, "value")).value_or(""));
     }
@@ -237,7 +246,8 @@ struct Session::State {
     if (rows.size() != opening.host.options.size())
       fail("the follow-up question shows " + std::to_string(rows.size()) + " options of " +
            std::to_string(opening.host.options.size()));
-    if (bool(panel.submitButton()) != opening.host.submitButton) fail("the submit button does not follow the submit text");
+    if (bool(panel.submitButton()) != opening.host.submitButton)
+      fail("the submit button does not follow the submit text");
     if (!card.closeButton()) fail("the follow-up card has no close button");
     const auto& items = panel.randomItems();
     for (std::size_t i = 0; i < rows.size() && i < items.size(); ++i) {
@@ -284,11 +294,12 @@ struct Session::State {
              screenName(opening.screen));
       compare(opening);
       if (opening.callbacks != (opening.screen == Screen::Closed ? 1 : 0))
-        fail("opening " + std::to_string(opening.index) + " called back " + std::to_string(opening.callbacks) +
-             " times, " + screenName(opening.screen));
+        fail("opening " + std::to_string(opening.index) + " called back " +
+             std::to_string(opening.callbacks) + " times, " + screenName(opening.screen));
       if (opening.screen == Screen::Closed && opening.closedAtStep < 0) opening.closedAtStep = step;
       if (shown != Screen::Closed) collect(opening);
-      if (drained && opening.closedAtStep >= 0 && opening.closedAtStep < step) checkReleased(opening, "closed");
+      if (drained && opening.closedAtStep >= 0 && opening.closedAtStep < step)
+        checkReleased(opening, "closed");
     }
   }
 
@@ -304,7 +315,8 @@ struct Session::State {
       }
   }
 
-  std::vector<TrackingCall> report(const Opening& opening, int int1, const std::optional<std::string>& string1,
+  std::vector<TrackingCall> report(const Opening& opening, int int1,
+                                   const std::optional<std::string>& string1,
                                    std::optional<std::size_t> chosen) const {
     if (!string1) return {};
     const HostContent& host = opening.host;
@@ -325,8 +337,8 @@ struct Session::State {
       if (host.passive) {
         calls.push_back({"SurveyTracking.addWithTag", {{"addWithTag", tag}, {"id", id}}});
       } else {
-        calls.push_back(
-            {"SurveyTracking.addTagByItemType", {{"addTagByItemType", "diagnosis"}, {"tag", tag}, {"itemId", id}}});
+        calls.push_back({"SurveyTracking.addTagByItemType",
+                         {{"addTagByItemType", "diagnosis"}, {"tag", tag}, {"itemId", id}}});
       }
     }
     return calls;
@@ -449,11 +461,16 @@ std::vector<Control> controlsOf(Opening& opening) {
 
 std::string roleName(const Control& control) {
   switch (control.role) {
-    case Role::HomeAnswer: return control.item->eventName() == "1" ? "yes" : "no";
-    case Role::Row: return "row";
-    case Role::Submit: return "submit";
-    case Role::GroupClose: return "close:choice";
-    case Role::EndClose: return "close:end";
+    case Role::HomeAnswer:
+      return control.item->eventName() == "1" ? "yes" : "no";
+    case Role::Row:
+      return "row";
+    case Role::Submit:
+      return "submit";
+    case Role::GroupClose:
+      return "close:choice";
+    case Role::EndClose:
+      return "close:end";
   }
   return {};
 }
@@ -483,10 +500,11 @@ Session::Session(const Environment& environment) : state_(std::make_shared<State
   if (environment.rightToLeft) window_->setLayoutDirection(UIUserInterfaceLayoutDirection::RightToLeft);
   if (environment.keyWindow) UIApplication::sharedApplication().setKeyWindow(window_);
   state_->window = window_;
-  state_->trace.push_back("screen " + std::to_string(environment.width) + "x" + std::to_string(environment.height) +
-                          (environment.tablet ? " tablet" : "") + (environment.dark ? " dark" : "") +
-                          (environment.rightToLeft ? " rtl" : "") + (environment.keyWindow ? "" : " no-key-window") +
-                          " languages " + toJson(environment.languages) + " seed " + std::to_string(environment.seed));
+  state_->trace.push_back("screen " + std::to_string(environment.width) + "x" +
+                          std::to_string(environment.height) + (environment.tablet ? " tablet" : "") +
+                          (environment.dark ? " dark" : "") + (environment.rightToLeft ? " rtl" : "") +
+                          (environment.keyWindow ? "" : " no-key-window") + " languages " +
+                          toJson(environment.languages) + " seed " + std::to_string(environment.seed));
 }
 
 Session::~Session() {
@@ -521,8 +539,8 @@ const std::vector<std::string>& Session::finish() {
 
 Value Session::callback(std::function<void()> then) {
   auto id = std::make_shared<const HostCallback*>(nullptr);
-  HostCallback callback = [state = std::weak_ptr<State>(state_), id, then = std::move(then)](
-                              const std::optional<Dictionary>& argument) {
+  HostCallback callback = [state = std::weak_ptr<State>(state_), id,
+                           then = std::move(then)](const std::optional<Dictionary>& argument) {
     auto locked = state.lock();
     if (!locked) return;
     locked->called(*id, argument);
@@ -540,7 +558,8 @@ bool Session::open(const Value& params, std::string_view target, std::string_vie
   HostContent host = HostContent::read(params);
   state.trace.push_back("open " + std::string(target) + " " + std::string(action) + " " + toJson(params));
   const bool routed = target == kTarget && action == kAction;
-  const bool expectPopup = routed && host.opens && UIApplication::sharedApplication().keyWindow() == window_ && window_;
+  const bool expectPopup =
+      routed && host.opens && UIApplication::sharedApplication().keyWindow() == window_ && window_;
 
   std::vector<const UIView*> before;
   if (window_)
@@ -566,12 +585,13 @@ bool Session::open(const Value& params, std::string_view target, std::string_vie
     return false;
   }
   if (added.size() != 1 || opened != 1) {
-    state.fail("an opening added " + std::to_string(added.size()) + " views and sent " + std::to_string(opened) +
-               " open events");
+    state.fail("an opening added " + std::to_string(added.size()) + " views and sent " +
+               std::to_string(opened) + " open events");
     return false;
   }
   const auto& now = SurveyDiagnoseData::shared();
-  if (now.integer1() || now.string1() || now.integer2() || now.string2()) state.fail("the answers were not cleared");
+  if (now.integer1() || now.string1() || now.integer2() || now.string2())
+    state.fail("the answers were not cleared");
   if (now.homeYesOption() != host.yes || now.homeNoOption() != host.no || now.from() != host.from ||
       now.isPassive() != host.passive)
     state.fail("the context does not hold the host's fields");
@@ -585,7 +605,8 @@ bool Session::open(const Value& params, std::string_view target, std::string_vie
   Opening& made = *opening;
   state.openings.push_back(std::move(opening));
   if (state.liveOpenings().size() > 1) state.strict = false;
-  if (State::observed(added.front()) != Screen::Home) state.fail("a new popup does not show the home question");
+  if (State::observed(added.front()) != Screen::Home)
+    state.fail("a new popup does not show the home question");
   state.collect(made);
   return true;
 }
@@ -603,7 +624,8 @@ std::shared_ptr<UIView> Session::tap(CGPoint point) {
   }
   auto hit = window_->sendTap(point);
   if (hit) {
-    auto found = std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.control == hit; });
+    auto found =
+        std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.control == hit; });
     if (found == controls.end()) {
       const UIView& view = *hit;
       state.fail(std::string("a tap reached a ") + typeid(view).name() + " of no open survey");
@@ -659,12 +681,20 @@ void Session::turn() {
   state_->settle(true);
 }
 
-bool Session::anyOpen() const { return !state_->liveOpenings().empty(); }
+bool Session::anyOpen() const {
+  return !state_->liveOpenings().empty();
+}
 
-const std::vector<std::string>& Session::violations() const { return state_->violations; }
+const std::vector<std::string>& Session::violations() const {
+  return state_->violations;
+}
 
-const std::vector<std::string>& Session::trace() const { return state_->trace; }
+const std::vector<std::string>& Session::trace() const {
+  return state_->trace;
+}
 
-const std::map<std::string, long>& Session::coverage() const { return state_->coverage; }
+const std::map<std::string, long>& Session::coverage() const {
+  return state_->coverage;
+}
 
 }  // namespace dz_robust

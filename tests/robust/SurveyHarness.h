@@ -6,6 +6,7 @@
 // text, so that each caller fails in its own way.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,7 +85,8 @@ class Session {
   // the survey again from its callback, say).
   platform::Value callback(std::function<void()> then = {});
   // Through the router; answers whether a popup appeared.
-  bool open(const platform::Value& params, std::string_view target = kTarget, std::string_view action = kAction);
+  bool open(const platform::Value& params, std::string_view target = kTarget,
+            std::string_view action = kAction);
 
   // A tap at a point in window coordinates; answers the control that ran its actions.
   std::shared_ptr<platform::UIView> tap(platform::CGPoint point);

@@ -2,9 +2,8 @@
 // bidirectional override characters, emoji sequences. The survey must open, lay out, draw every screen
 // inside the window's pixels with finite frames everywhere, and still keep the host's contract.
 
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -34,7 +33,8 @@ struct Sizes {
 };
 
 Sizes sizes() {
-  if (const char* full = std::getenv("DZ_ROBUST_FULL"); full && *full == '1') return {std::size_t{1} << 20, 10000};
+  if (const char* full = std::getenv("DZ_ROBUST_FULL"); full && *full == '1')
+    return {std::size_t{1} << 20, 10000};
   if (kSanitized) return {std::size_t{1} << 14, 40};
   return {std::size_t{1} << 16, 100};
 }
@@ -46,20 +46,29 @@ std::string repeated(const std::string& unit, std::size_t bytes) {
   return out;
 }
 
-const std::string kControls = "\x01\x02\x07\x08\t\n\x0b\x0c\r\x1b\x1f\x7f\xc2\x80\xc2\x85\xc2\x9f\xe2\x80\xa8";
+const std::string kControls =
+    "\x01\x02\x07\x08\t\n\x0b\x0c\r\x1b\x1f\x7f\xc2\x80\xc2\x85\xc2\x9f\xe2\x80\xa8";
 // RLO, LRO, RLE, PDF, RLI, LRI, PDI, RLM, ALM: text that turns the reading direction around.
 const std::string kBidi =
-    "\xe2\x80\xae" "abc \xe2\x80\xad" "def \xe2\x80\xab" "ghi\xe2\x80\xac \xe2\x81\xa7" "jkl \xe2\x81\xa6" "mno"
-    "\xe2\x81\xa9 \xe2\x80\x8f\xd8\x9c" "خطأ";
+    "\xe2\x80\xae"
+    "abc \xe2\x80\xad"
+    "def \xe2\x80\xab"
+    "ghi\xe2\x80\xac \xe2\x81\xa7"
+    "jkl \xe2\x81\xa6"
+    "mno"
+    "\xe2\x81\xa9 \xe2\x80\x8f\xd8\x9c"
+    "خطأ";
 // Faces, a family joined with ZWJ, a flag, skin tones, a keycap, and a stack of combining marks.
 const std::string kEmoji =
     "\xf0\x9f\x98\x80\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7\xe2\x80\x8d"
-    "\xf0\x9f\x91\xa6\xf0\x9f\x87\xa8\xf0\x9f\x87\xb3\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd" "1\xef\xb8\x8f\xe2\x83\xa3"
+    "\xf0\x9f\x91\xa6\xf0\x9f\x87\xa8\xf0\x9f\x87\xb3\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd"
+    "1\xef\xb8\x8f\xe2\x83\xa3"
     "a\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85\xcc\x86\xcc\x87\xcc\x88";
 
 Dictionary withTexts(const std::string& text, int options) {
   Array records;
-  for (int i = 0; i < options; ++i) records.push_back(Dictionary{{"value", text + std::to_string(i)}, {"bold", text}});
+  for (int i = 0; i < options; ++i)
+    records.push_back(Dictionary{{"value", text + std::to_string(i)}, {"bold", text}});
   return {{"homeTitle", text},  {"homeYesOption", text}, {"homeNoOption", text}, {"noPanelDesc", text},
           {"submitText", text}, {"endTitle", text},      {"endDesc", text},      {"noPanelOption", records},
           {"from", text},       {"itemIds", Array{text}}};
@@ -77,7 +86,8 @@ const std::vector<Case> kCases{
     {"a title of a megabyte",
      [] {
        auto content = withTexts("Yes", 3);
-       content["homeTitle"] = repeated("Was this diagnosis right? 这个诊断对吗？ هل كان التشخيص صحيحا؟ ", sizes().titleBytes);
+       content["homeTitle"] =
+           repeated("Was this diagnosis right? 这个诊断对吗？ هل كان التشخيص صحيحا؟ ", sizes().titleBytes);
        return content;
      },
      false},
@@ -111,9 +121,9 @@ void drawAndCheck(Session& session, platform::Renderer& renderer, const std::str
   window.layoutIfNeeded();
   std::vector<const UIView*> views{&window};
   for (std::size_t i = 0; i < views.size(); ++i) {
-    EXPECT_TRUE(finite(views[i]->frame())) << screen << ": a view has frame " << views[i]->frame().origin.x << ","
-                                           << views[i]->frame().origin.y << " " << views[i]->frame().size.width
-                                           << "x" << views[i]->frame().size.height;
+    EXPECT_TRUE(finite(views[i]->frame()))
+        << screen << ": a view has frame " << views[i]->frame().origin.x << "," << views[i]->frame().origin.y
+        << " " << views[i]->frame().size.width << "x" << views[i]->frame().size.height;
     for (const auto& child : views[i]->subviews()) views.push_back(child.get());
   }
   const CGRect drawn = renderer.render(window, platform::RunLoop::main().now());

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/robust/SurveyHarness.h"
@@ -106,8 +109,9 @@ void play(Session& session, Dice& dice) {
     } else if (move < 65) {
       session.tap({dice.between(-10, size.width + 10), dice.between(-10, size.height + 10)});
     } else if (move < 90) {
-      const double wait = dice.chance(0.5) ? dice.pick(std::vector<double>{0, 0.01, 0.25, 1.0, 1.99, 2.0, 2.01})
-                                           : dice.between(0, 2.5);
+      const double wait = dice.chance(0.5)
+                              ? dice.pick(std::vector<double>{0, 0.01, 0.25, 1.0, 1.99, 2.0, 2.01})
+                              : dice.between(0, 2.5);
       session.wait(wait);
     } else {
       session.turn();
@@ -136,8 +140,8 @@ TEST(Monkey, RandomUsersKeepTheHostContract) {
     for (const auto& [what, count] : session.coverage()) reached[what] += count;
   }
   // Aimed taps must reach every screen and every way out, or the checks above prove little.
-  for (const char* what : {"home", "choice", "end", "yes", "no", "row", "submit", "close:choice", "close:end",
-                           "timeout"})
+  for (const char* what :
+       {"home", "choice", "end", "yes", "no", "row", "submit", "close:choice", "close:end", "timeout"})
     EXPECT_GT(reached[what], kSequences / 100) << what;
 }
 
@@ -146,7 +150,9 @@ TEST(Monkey, RandomUsersKeepTheHostContract) {
 // dictionary, a wrong target or action name, and a window that is not there.
 TEST(Monkey, CallsThatDoNothingStayThatWay) {
   using Make = std::function<Value(Session&)>;
-  const Make good = [](Session& s) { return Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}}; };
+  const Make good = [](Session& s) {
+    return Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}};
+  };
   struct Call {
     const char* name;
     Make params;
@@ -154,16 +160,30 @@ TEST(Monkey, CallsThatDoNothingStayThatWay) {
     bool keyWindow = true;
   };
   const std::vector<Call> calls{
-      {"no callback", [](Session&) { return Dictionary{{"content", Dictionary{}}}; }},
-      {"no content", [](Session& s) { return Dictionary{{"callback", s.callback()}}; }},
-      {"content a list", [](Session& s) { return Dictionary{{"content", Array{}}, {"callback", s.callback()}}; }},
+      {"no callback",
+       [](Session&) {
+         return Dictionary{{"content", Dictionary{}}};
+       }},
+      {"no content",
+       [](Session& s) {
+         return Dictionary{{"callback", s.callback()}};
+       }},
+      {"content a list",
+       [](Session& s) {
+         return Dictionary{{"content", Array{}}, {"callback", s.callback()}};
+       }},
       {"content with a key that is not text",
-       [](Session& s) { return Dictionary{{"content", Dictionary{{"\xff", 1}}}, {"callback", s.callback()}}; }},
+       [](Session& s) {
+         return Dictionary{{"content", Dictionary{{"\xff", 1}}}, {"callback", s.callback()}};
+       }},
       {"callback of another shape",
        [](Session&) {
          return Dictionary{{"content", Dictionary{}}, {"callback", Value::object(std::make_shared<int>(1))}};
        }},
-      {"parameters a list", [](Session& s) { return Array{Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}}}; }},
+      {"parameters a list",
+       [](Session& s) {
+         return Array{Dictionary{{"content", Dictionary{}}, {"callback", s.callback()}}};
+       }},
       {"another target", good, "DIZivadoVevadiro.Target_survey"},
       {"another action", good, kTarget, "Action_Show"},
       {"no key window", good, kTarget, kAction, false},

@@ -36,10 +36,17 @@ Dictionary content() {
   Array options;
   for (const char* text : {"The symptoms do not match", "The severity is wrong", "Something else"})
     options.push_back(Dictionary{{"value", text}, {"bold", "wrong"}});
-  return {{"homeTitle", "Was this diagnosis right?"}, {"homeYesOption", "Yes"}, {"homeNoOption", "No"},
-          {"noPanelDesc", "What was wrong?"},          {"submitText", "Submit"},   {"endTitle", "Thanks"},
-          {"endDesc", "It helps"},                      {"noPanelOption", options}, {"itemIds", Array{"I1", "I2"}},
-          {"diseaseId", "D1"},                          {"from", "soak"}};
+  return {{"homeTitle", "Was this diagnosis right?"},
+          {"homeYesOption", "Yes"},
+          {"homeNoOption", "No"},
+          {"noPanelDesc", "What was wrong?"},
+          {"submitText", "Submit"},
+          {"endTitle", "Thanks"},
+          {"endDesc", "It helps"},
+          {"noPanelOption", options},
+          {"itemIds", Array{"I1", "I2"}},
+          {"diseaseId", "D1"},
+          {"from", "soak"}};
 }
 
 // Taps the first control of that role; false when there is none.
@@ -57,13 +64,19 @@ bool tapRole(Session& session, const std::string& role) {
 bool cycle(Session& session, int way) {
   if (!tapRole(session, way < 2 ? "yes" : "no")) return false;
   switch (way) {
-    case 0: session.wait(2.0); break;
-    case 1: if (!tapRole(session, "close:end")) return false; break;
+    case 0:
+      session.wait(2.0);
+      break;
+    case 1:
+      if (!tapRole(session, "close:end")) return false;
+      break;
     case 2:
       if (!tapRole(session, "row") || !tapRole(session, "submit")) return false;
       session.wait(2.0);
       break;
-    default: if (!tapRole(session, "close:choice")) return false; break;
+    default:
+      if (!tapRole(session, "close:choice")) return false;
+      break;
   }
   session.turn();
   return !session.anyOpen();
