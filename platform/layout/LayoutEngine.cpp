@@ -18,7 +18,6 @@ constexpr int kMaxMeasurePasses = 6;
 
 struct Node {
   Variable left, top, width, height;
-  std::vector<Constraint> intrinsic;
   CGSize measured{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
 };
 
@@ -39,6 +38,19 @@ class Engine {
 
   void run() {
     collect(window_);
+    // Each pass solves afresh with the sizes measured in the one before: changing sizes inside one
+    // tableau would drag every row of a long list through each substitution.
+    for (int pass = 1;; ++pass) {
+      solve();
+      if (pass == kMaxMeasurePasses || !remeasure()) break;
+    }
+    assign(window_, {0, 0});
+  }
+
+ private:
+  void solve() {
+    solver_.reset();
+    nodes_.clear();
     for (UIView* view : order_)
       for (const auto& c : view->constraints()) addConstraint(*view, c);
     // Soft size wishes go in last: variables first named by required equalities stay out of the
@@ -48,11 +60,8 @@ class Engine {
       if (found != nodes_.end() && view->usesConstraints()) addIntrinsic(*view, found->second);
     }
     solver_.updateVariables();
-    for (int pass = 0; pass < kMaxMeasurePasses && remeasure(); ++pass) solver_.updateVariables();
-    assign(window_, {0, 0});
   }
 
- private:
   void collect(UIView& view) {
     order_.push_back(&view);
     inWindow_.emplace(&view, true);
@@ -82,19 +91,16 @@ class Engine {
   }
 
   void addIntrinsic(UIView& view, Node& n) {
-    for (const auto& c : n.intrinsic) solver_.removeConstraint(c);
-    n.intrinsic.clear();
     CGSize size = view.intrinsicContentSize();
     n.measured = size;
     auto add = [&](const Variable& v, double value, UILayoutConstraintAxis axis) {
       if (value < 0) return;
       double hug = view.contentHuggingPriority(axis), resist = view.contentCompressionResistancePriority(axis);
-      n.intrinsic.emplace_back(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
-      n.intrinsic.emplace_back(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
+      solver_.addConstraint(Constraint(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0)));
+      solver_.addConstraint(Constraint(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0)));
     };
     add(n.width, size.width, UILayoutConstraintAxis::Horizontal);
     add(n.height, size.height, UILayoutConstraintAxis::Vertical);
-    for (const auto& c : n.intrinsic) solver_.addConstraint(c);
   }
 
   // `mirrored`: in a right-to-left layout, leading and trailing measure from the right, so both
@@ -141,10 +147,7 @@ class Engine {
     for (auto& [view, n] : nodes_) {
       if (!view->usesConstraints() || !view->measuresAtLayoutWidth()) continue;
       view->setLayoutWidth(n.width.value());
-      CGSize size = view->intrinsicContentSize();
-      if (size == n.measured) continue;
-      addIntrinsic(*view, n);
-      changed = true;
+      if (!(view->intrinsicContentSize() == n.measured)) changed = true;
     }
     return changed;
   }

@@ -25,17 +25,23 @@ UILabel::UILabel() {
   setUserInteractionEnabled(false);
 }
 
+void UILabel::textChanged() {
+  measured_.clear();
+  fitting_.reset();
+  invalidateIntrinsicContentSize();
+}
+
 void UILabel::setText(std::optional<std::string> text) {
   text_ = std::move(text);
   attributedText_.reset();
-  invalidateIntrinsicContentSize();
+  textChanged();
 }
 
 void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString> text) {
   attributedText_ = std::move(text);
   if (attributedText_) text_ = attributedText_->string();
   else text_.reset();
-  invalidateIntrinsicContentSize();
+  textChanged();
 }
 
 std::string UILabel::displayedText() const {
@@ -54,7 +60,7 @@ void UILabel::applyToAttributedText(const TextAttributes& attributes) {
 void UILabel::setFont(std::shared_ptr<const UIFont> font) {
   font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
   applyToAttributedText({.font = font_});
-  invalidateIntrinsicContentSize();
+  textChanged();
 }
 
 void UILabel::setTextColor(std::shared_ptr<const UIColor> color) {
@@ -70,16 +76,18 @@ void UILabel::setTextAlignment(NSTextAlignment alignment) {
 
 void UILabel::setNumberOfLines(long lines) {
   numberOfLines_ = std::max(lines, 0L);
-  invalidateIntrinsicContentSize();
+  textChanged();
 }
 
 void UILabel::setAdjustsFontSizeToFitWidth(bool on) {
   adjustsFontSizeToFitWidth_ = on;
+  fitting_.reset();
   setNeedsDisplay();
 }
 
 void UILabel::setMinimumScaleFactor(double factor) {
   minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
+  fitting_.reset();
   setNeedsDisplay();
 }
 
@@ -91,10 +99,15 @@ void UILabel::setLayoutWidth(std::optional<double> width) {
 CGSize UILabel::sizeThatFits(std::optional<double> width) const {
   if (displayedText().empty()) return {0, 0};
   if (numberOfLines_ == 1) width.reset();
+  for (const auto& m : measured_)
+    if (m.width == width) return m.size;
   LayoutRef ref{createLabelLayout(measureContext(), *this, width, 1, UIUserInterfaceStyle::Light)};
   CGSize size = layoutSize(ref.layout);
   // Whole points upward, the way the platform rounds text sizes to pixels at scale 1 and above.
-  return {std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6)};
+  size = {std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6)};
+  if (measured_.size() >= 4) measured_.erase(measured_.begin());
+  measured_.push_back({width, size});
+  return size;
 }
 
 CGSize UILabel::intrinsicContentSize() const {
@@ -105,6 +118,13 @@ double UILabel::fittingFontScale() const {
   if (!adjustsFontSizeToFitWidth_ || displayedText().empty()) return 1;
   double width = bounds().width();
   if (width <= 0) return 1;
+  if (fitting_ && fitting_->first == width) return fitting_->second;
+  double scale = searchFittingScale(width);
+  fitting_ = {width, scale};
+  return scale;
+}
+
+double UILabel::searchFittingScale(double width) const {
   double lowest = std::max(minimumScaleFactor_, kSmallestScale);
   auto fits = [&](double scale) {
     if (numberOfLines_ == 1) {

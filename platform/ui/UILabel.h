@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/AttributedString.h"
 #include "platform/ui/UIFont.h"
@@ -52,6 +54,17 @@ class UILabel : public UIView {
 
  private:
   void applyToAttributedText(const TextAttributes& attributes);
+  void textChanged();
+  double searchFittingScale(double width) const;
+
+  // Measuring is the costly part of layout and drawing; sizes are kept per wrap width until the text
+  // or its style changes.
+  struct Measured {
+    std::optional<double> width;
+    CGSize size;
+  };
+  mutable std::vector<Measured> measured_;
+  mutable std::optional<std::pair<double, double>> fitting_;  // bounds width, scale
 
   std::optional<std::string> text_;
   std::shared_ptr<const NSMutableAttributedString> attributedText_;
