@@ -44,7 +44,7 @@ class Engine {
       solve();
       if (pass == kMaxMeasurePasses || !remeasure()) break;
     }
-    assign(window_, {0, 0});
+    assign(window_);
   }
 
  private:
@@ -68,26 +68,45 @@ class Engine {
     for (const auto& child : view.subviews()) collect(*child);
   }
 
+  // Positions are variables relative to the superview: a constraint between a view and its container
+  // then names neither's place in the window, so the chained places of a long list never meet the
+  // weighted constraints inside each row.
   Node& node(UIView& view) {
     auto found = nodes_.find(&view);
     if (found != nodes_.end()) return found->second;
     Node& n = nodes_[&view];
+    auto parent = view.superview();
+    if (!parent || !inWindow_.count(parent.get())) {
+      CGRect f = view.frame();
+      solver_.addConstraint(Constraint(n.left, Relation::Equal, Expression(0)));
+      solver_.addConstraint(Constraint(n.top, Relation::Equal, Expression(0)));
+      solver_.addConstraint(Constraint(n.width, Relation::Equal, Expression(f.width())));
+      solver_.addConstraint(Constraint(n.height, Relation::Equal, Expression(f.height())));
+      return n;
+    }
+    node(*parent);
     if (view.usesConstraints()) return n;
     // A view placed by hand stays where its frame puts it.
     CGRect f = view.frame();
-    auto parent = view.superview();
-    if (parent && inWindow_.count(parent.get())) {
-      Node& p = node(*parent);
-      solver_.addConstraint(Constraint(n.left, Relation::Equal, p.left + f.minX()));
-      solver_.addConstraint(Constraint(n.top, Relation::Equal, p.top + f.minY()));
-    } else {
-      solver_.addConstraint(Constraint(n.left, Relation::Equal, Expression(0)));
-      solver_.addConstraint(Constraint(n.top, Relation::Equal, Expression(0)));
+    solver_.addConstraint(Constraint(n.left, Relation::Equal, Expression(f.minX())));
+    solver_.addConstraint(Constraint(n.top, Relation::Equal, Expression(f.minY())));
+    solver_.addConstraint(Constraint(n.width, Relation::Equal, Expression(f.width())));
+    solver_.addConstraint(Constraint(n.height, Relation::Equal, Expression(f.height())));
+    return n;
+  }
+
+  // The view's left and top edges in the window: its own offsets plus those of its ancestors.
+  std::pair<Expression, Expression> origin(UIView& view) {
+    Expression x, y;
+    for (UIView* v = &view; v;) {
+      auto parent = v->superview();
+      if (!parent) break;
+      Node& n = node(*v);
+      x += n.left;
+      y += n.top;
+      v = parent.get();
     }
-    Node& self = nodes_[&view];
-    solver_.addConstraint(Constraint(self.width, Relation::Equal, Expression(f.width())));
-    solver_.addConstraint(Constraint(self.height, Relation::Equal, Expression(f.height())));
-    return self;
+    return {x, y};
   }
 
   void addIntrinsic(UIView& view, Node& n) {
@@ -107,21 +126,22 @@ class Engine {
   // sides of such a constraint are negated x positions.
   Expression expression(UIView& view, NSLayoutAttribute a, bool mirrored) {
     Node& n = node(view);
+    auto [left, top] = origin(view);
     switch (a) {
-      case NSLayoutAttribute::Left: return n.left;
-      case NSLayoutAttribute::Right: return n.left + n.width;
-      case NSLayoutAttribute::Top: return n.top;
-      case NSLayoutAttribute::Bottom: return n.top + n.height;
+      case NSLayoutAttribute::Left: return left;
+      case NSLayoutAttribute::Right: return left + n.width;
+      case NSLayoutAttribute::Top: return top;
+      case NSLayoutAttribute::Bottom: return top + n.height;
       case NSLayoutAttribute::Width: return n.width;
       case NSLayoutAttribute::Height: return n.height;
-      case NSLayoutAttribute::CenterX: return n.left + n.width * 0.5;
-      case NSLayoutAttribute::CenterY: return n.top + n.height * 0.5;
+      case NSLayoutAttribute::CenterX: return left + n.width * 0.5;
+      case NSLayoutAttribute::CenterY: return top + n.height * 0.5;
       case NSLayoutAttribute::Leading:
-        if (!rtl_) return n.left;
-        return mirrored ? (n.left + n.width) * -1.0 : n.left + n.width;
+        if (!rtl_) return left;
+        return mirrored ? (left + n.width) * -1.0 : left + n.width;
       case NSLayoutAttribute::Trailing:
-        if (!rtl_) return n.left + n.width;
-        return mirrored ? n.left * -1.0 : Expression(n.left);
+        if (!rtl_) return left + n.width;
+        return mirrored ? left * -1.0 : left;
     }
     return Expression(0);
   }
@@ -152,18 +172,15 @@ class Engine {
     return changed;
   }
 
-  void assign(UIView& view, CGPoint parentOrigin) {
+  void assign(UIView& view) {
     auto found = nodes_.find(&view);
     if (found != nodes_.end() && view.usesConstraints()) {
       const Node& n = found->second;
-      view.setFrame({{n.left.value() - parentOrigin.x, n.top.value() - parentOrigin.y},
+      view.setFrame({{n.left.value(), n.top.value()},
                      {std::max(0.0, n.width.value()), std::max(0.0, n.height.value())}});
     }
     view.layoutSubviews();
-    CGPoint origin = &view == &window_ ? CGPoint{0, 0}
-                                        : CGPoint{parentOrigin.x + view.frame().minX(),
-                                                  parentOrigin.y + view.frame().minY()};
-    for (const auto& child : std::vector(view.subviews())) assign(*child, origin);
+    for (const auto& child : std::vector(view.subviews())) assign(*child);
   }
 
   UIWindow& window_;
