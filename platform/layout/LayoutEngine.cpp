@@ -1,5 +1,6 @@
 #include "platform/layout/LayoutEngine.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/layout/solver/Solver.h"
@@ -176,8 +177,10 @@ class Engine {
     auto found = nodes_.find(&view);
     if (found != nodes_.end() && view.usesConstraints()) {
       const Node& n = found->second;
-      view.setFrame({{n.left.value(), n.top.value()},
-                     {std::max(0.0, n.width.value()), std::max(0.0, n.height.value())}});
+      // Sums of offsets carry rounding noise; a frame meant to sit on the pixel grid must land on it.
+      auto clean = [](double v) { return std::round(v * 1e6) / 1e6; };
+      view.setFrame({{clean(n.left.value()), clean(n.top.value())},
+                     {std::max(0.0, clean(n.width.value())), std::max(0.0, clean(n.height.value()))}});
     }
     view.layoutSubviews();
     for (const auto& child : std::vector(view.subviews())) assign(*child);
