@@ -19,6 +19,8 @@
 #include "panels/SurveyChoiceView.h"
 #include "platform/layout/NSLayoutConstraint.h"
 
+#include "BenchMain.h"
+
 namespace {
 
 using DIZivadoVevadiro::SurveyChoiceView;
@@ -115,11 +117,4 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  figures();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }

@@ -17,6 +17,8 @@
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
 
+#include "BenchMain.h"
+
 namespace {
 
 std::atomic<long> liveBytes{0}, liveBlocks{0}, allBlocks{0};
@@ -194,11 +196,4 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  figures();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }

@@ -15,6 +15,8 @@
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
 
+#include "BenchMain.h"
+
 namespace {
 
 using platform::CGRect;
@@ -145,11 +147,4 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  figures();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }

@@ -28,6 +28,8 @@
 #include "platform/utility/Bundle.h"
 #include "platform/utility/REDaruv.h"
 
+#include "BenchMain.h"
+
 namespace {
 
 using namespace platform;
@@ -232,11 +234,4 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  figures();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }

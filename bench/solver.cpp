@@ -19,6 +19,8 @@
 
 #include "tests/solver/ChainList.h"
 
+#include "BenchMain.h"
+
 namespace {
 
 using platform::layout::Constraint;
@@ -228,10 +230,4 @@ int figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return figures();
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
