@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/layout/solver/Solver.h"
 #include "platform/ui/UIWindow.h"
@@ -65,7 +66,7 @@ class Engine {
 
   void collect(UIView& view) {
     order_.push_back(&view);
-    inWindow_.emplace(&view, true);
+    inWindow_.insert(&view);
     for (const auto& child : view.subviews()) collect(*child);
   }
 
@@ -190,7 +191,7 @@ class Engine {
   bool rtl_;
   layout::Solver solver_;
   std::vector<UIView*> order_;
-  std::unordered_map<UIView*, bool> inWindow_;
+  std::unordered_set<UIView*> inWindow_;
   std::unordered_map<UIView*, Node> nodes_;
 };
 

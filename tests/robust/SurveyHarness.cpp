@@ -611,6 +611,15 @@ bool Session::open(const Value& params, std::string_view target, std::string_vie
   return true;
 }
 
+bool Session::tapRole(std::string_view role) {
+  for (const auto& target : targets())
+    if (target.role == role) {
+      tap(target.centre);
+      return true;
+    }
+  return false;
+}
+
 std::shared_ptr<UIView> Session::tap(CGPoint point) {
   State& state = *state_;
   ++state.step;

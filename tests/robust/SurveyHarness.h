@@ -93,6 +93,8 @@ class Session {
   // Every control of an open popup whose centre is on screen and that could take a touch (disabled ones
   // included).
   std::vector<Target> targets();
+  // Taps the centre of the first target of that role; false when there is none.
+  bool tapRole(std::string_view role);
   void wait(double seconds);
   void turn();
 

@@ -138,15 +138,6 @@ void drawAndCheck(Session& session, platform::Renderer& renderer, const std::str
   EXPECT_EQ(cairo_image_surface_get_height(renderer.surface()), int(pixels.height())) << screen;
 }
 
-bool tapRole(Session& session, const std::string& role) {
-  for (const auto& target : session.targets())
-    if (target.role == role) {
-      session.tap(target.centre);
-      return true;
-    }
-  return false;
-}
-
 TEST(HostileContent, EveryScreenLaysOutAndDrawsInsideTheWindow) {
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
@@ -158,11 +149,11 @@ TEST(HostileContent, EveryScreenLaysOutAndDrawsInsideTheWindow) {
       platform::Renderer renderer(kScale);
       ASSERT_TRUE(session.open(Dictionary{{"content", test.content()}, {"callback", session.callback()}}));
       drawAndCheck(session, renderer, "home");
-      if (tapRole(session, "no")) {
+      if (session.tapRole("no")) {
         session.wait(0.1);  // halfway through the zoom
         drawAndCheck(session, renderer, "choice, zooming");
-        tapRole(session, "row");
-        const bool left = tapRole(session, "submit") || tapRole(session, "close:choice");
+        session.tapRole("row");
+        const bool left = session.tapRole("submit") || session.tapRole("close:choice");
         EXPECT_TRUE(left || !test.answersReachable);
         if (left) {
           drawAndCheck(session, renderer, "end");

@@ -49,33 +49,23 @@ Dictionary content() {
           {"from", "soak"}};
 }
 
-// Taps the first control of that role; false when there is none.
-bool tapRole(Session& session, const std::string& role) {
-  for (const auto& target : session.targets())
-    if (target.role == role) {
-      session.tap(target.centre);
-      return true;
-    }
-  return false;
-}
-
 // The four ways through: yes and the timer, yes and the close button, no with a submitted option and
 // the timer, no and the follow-up card's close button.
 bool cycle(Session& session, int way) {
-  if (!tapRole(session, way < 2 ? "yes" : "no")) return false;
+  if (!session.tapRole(way < 2 ? "yes" : "no")) return false;
   switch (way) {
     case 0:
       session.wait(2.0);
       break;
     case 1:
-      if (!tapRole(session, "close:end")) return false;
+      if (!session.tapRole("close:end")) return false;
       break;
     case 2:
-      if (!tapRole(session, "row") || !tapRole(session, "submit")) return false;
+      if (!session.tapRole("row") || !session.tapRole("submit")) return false;
       session.wait(2.0);
       break;
     default:
-      if (!tapRole(session, "close:choice")) return false;
+      if (!session.tapRole("close:choice")) return false;
       break;
   }
   session.turn();
