@@ -8,7 +8,8 @@ namespace host {
 
 namespace {
 
-constexpr double kMaxPoints = 10000;
+// Larger screens would only make every frame's pixels a hostile allocation.
+constexpr double kMaxPoints = 4096;
 
 bool takesValue(std::string_view name) {
   for (std::string_view known : {"--content", "--callback", "--screen", "--scale", "--languages", "--seed",
@@ -18,18 +19,12 @@ bool takesValue(std::string_view name) {
   return false;
 }
 
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
 std::optional<std::pair<double, double>> parseScreen(std::string_view text) {
   const auto x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
   const auto width = parseNumber(text.substr(0, x));
   const auto height = parseNumber(text.substr(x + 1));
-  if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxPoints || *height > kMaxPoints) {
-    return std::nullopt;
-  }
+  if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
   return std::pair{*width, *height};
 }
 
@@ -54,7 +49,7 @@ struct Switches {
 // Applies one option; answers an error naming it, or nothing.
 std::string apply(Options& options, Switches& switches, std::string_view name, std::string_view value) {
   const auto bad = [&](std::string_view expected) {
-    return std::string(name) + ": expected " + std::string(expected) + ", not " + quoted(value);
+    return std::string(name) + ": expected " + std::string(expected) + ", not " + quoteText(value);
   };
   if (name == "--content") {
     if (options.noContent) return "--content: cannot be combined with --no-content";
@@ -76,6 +71,7 @@ std::string apply(Options& options, Switches& switches, std::string_view name, s
   } else if (name == "--screen") {
     const auto size = parseScreen(value);
     if (!size) return bad("WxH in points, such as 375x667");
+    if (size->first > kMaxPoints || size->second > kMaxPoints) return bad("at most 4096 points a side");
     options.width = size->first;
     options.height = size->second;
   } else if (name == "--scale") {
@@ -111,7 +107,7 @@ std::string apply(Options& options, Switches& switches, std::string_view name, s
   } else if (name == "--help" || name == "-h") {
     switches.help = true;
   } else {
-    return "unknown option " + quoted(name);
+    return "unknown option " + quoteText(name);
   }
   return {};
 }
