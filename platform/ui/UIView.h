@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/layout/NSLayoutConstraint.h"
+#include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"

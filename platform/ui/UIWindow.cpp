@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/layout/LayoutEngine.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
