@@ -96,9 +96,15 @@ std::string ScriptRunner::run(const Command& command) {
       window.sendTap({frame.midX(), frame.midY()});
       break;
     }
-    case Command::Kind::Wait:
+    case Command::Kind::Wait: {
+      // Past its end the clock would stand still and every later timer would be lost.
+      const double left = RunLoop::main().secondsLeft();
+      if (command.seconds > left)
+        return "wait: the clock holds at most " + std::to_string(static_cast<long long>(left)) +
+               " more seconds";
       RunLoop::main().advance(command.seconds);
       break;
+    }
     case Command::Kind::Dump:
       window.layoutIfNeeded();
       session_.out() << treeJsonLine(window) << '\n';

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/layout/NSLayoutConstraint.h"
+#include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIAccessibilityTraits.h"

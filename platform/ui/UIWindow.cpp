@@ -1,6 +1,6 @@
 #include "platform/ui/UIWindow.h"
 
-#include "platform/layout/LayoutEngine.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
 
 namespace platform {

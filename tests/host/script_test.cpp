@@ -108,3 +108,25 @@ TEST_F(HostScriptRun, AnEmptyScriptDoesNothing) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "");
 }
+
+// The end panel's 2 s timer, reached by waits that add up to it, also centuries into the clock.
+TEST_F(HostScriptRun, WaitsThatAddUpToTheEndPanelsTimerReachIt) {
+  const std::string callback = "\"call\":\"host.callback\"";
+  for (const std::string before : {"", "wait 9e9\n"}) {
+    const std::string start = before + "open\ntap-text Yes\nwait 1.5\nwait 0.49\n";
+    ASSERT_EQ(run(start), 0) << err_.str();
+    EXPECT_EQ(out_.str().find(callback), std::string::npos) << before << out_.str();
+    out_.str("");
+    ASSERT_EQ(run(start + "wait 0.01\n"), 0) << err_.str();
+    EXPECT_NE(out_.str().find(callback), std::string::npos) << before << out_.str();
+    out_.str("");
+  }
+}
+
+TEST_F(HostScriptRun, AWaitBeyondTheClocksEndIsAnError) {
+  EXPECT_EQ(run("open\nwait 1e16\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 9223372036 more seconds\n");
+  err_.str("");
+  EXPECT_EQ(run("wait 9e9\nwait 9e9\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 223372036 more seconds\n");
+}

@@ -146,8 +146,8 @@ struct Opening {
   const HostCallback* callback = nullptr;
   std::weak_ptr<UIView> popup;
   std::map<const UIView*, std::weak_ptr<UIView>> views;
-  Screen screen = Screen::Home;  // as the oracle expects it
-  double endShownAt = 0;
+  Screen screen = Screen::Home;       // as the oracle expects it
+  RunLoop::Ticks endShownAt = 0;      // the clock's own ticks, so the model sums time as the loop does
   std::optional<std::size_t> chosen;  // host position of the selected row
   int callbacks = 0;
   int results = 0;
@@ -346,7 +346,7 @@ struct Session::State {
 
   void hit(Opening& opening, Role role, const std::shared_ptr<SurveyItem>& item, std::size_t position) {
     auto& host = opening.host;
-    const double now = RunLoop::main().now();
+    const auto now = RunLoop::main().nowTicks();
     switch (role) {
       case Role::HomeAnswer: {
         const auto& name = item->eventName();
@@ -397,9 +397,10 @@ struct Session::State {
   }
 
   void timers() {
-    const double now = RunLoop::main().now();
+    const auto now = RunLoop::main().nowTicks();
+    const auto interval = RunLoop::ticks(SurveyEndView::kDisappearInterval);
     for (auto& opening : openings)
-      if (opening->screen == Screen::End && now >= opening->endShownAt + SurveyEndView::kDisappearInterval) {
+      if (opening->screen == Screen::End && now >= RunLoop::later(opening->endShownAt, interval)) {
         opening->screen = Screen::Closed;
         opening->expected.push_back({"callback", {}});
         ++coverage["timeout"];
