@@ -47,12 +47,14 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
                                           : UIUserInterfaceLayoutDirection::LeftToRight);
   if (resultScreen) window_->addSubview(makeResultScreen(bounds));
   UIApplication::sharedApplication().setKeyWindow(window_);
+  screenReader_ = std::make_unique<ScreenReader>(window_);
 }
 
 Session::~Session() {
   UIApplication::sharedApplication().setKeyWindow(nullptr);
   // Timers and tasks may hold the popup; they go before the window so nothing outlives the run.
   RunLoop::main().reset();
+  screenReader_.reset();
   window_.reset();
   SurveyTracking::setSink(nullptr);
   UIScreen::mainScreen().setBounds(CGRectMake(0, 0, 375, 667));
