@@ -38,10 +38,12 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
                                           : UIUserInterfaceLayoutDirection::LeftToRight);
   if (resultScreen) window_->addSubview(makeResultScreen(bounds));
   UIApplication::sharedApplication().setKeyWindow(window_);
+  screenReader_ = std::make_unique<ScreenReader>(window_);
 }
 
 Session::~Session() {
   DIZivadoVevadiro::resetProcessState();
+  screenReader_.reset();
   window_.reset();
 }
 
