@@ -9,7 +9,8 @@ namespace host {
 
 namespace {
 
-constexpr double kMaxPoints = 10000;
+// Larger screens would only make every frame's pixels a hostile allocation.
+constexpr double kMaxPoints = 4096;
 
 // Switches that pick the mode once every option is known.
 struct Switches {
@@ -27,7 +28,7 @@ struct Applying {
   // The error for a value that is not what the option takes.
   std::string expected(std::string_view what) const {
     std::string error(name);
-    error.append(": expected ").append(what).append(", not '").append(value).append("'");
+    error.append(": expected ").append(what).append(", not ").append(quoteText(value));
     return error;
   }
 };
@@ -47,9 +48,7 @@ std::optional<std::pair<double, double>> parseScreen(std::string_view text) {
   if (x == std::string_view::npos) return std::nullopt;
   const auto width = parseNumber(text.substr(0, x));
   const auto height = parseNumber(text.substr(x + 1));
-  if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxPoints || *height > kMaxPoints) {
-    return std::nullopt;
-  }
+  if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
   return std::pair{*width, *height};
 }
 
@@ -94,6 +93,7 @@ std::string applyCallback(const Applying& a) {
 std::string applyScreen(const Applying& a) {
   const auto size = parseScreen(a.value);
   if (!size) return a.expected("WxH in points, such as 375x667");
+  if (size->first > kMaxPoints || size->second > kMaxPoints) return a.expected("at most 4096 points a side");
   a.options.width = size->first;
   a.options.height = size->second;
   return {};
@@ -191,7 +191,7 @@ std::string applyArgument(std::span<const char* const> arguments, std::size_t& i
                           Switches& switches) {
   auto [name, value] = split(arguments[i]);
   const OptionSpec* spec = find(name);
-  if (!spec) return "unknown option '" + std::string(name) + "'";
+  if (!spec) return "unknown option " + quoteText(name);
   if (spec->argument.empty() && value) return std::string(name) + ": takes no value";
   if (!spec->argument.empty() && !value) {
     if (i + 1 >= arguments.size()) return std::string(name) + ": missing value";

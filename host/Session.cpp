@@ -32,10 +32,12 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
   window.languages = options.languages.value_or(std::vector<std::string>());
   window_ = makeKeyWindow(window);
   if (resultScreen) window_->addSubview(makeResultScreen(window_->bounds()));
+  screenReader_ = std::make_unique<ScreenReader>(window_);
 }
 
 Session::~Session() {
   DIZivadoVevadiro::resetProcessState();
+  screenReader_.reset();
   window_.reset();
 }
 
