@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include "host/Parameters.h"
 
@@ -93,26 +95,78 @@ constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"3-follow-up-chosen", "Option chosen"},
                                             {"4-end", "End"}};
 
-void writeIndex(const std::string& dir, double scale, std::ostream& index) {
-  index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
-           "<style>body{font:14px sans-serif;margin:24px;background:#eee}table{border-spacing:16px}"
-           "th{text-align:left;vertical-align:top;width:10em}td{vertical-align:top;text-align:center}"
-           "img{display:block;box-shadow:0 1px 4px #0004;margin-bottom:4px}</style></head><body>\n"
-           "<h1>Survey gallery</h1>\n<table>\n<tr><th></th>";
-  for (const auto& screen : kScreenTitles) index << "<th>" << screen[1] << "</th>";
-  index << "</tr>\n";
-  for (const auto& run : kGalleryRuns) {
-    index << "<tr><th>" << run.title << "</th>";
-    for (const auto& screen : kScreenTitles) {
-      const std::string file = std::string(run.name) + "-" + screen[0] + ".png";
-      index << "<td><img src=\"" << file << "\" width=\"" << run.width << "\" alt=\"" << file << "\">" << file
-            << "</td>";
+// Text as it may stand in an HTML page, in an element or an attribute.
+std::string escapeHtml(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
-    index << "</tr>\n";
   }
-  index << "</table>\n<p>" << scale
-        << " pixels per point; images shown at their size in points. Folder: " << dir
-        << "</p>\n</body></html>\n";
+  return escaped;
+}
+
+std::string contentName(const GalleryRun& run, const Options& options) {
+  switch (run.texts) {
+    case GalleryRun::Texts::Arabic:
+      return "the built-in Arabic texts";
+    case GalleryRun::Texts::Long:
+      return "the built-in very long texts";
+    case GalleryRun::Texts::Options:
+      break;
+  }
+  if (options.noContent) return "no content";
+  return options.contentFile ? "the content file " + *options.contentFile : "the built-in English example";
+}
+
+// One caption line: screen, size, appearance and direction.
+std::string caption(const GalleryRun& run, const char* screen) {
+  std::ostringstream text;
+  text << screen << " · " << run.width << "×" << run.height << (run.tablet ? " tablet" : "") << " · "
+       << (run.dark ? "dark" : "light") << " · " << (run.rtl ? "right to left" : "left to right");
+  return text.str();
+}
+
+// A grid of thumbnails that wraps to the browser's width; each one links to its full-size picture.
+void writeIndex(const Options& options, std::ostream& index) {
+  index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
+           "<style>body{font:14px sans-serif;margin:24px;background:#eee;max-width:1600px}"
+           ".grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(200px,1fr));gap:16px}"
+           "figure{margin:0}img{width:100%;height:auto;display:block;box-shadow:0 1px 4px #0004}"
+           "figcaption{margin-top:4px;font-size:12px}h2{font-size:16px;margin:24px 0 8px}</style>"
+           "</head><body>\n<h1>Survey gallery</h1>\n<p>Seed "
+        << options.seed.value_or(1) << "; " << options.scale
+        << " pixels per point; click a picture for its full size. Tracking calls and callbacks are in "
+           "<a href=\"events.jsonl\">events.jsonl</a>. Folder: "
+        << escapeHtml(options.galleryDir) << "</p>\n";
+  for (const auto& run : kGalleryRuns) {
+    index << "<section><h2>" << escapeHtml(run.title)
+          << "</h2><p>Content: " << escapeHtml(contentName(run, options)) << "</p><div class=\"grid\">\n";
+    for (const auto& screen : kScreenTitles) {
+      const std::string file = escapeHtml(std::string(run.name) + "-" + screen[0] + ".png");
+      const std::string text = escapeHtml(caption(run, screen[1]));
+      index << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << text
+            << "\" loading=\"lazy\"></a><figcaption>" << text << "</figcaption></figure>\n";
+    }
+    index << "</div></section>\n";
+  }
+  index << "</body></html>\n";
 }
 
 }  // namespace
@@ -163,14 +217,21 @@ int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) 
   return 0;
 }
 
-int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
+int runGallery(const Options& options, std::ostream& err) {
   const std::string& dir = options.galleryDir;
   if (!makeFolder(dir, err, "--gallery")) return 2;
-  const auto built = buildParameters(options, out);
+  // Tracking calls and callbacks go beside the pictures, so standard output stays quiet.
+  std::ofstream events(dir + "/events.jsonl");
+  if (!events) {
+    err << "survey-host: --gallery: cannot write '" << dir << "/events.jsonl'\n";
+    return 2;
+  }
+  const auto built = buildParameters(options, events);
   if (!built.ok()) {
     err << "survey-host: " << built.error << '\n';
     return 2;
   }
+  reportWarnings(built.warnings, err);
   for (const auto& run : kGalleryRuns) {
     Options variant = options;
     variant.width = run.width;
@@ -182,11 +243,11 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     Value parameters = built.parameters;
     if (run.texts == GalleryRun::Texts::Arabic) {
       variant.languages = std::vector<std::string>{"ar-SA", "en-US"};
-      parameters = parametersWithContent(variant, arabicContent(), out);
+      parameters = parametersWithContent(variant, arabicContent(), events);
     } else if (run.texts == GalleryRun::Texts::Long) {
-      parameters = parametersWithContent(variant, longContent(), out);
+      parameters = parametersWithContent(variant, longContent(), events);
     }
-    Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
+    Session session(variant, parameters, events, Session::Clock::Manual, /*resultScreen=*/true);
     const auto steps = surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-");
     if (const auto error = runFlow(session, steps); !error.empty()) {
       err << "survey-host: gallery " << run.name << ": " << error << '\n';
@@ -194,7 +255,7 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     }
   }
   std::ofstream index(dir + "/index.html");
-  writeIndex(dir, options.scale, index);
+  writeIndex(options, index);
   index.close();
   if (!index) {
     err << "survey-host: --gallery: cannot write '" << dir << "/index.html'\n";

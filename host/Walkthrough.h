@@ -30,7 +30,8 @@ std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& path
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 
 // Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic, and
-// with long texts, into the --gallery folder with an index.html. Answers 0, or 2 with a message on `err`.
-int runGallery(const Options& options, std::ostream& out, std::ostream& err);
+// with long texts, into the --gallery folder with an index.html and the tracking lines in events.jsonl.
+// Answers 0, or 2 with a message on `err`.
+int runGallery(const Options& options, std::ostream& err);
 
 }  // namespace host
