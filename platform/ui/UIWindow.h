@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIView.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ enum class UIUserInterfaceLayoutDirection { LeftToRight, RightToLeft };
 class UIWindow : public UIView {
  public:
   static std::shared_ptr<UIWindow> create(CGRect frame);
+  ~UIWindow() override;
 
   UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
   // Also the appearance that colour conversions use from now on.
@@ -23,7 +25,9 @@ class UIWindow : public UIView {
   // changed since the last pass.
   void layoutIfNeeded();
   void markNeedsLayout() { needsLayout_ = true; }
-  bool needsLayout() const { return needsLayout_; }
+  bool needsLayout() const { return needsLayout_ || layout_->hasWork(); }
+  // The window's layout engine, kept across passes: its counts, for tests and benchmarks.
+  const LayoutEngine& layoutEngine() const { return *layout_; }
 
   // A tap at a point in window coordinates: hit testing picks the view, the nearest control at or
   // above it receives the tap and, when enabled, runs its tap actions. Answers the control that ran
@@ -40,6 +44,7 @@ class UIWindow : public UIView {
  private:
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
+  std::unique_ptr<LayoutEngine> layout_;
   bool needsLayout_ = true;
   unsigned long changes_ = 0;
 };
