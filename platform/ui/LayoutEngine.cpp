@@ -561,8 +561,13 @@ void LayoutEngine::assign(UIView& view, CGPoint parentExact, CGPoint parentActua
     double minX = alignToPixels(x, scale), minY = alignToPixels(y, scale);
     double maxX = alignToPixels(x + std::max(0.0, v.width.value()), scale);
     double maxY = alignToPixels(y + std::max(0.0, v.height.value()), scale);
-    view.setFrame({{minX - parentActual.x, minY - parentActual.y},
-                   {std::max(0.0, maxX - minX), std::max(0.0, maxY - minY)}});
+    CGRect frame{{minX - parentActual.x, minY - parentActual.y},
+                 {std::max(0.0, maxX - minX), std::max(0.0, maxY - minY)}};
+    if (!(frame == view.frame())) {
+      view.setFrame(frame);
+      // As on the platform, constraints place a view from its container's layoutSubviews.
+      queue(relayout_, &Node::queuedRelayout, *n->parent);
+    }
     exact = {x, y};
     actual = {minX, minY};
   } else if (n->parent) {
