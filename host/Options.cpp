@@ -209,7 +209,7 @@ std::string makeUsage() {
     text.append(left).append(spec.help).append("\n");
   }
   text +=
-      "With none of --script, --headless and --gallery: a window (click = tap; d dark, r reopen, q quit).\n";
+      "With none of --script, --headless and --gallery: a window (click = tap, drag or wheel = scroll; d dark, r reopen, q quit).\n";
   return text;
 }
 

@@ -32,11 +32,16 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
   if (options.seed) Random::useSeed(*options.seed);
   SurveyTracking::setSink(std::make_shared<JsonLinesTrackingSink>(out));
 
-  window_ = UIWindow::create(bounds);
-  window_->setUserInterfaceStyle(options.dark ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light);
-  window_->setLayoutDirection(options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft
-                                          : UIUserInterfaceLayoutDirection::LeftToRight);
-  if (resultScreen) window_->addSubview(makeResultScreen(bounds));
+  const auto makeWindow = [&] {
+    auto window = UIWindow::create(bounds);
+    window->setUserInterfaceStyle(options.dark ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light);
+    window->setLayoutDirection(options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft
+                                           : UIUserInterfaceLayoutDirection::LeftToRight);
+    return window;
+  };
+  window_ = makeWindow();
+  if (!resultScreen) backdrop_ = makeWindow();
+  (resultScreen ? window_ : backdrop_)->addSubview(makeResultScreen(bounds));
   UIApplication::sharedApplication().setKeyWindow(window_);
   screenReader_ = std::make_unique<ScreenReader>(window_);
 }
@@ -45,6 +50,7 @@ Session::~Session() {
   DIZivadoVevadiro::resetProcessState();
   screenReader_.reset();
   window_.reset();
+  backdrop_.reset();
 }
 
 void Session::open() const {

@@ -164,14 +164,34 @@ void WindowHost::handle(const SDL_Event& event) {
     case SDL_QUIT:
       running_ = false;
       break;
+    // A click or a touch is a tap, a drag or the wheel scrolls.
+    case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-        tap(event.button.x / windowScale_, event.button.y / windowScale_);
+        touch(event.type == SDL_MOUSEBUTTONDOWN ? Touch::Down : Touch::Up,
+              {event.button.x / windowScale_, event.button.y / windowScale_});
       }
       break;
+    case SDL_MOUSEMOTION:
+      if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
+        touch(Touch::Move, {event.motion.x / windowScale_, event.motion.y / windowScale_});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       const CGSize size = window_->bounds().size;
-      tap(event.tfinger.x * size.width, event.tfinger.y * size.height);
+      const Touch phase = event.type == SDL_FINGERDOWN ? Touch::Down
+                          : event.type == SDL_FINGERUP ? Touch::Up
+                                                       : Touch::Move;
+      touch(phase, {event.tfinger.x * size.width, event.tfinger.y * size.height});
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1 : -1;
+      window_->scrollWheel({x / windowScale_, y / windowScale_},
+                           {sign * event.wheel.x * kWheelStep, sign * event.wheel.y * kWheelStep});
       break;
     }
     case SDL_KEYDOWN:
@@ -185,8 +205,18 @@ void WindowHost::handle(const SDL_Event& event) {
   }
 }
 
-void WindowHost::tap(double x, double y) {
-  window_->sendTap({x, y});
+void WindowHost::touch(Touch phase, CGPoint at) {
+  switch (phase) {
+    case Touch::Down:
+      window_->touchBegan(at);
+      break;
+    case Touch::Move:
+      window_->touchMoved(at);
+      break;
+    case Touch::Up:
+      window_->touchEnded(at);
+      break;
+  }
 }
 
 void WindowHost::handleKey(SDL_Keycode key) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shows a key window in an SDL2 window and drives it from SDL's event loop: the main run loop on the
-// real clock, a mouse click or a touch as a tap, a redraw only when something changed, d to switch
-// between light and dark, q or Esc to quit. Main thread only, one at a time.
+// real clock, a mouse click or a touch as a tap, a drag or the wheel as scrolling, a redraw only when
+// something changed, d to switch between light and dark, q or Esc to quit. Main thread only, one at a time.
 
 #include <SDL.h>
 
@@ -60,7 +60,10 @@ class WindowHost {
   WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale);
   bool createWindow(const std::string& title, std::string& error);
   bool createTexture(std::string& error);
-  void tap(double x, double y);
+  enum class Touch { Down, Move, Up };
+  // Points of content a wheel notch scrolls.
+  static constexpr double kWheelStep = 40;
+  void touch(Touch phase, CGPoint at);
   void handleKey(SDL_Keycode key);
   void upload(CGRect damage);
 
