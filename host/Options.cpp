@@ -169,7 +169,10 @@ const char* usage() {
   --headless            without a script: the built-in walkthrough, PNGs into --out
   --out DIR             walkthrough frames (default survey-frames)
   --gallery DIR         every screen in several configurations, with an index.html
-With none of --script, --headless and --gallery: a window (click = tap; d dark, r reopen, q quit).
+With none of --script, --headless and --gallery: a window (click = tap; Tab, Shift-Tab move the
+screen reader's focus, Enter or Space activates; d dark, r reopen, q quit).
+Script commands: open, tap X Y, tap-text TEXT, wait S, dump, snapshot FILE, a11y, focus-next,
+focus-previous, activate, announcements.
 )";
 }
 

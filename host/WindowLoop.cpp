@@ -69,6 +69,43 @@ void upload(SDL_Texture* texture, cairo_surface_t* surface, CGRect damage) {
   SDL_UpdateTexture(texture, &rect, pixels, stride);
 }
 
+// The screen reader's focus as a ring around the focused element, over the drawn frame.
+void drawFocusRing(SDL_Renderer* renderer, ScreenReader& reader, double scale) {
+  const auto elements = reader.elements();
+  const auto focus = reader.focusedIndex();
+  if (!focus) return;
+  const CGRect frame = elements[*focus].frame;
+  SDL_SetRenderDrawColor(renderer, 0x1A, 0x73, 0xE8, 0xFF);
+  for (int inset = 0; inset < 3; ++inset) {
+    const SDL_Rect ring{static_cast<int>(std::lround(frame.minX() * scale)) - 2 + inset,
+                        static_cast<int>(std::lround(frame.minY() * scale)) - 2 + inset,
+                        static_cast<int>(std::lround(frame.width() * scale)) + 4 - 2 * inset,
+                        static_cast<int>(std::lround(frame.height() * scale)) + 4 - 2 * inset};
+    SDL_RenderDrawRect(renderer, &ring);
+  }
+}
+
+// Tab and Shift-Tab move the screen reader's focus, Enter and Space activate. Answers whether the key
+// was one of them.
+bool handleFocusKey(ScreenReader& reader, const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_TAB:
+      if (key.mod & KMOD_SHIFT) {
+        reader.focusPrevious();
+      } else {
+        reader.focusNext();
+      }
+      return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      reader.activate();
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int runWindow(Session& session, std::ostream& err) {
@@ -119,6 +156,10 @@ int runWindow(Session& session, std::ostream& err) {
         tap(event.tfinger.x * options.width, event.tfinger.y * options.height);
         break;
       case SDL_KEYDOWN:
+        if (handleFocusKey(session.screenReader(), event.key.keysym)) {
+          present = true;
+          break;
+        }
         switch (event.key.keysym.sym) {
           case SDLK_d:
             window.setUserInterfaceStyle(window.userInterfaceStyle() == UIUserInterfaceStyle::Dark
@@ -162,6 +203,7 @@ int runWindow(Session& session, std::ostream& err) {
     wasAnimating = moving;
     if (present) {
       SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+      drawFocusRing(sdl.renderer, session.screenReader(), scale);
       SDL_RenderPresent(sdl.renderer);
       present = false;
     }
