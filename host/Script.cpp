@@ -80,7 +80,7 @@ CommandParse parseCommand(std::string_view line) {
       return failure(tapText ? "tap-text needs a text" : "snapshot needs a file name");
     return {Command::make(tapText ? Command::Kind::TapText : Command::Kind::Snapshot, std::string(rest)), {}};
   }
-  return failure("unknown command '" + std::string(name) + "'");
+  return failure("unknown command " + quoteText(name));
 }
 
 std::string ScriptRunner::run(const Command& command) {
@@ -97,7 +97,7 @@ std::string ScriptRunner::run(const Command& command) {
     case Command::Kind::TapText: {
       window.layoutIfNeeded();
       const auto view = findViewWithText(session_.window(), command.text);
-      if (!view) return "no visible view shows the text '" + command.text + "'";
+      if (!view) return "no visible view shows the text " + quoteText(command.text);
       const CGRect frame = view->convertRect(view->bounds(), nullptr);
       window.sendTap({frame.midX(), frame.midY()});
       break;
@@ -119,7 +119,7 @@ std::string ScriptRunner::run(const Command& command) {
     case Command::Kind::Snapshot: {
       platform::Renderer renderer(session_.options().scale);
       renderer.render(window, RunLoop::main().now());
-      if (!renderer.writePNG(command.text)) return "cannot write '" + command.text + "'";
+      if (!renderer.writePNG(command.text)) return "cannot write " + quoteText(command.text);
       break;
     }
     default:
@@ -127,6 +127,19 @@ std::string ScriptRunner::run(const Command& command) {
       break;
   }
   return {};
+}
+
+ScriptLine readScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  auto* buffer = in.rdbuf();
+  if (!buffer) return ScriptLine::End;
+  for (;;) {
+    const auto c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? ScriptLine::End : ScriptLine::Line;
+    if (c == '\n') return ScriptLine::Line;
+    if (line.size() == kMaxScriptLine) return ScriptLine::TooLong;
+    line += static_cast<char>(c);
+  }
 }
 
 // At either end, or with nothing focused, a move or an activation does nothing, as with a screen reader.
@@ -160,7 +173,13 @@ void ScriptRunner::runAccessibility(Command::Kind kind) {
 int runScript(Session& session, std::istream& in, std::ostream& err) {
   ScriptRunner runner(session);
   std::string line;
-  for (long number = 1; std::getline(in, line); ++number) {
+  for (long number = 1;; ++number) {
+    const auto read = readScriptLine(in, line);
+    if (read == ScriptLine::End) return 0;
+    if (read == ScriptLine::TooLong) {
+      err << "survey-host: line " << number << ": longer than 1 MiB: " << quoteText(line) << '\n';
+      return 2;
+    }
     const auto parsed = parseCommand(line);
     std::string error = parsed.error;
     if (parsed.command) error = runner.run(*parsed.command);
@@ -169,7 +188,6 @@ int runScript(Session& session, std::istream& in, std::ostream& err) {
       return 2;
     }
   }
-  return 0;
 }
 
 }  // namespace host

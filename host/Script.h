@@ -73,6 +73,12 @@ class ScriptRunner {
   bool first_ = true;
 };
 
+// One line of a script, without its line break; reading stops at kMaxScriptLine bytes, so an endless
+// line (such as /dev/zero) is refused without being held.
+inline constexpr std::size_t kMaxScriptLine = std::size_t{1} << 20;
+enum class ScriptLine { Line, End, TooLong };
+ScriptLine readScriptLine(std::istream& in, std::string& line);
+
 // Reads and runs `in` line by line. Answers 0, or 2 after writing "line N: message" to `err`.
 int runScript(Session& session, std::istream& in, std::ostream& err);
 

@@ -34,7 +34,10 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // Geometry, in the superview's coordinates.
   CGRect frame() const { return frame_; }
   void setFrame(CGRect frame);
-  CGRect bounds() const { return {{0, 0}, frame_.size}; }
+  // The view's own coordinates: its subviews appear shifted up and left by the origin (a scroll
+  // view's content offset).
+  CGRect bounds() const { return {boundsOrigin_, frame_.size}; }
+  void setBoundsOrigin(CGPoint origin);
 
   // The tree: subviews bottom to top; the superview is held weakly.
   std::shared_ptr<UIView> superview() const { return superview_.lock(); }
@@ -156,6 +159,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void notifyMovedToWindow();
 
   CGRect frame_;
+  CGPoint boundsOrigin_;
   std::weak_ptr<UIView> superview_;
   std::vector<std::shared_ptr<UIView>> subviews_;
   double alpha_ = 1;
