@@ -62,6 +62,7 @@ class WindowHost {
   void quit() { running_ = false; }
   bool running() const { return running_; }
   double windowScale() const { return windowScale_; }
+  SDL_Window* sdlWindow() const { return sdlWindow_; }
 
  private:
   WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale);
