@@ -1,5 +1,6 @@
 #include "host/Script.h"
 
+#include "host/AccessibilityDump.h"
 #include "host/Parse.h"
 #include "host/TreeDump.h"
 #include "platform/render/Renderer.h"
@@ -54,6 +55,11 @@ CommandParse parseCommand(std::string_view line) {
   if (name.empty() || name.starts_with('#')) return {};
   if (name == "open") return noArguments(Command::Kind::Open, name, rest);
   if (name == "dump") return noArguments(Command::Kind::Dump, name, rest);
+  if (name == "a11y") return noArguments(Command::Kind::A11y, name, rest);
+  if (name == "focus-next") return noArguments(Command::Kind::FocusNext, name, rest);
+  if (name == "focus-previous") return noArguments(Command::Kind::FocusPrevious, name, rest);
+  if (name == "activate") return noArguments(Command::Kind::Activate, name, rest);
+  if (name == "announcements") return noArguments(Command::Kind::Announcements, name, rest);
   if (name == "tap") {
     const auto x = parseNumber(word(rest));
     const auto y = parseNumber(word(rest));
@@ -116,6 +122,9 @@ std::string ScriptRunner::run(const Command& command) {
       if (!renderer.writePNG(command.text)) return "cannot write " + quoteText(command.text);
       break;
     }
+    default:
+      runAccessibility(command.kind);
+      break;
   }
   return {};
 }
@@ -130,6 +139,34 @@ ScriptLine readScriptLine(std::istream& in, std::string& line) {
     if (c == '\n') return ScriptLine::Line;
     if (line.size() == kMaxScriptLine) return ScriptLine::TooLong;
     line += static_cast<char>(c);
+  }
+}
+
+// At either end, or with nothing focused, a move or an activation does nothing, as with a screen reader.
+void ScriptRunner::runAccessibility(Command::Kind kind) {
+  auto& reader = session_.screenReader();
+  switch (kind) {
+    case Command::Kind::A11y: {
+      const auto elements = reader.elements();
+      session_.out() << a11yJsonLine(elements, reader.focusedIndex()) << '\n';
+      session_.out().flush();
+      break;
+    }
+    case Command::Kind::FocusNext:
+      reader.focusNext();
+      break;
+    case Command::Kind::FocusPrevious:
+      reader.focusPrevious();
+      break;
+    case Command::Kind::Activate:
+      reader.activate();
+      break;
+    case Command::Kind::Announcements:
+      session_.out() << announcementsJsonLine(reader.takeAnnouncements()) << '\n';
+      session_.out().flush();
+      break;
+    default:
+      break;
   }
 }
 

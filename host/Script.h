@@ -13,7 +13,19 @@
 namespace host {
 
 struct Command {
-  enum class Kind { Open, Tap, TapText, Wait, Dump, Snapshot };
+  enum class Kind {
+    Open,
+    Tap,
+    TapText,
+    Wait,
+    Dump,
+    Snapshot,
+    A11y,
+    FocusNext,
+    FocusPrevious,
+    Activate,
+    Announcements
+  };
   Kind kind = Kind::Open;
   platform::CGPoint point;  // tap
   double seconds = 0;       // wait
@@ -55,6 +67,8 @@ class ScriptRunner {
   std::string run(const Command& command);
 
  private:
+  void runAccessibility(Command::Kind kind);
+
   Session& session_;
   bool first_ = true;
 };

@@ -166,7 +166,7 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, std::ui
   cairo_matrix_multiply(&node.ctm, &local, &parent);
   if (scaleOf(node.ctm) < 1e-9) return;
 
-  const CGRect bounds = view.bounds();
+  const CGRect bounds{{}, size};  // the view's own drawing, whatever its bounds origin
   CGRect extent;  // what the view itself draws, in its own points
   Fingerprint f;
   f.add(inherited);
@@ -253,9 +253,12 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, std::ui
   std::size_t index = nodes.size();
   nodes.push_back(node);
   PixelRect subtree = node.own;
+  // Subviews sit in the view's bounds coordinates, shifted by its bounds origin (a scroll offset).
+  cairo_matrix_t inner = node.ctm;
+  cairo_matrix_translate(&inner, -view.bounds().origin.x, -view.bounds().origin.y);
   for (const auto& child : view.subviews()) {
     std::size_t first = nodes.size();
-    collect(*child, node.ctm, below.value(), childClip, false);
+    collect(*child, inner, below.value(), childClip, false);
     if (first < nodes.size()) subtree = render::unite(subtree, nodes[first].subtree);
   }
   Node& done = nodes[index];

@@ -19,6 +19,19 @@ void UIView::setFrame(CGRect frame) {
   else setNeedsDisplay();
 }
 
+void UIView::setBoundsOrigin(CGPoint origin) {
+  if (origin == boundsOrigin_) return;
+  boundsOrigin_ = origin;
+  setNeedsDisplay();
+}
+
+// Where a view's own coordinate origin lies in its superview's coordinates: its frame origin less
+// its bounds origin.
+static CGPoint originInSuperview(const UIView& view) {
+  const CGPoint at = view.frame().origin, shift = view.bounds().origin;
+  return {at.x - shift.x, at.y - shift.y};
+}
+
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
   if (!view || view.get() == this) return;
   // Adding an ancestor would make a cycle.
@@ -101,7 +114,8 @@ std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
   if (!pointInside(point, event)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto child = *it;
-    CGPoint local{point.x - child->frame_.origin.x, point.y - child->frame_.origin.y};
+    const CGPoint origin = originInSuperview(*child);
+    CGPoint local{point.x - origin.x, point.y - origin.y};
     if (auto hit = child->hitTest(local, event)) return hit;
   }
   return shared_from_this();
@@ -112,13 +126,15 @@ CGPoint UIView::convertPoint(CGPoint point, const UIView* to) const {
   for (auto v = shared_from_this(); v; v = v->superview()) {
     if (v.get() == to) return point;
     if (!v->superview()) break;
-    point.x += v->frame_.origin.x;
-    point.y += v->frame_.origin.y;
+    const CGPoint origin = originInSuperview(*v);
+    point.x += origin.x;
+    point.y += origin.y;
   }
   if (!to) return point;
   for (auto v = to->shared_from_this(); v && v->superview(); v = v->superview()) {
-    point.x -= v->frame_.origin.x;
-    point.y -= v->frame_.origin.y;
+    const CGPoint origin = originInSuperview(*v);
+    point.x -= origin.x;
+    point.y -= origin.y;
   }
   return point;
 }

@@ -34,6 +34,11 @@ TEST(HostScript, ParsesEachCommandAndSkipsBlankAndCommentLines) {
       {"tap-text # not a comment", Command::make(Kind::TapText, "# not a comment")},
       {"tap-text Yes\r", Command::make(Kind::TapText, "Yes")},
       {"snapshot out/a b.png", Command::make(Kind::Snapshot, "out/a b.png")},
+      {"a11y", Command::make(Kind::A11y)},
+      {"focus-next", Command::make(Kind::FocusNext)},
+      {" focus-previous ", Command::make(Kind::FocusPrevious)},
+      {"activate\r", Command::make(Kind::Activate)},
+      {"announcements", Command::make(Kind::Announcements)},
   };
   for (const auto& c : cases) {
     const auto parsed = host::parseCommand(c.line);
@@ -55,6 +60,12 @@ TEST(HostScript, RejectsLinesItCannotRun) {
       {"snapshot", "snapshot needs a file name"},
       {"open now", "open takes no arguments"},
       {"dump all", "dump takes no arguments"},
+      {"a11y 1", "a11y takes no arguments"},
+      {"focus-next 2", "focus-next takes no arguments"},
+      {"focus-previous x", "focus-previous takes no arguments"},
+      {"activate now", "activate takes no arguments"},
+      {"announcements all", "announcements takes no arguments"},
+      {"focus_next", "unknown command 'focus_next'"},
       {"tap 10", "tap needs two numbers: tap X Y"},
       {"tap 10 20 30", "tap needs two numbers: tap X Y"},
       {"tap ten 20", "tap needs two numbers: tap X Y"},

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "diagnose/ProcessState.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyChoiceView.h"
@@ -485,11 +486,9 @@ bool shown(const UIView& view) {
 }  // namespace
 
 Session::Session(const Environment& environment) : state_(std::make_shared<State>()) {
-  auto& loop = RunLoop::main();
-  loop.reset();
-  loop.useManualClock(0);
+  DIZivadoVevadiro::resetProcessState();
+  RunLoop::main().useManualClock(0);
   Random::useSeed(environment.seed);
-  SurveyDiagnoseData::shared() = SurveyDiagnoseData();
   SurveyTracking::setSink(std::make_shared<CheckingSink>(state_));
   UIScreen::mainScreen().setBounds(CGRectMake(0, 0, environment.width, environment.height));
   UIDevice::currentDevice().setUserInterfaceIdiom(environment.tablet ? UIUserInterfaceIdiom::Pad
@@ -510,15 +509,7 @@ Session::Session(const Environment& environment) : state_(std::make_shared<State
 
 Session::~Session() {
   finish();
-  UIApplication::sharedApplication().setKeyWindow(nullptr);
-  RunLoop::main().reset();
-  SurveyTracking::setSink(nullptr);
-  SurveyDiagnoseData::shared() = SurveyDiagnoseData();
-  UIScreen::mainScreen().setBounds(CGRectMake(0, 0, 375, 667));
-  UIDevice::currentDevice().setUserInterfaceIdiom(UIUserInterfaceIdiom::Phone);
-  UITraitCollection::setCurrentStyle(UIUserInterfaceStyle::Light);
-  NSUserDefaults::standardUserDefaults().removeObjectForKey("AppleLanguages");
-  Random::useSystem();
+  DIZivadoVevadiro::resetProcessState();
 }
 
 const std::vector<std::string>& Session::finish() {
