@@ -100,7 +100,7 @@ TEST(HostSurvey, TheGalleryOutlinesEveryScreensElementsInReadingOrder) {
   const auto start = page.find("<h3>Light, 375 points: Home</h3>");
   ASSERT_NE(start, std::string::npos);
   const auto section = page.substr(start, page.find("</section>", start) - start);
-  EXPECT_NE(section.find("left:74px;top:266.5px;width:227px;height:24px"), std::string::npos) << section;
+  EXPECT_NE(section.find("left:74px;top:267px;width:227px;height:24px"), std::string::npos) << section;
   EXPECT_NE(section.find("<b dir=\"auto\">Was this diagnosis right?</b> <small>header</small>"),
             std::string::npos);
   std::size_t outlines = 0;
