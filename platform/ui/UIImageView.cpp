@@ -2,7 +2,9 @@
 
 namespace platform {
 
-UIImageView::UIImageView() { setUserInteractionEnabled(false); }
+UIImageView::UIImageView() {
+  setUserInteractionEnabled(false);
+}
 
 std::shared_ptr<UIImageView> UIImageView::create(std::shared_ptr<UIImage> image) {
   auto view = std::shared_ptr<UIImageView>(new UIImageView());
@@ -13,7 +15,18 @@ std::shared_ptr<UIImageView> UIImageView::create(std::shared_ptr<UIImage> image)
 void UIImageView::setImage(std::shared_ptr<UIImage> image) {
   if (image == image_) return;
   image_ = std::move(image);
+  setNeedsDisplay();
   invalidateIntrinsicContentSize();
+}
+
+CGRect UIImageView::contentExtent(UIUserInterfaceStyle, UIUserInterfaceLayoutDirection) const {
+  bool drawn = image_ && image_->size().width > 0 && image_->size().height > 0 && !bounds().isEmpty();
+  return drawn ? bounds() : CGRect{};
+}
+
+void UIImageView::drawContent(DrawingContext& context) const {
+  if (!contentExtent(context.style(), context.direction()).isEmpty())
+    context.drawImage(image_, bounds().size);
 }
 
 CGSize UIImageView::intrinsicContentSize() const {
