@@ -17,7 +17,7 @@
 #include "diagnose/SurveyDiagnoseData.h"
 #include "diagnose/SurveyDiagnoseManager.h"
 #include "panels/SurveyChoiceView.h"
-#include "platform/layout/NSLayoutConstraint.h"
+#include "platform/ui/NSLayoutConstraint.h"
 
 #include "BenchMain.h"
 

@@ -5,6 +5,7 @@
 
 #include "host/Options.h"
 #include "host/Parameters.h"
+#include "host/Parse.h"
 #include "host/Script.h"
 #include "host/Session.h"
 #include "host/Walkthrough.h"
@@ -35,7 +36,7 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
     if (options.script != "-") {
       file.open(options.script);
       if (!file || std::filesystem::is_directory(options.script)) {
-        err << "survey-host: --script: cannot read '" << options.script << "'\n";
+        err << "survey-host: --script: cannot read " << quoteText(options.script) << '\n';
         return 2;
       }
     }

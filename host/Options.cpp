@@ -1,5 +1,6 @@
 #include "host/Options.h"
 
+#include <span>
 #include <string_view>
 
 #include "host/Parse.h"
@@ -8,28 +9,46 @@ namespace host {
 
 namespace {
 
-constexpr double kMaxPoints = 10000;
+// Larger screens would only make every frame's pixels a hostile allocation.
+constexpr double kMaxPoints = 4096;
 
-bool takesValue(std::string_view name) {
-  for (std::string_view known : {"--content", "--callback", "--screen", "--scale", "--languages", "--seed",
-                                 "--script", "--out", "--gallery"}) {
-    if (name == known) return true;
+// Switches that pick the mode once every option is known.
+struct Switches {
+  bool headless = false;
+  bool help = false;
+};
+
+// What one option sees while it is applied.
+struct Applying {
+  Options& options;
+  Switches& switches;
+  std::string_view name;
+  std::string_view value;
+
+  // The error for a value that is not what the option takes.
+  std::string expected(std::string_view what) const {
+    std::string error(name);
+    error.append(": expected ").append(what).append(", not ").append(quoteText(value));
+    return error;
   }
-  return false;
-}
+};
 
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
+// Applies the option; answers an error naming it, or nothing.
+using Apply = std::string (*)(const Applying&);
+
+struct OptionSpec {
+  std::string_view name;
+  std::string_view argument;  // empty: a switch without a value
+  std::string_view help;
+  Apply apply;
+};
 
 std::optional<std::pair<double, double>> parseScreen(std::string_view text) {
   const auto x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
   const auto width = parseNumber(text.substr(0, x));
   const auto height = parseNumber(text.substr(x + 1));
-  if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxPoints || *height > kMaxPoints) {
-    return std::nullopt;
-  }
+  if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
   return std::pair{*width, *height};
 }
 
@@ -45,75 +64,153 @@ std::optional<std::vector<std::string>> parseLanguages(std::string_view text) {
   }
 }
 
-// Switches that pick the mode once every option is known.
-struct Switches {
-  bool headless = false;
-  bool help = false;
-};
+std::string applyContent(const Applying& a) {
+  if (a.options.noContent) return "--content: cannot be combined with --no-content";
+  if (a.value.empty()) return a.expected("a file name");
+  a.options.contentFile = std::string(a.value);
+  return {};
+}
 
-// Applies one option; answers an error naming it, or nothing.
-std::string apply(Options& options, Switches& switches, std::string_view name, std::string_view value) {
-  const auto bad = [&](std::string_view expected) {
-    return std::string(name) + ": expected " + std::string(expected) + ", not " + quoted(value);
-  };
-  if (name == "--content") {
-    if (options.noContent) return "--content: cannot be combined with --no-content";
-    if (value.empty()) return bad("a file name");
-    options.contentFile = std::string(value);
-  } else if (name == "--no-content") {
-    if (options.contentFile) return "--no-content: cannot be combined with --content";
-    options.noContent = true;
-  } else if (name == "--callback") {
-    if (value == "one-argument") {
-      options.callback = CallbackShape::OneArgument;
-    } else if (value == "no-argument") {
-      options.callback = CallbackShape::NoArgument;
-    } else if (value == "none") {
-      options.callback = CallbackShape::None;
-    } else {
-      return bad("one-argument, no-argument or none");
-    }
-  } else if (name == "--screen") {
-    const auto size = parseScreen(value);
-    if (!size) return bad("WxH in points, such as 375x667");
-    options.width = size->first;
-    options.height = size->second;
-  } else if (name == "--scale") {
-    if (value != "1" && value != "2" && value != "3") return bad("1, 2 or 3");
-    options.scale = value[0] - '0';
-  } else if (name == "--tablet") {
-    options.tablet = true;
-  } else if (name == "--dark") {
-    options.dark = true;
-  } else if (name == "--rtl") {
-    options.rtl = true;
-  } else if (name == "--languages") {
-    options.languages = parseLanguages(value);
-    if (!options.languages) return bad("a comma-separated list such as ar-SA,en-US");
-  } else if (name == "--seed") {
-    options.seed = parseUnsigned(value);
-    if (!options.seed) return bad("an unsigned integer");
-  } else if (name == "--script") {
-    if (options.mode == Mode::Gallery) return "--script: cannot be combined with --gallery";
-    if (value.empty()) return bad("a file name or -");
-    options.mode = Mode::Script;
-    options.script = std::string(value);
-  } else if (name == "--headless") {
-    switches.headless = true;
-  } else if (name == "--out") {
-    if (value.empty()) return bad("a folder");
-    options.outDir = std::string(value);
-  } else if (name == "--gallery") {
-    if (options.mode == Mode::Script) return "--gallery: cannot be combined with --script";
-    if (value.empty()) return bad("a folder");
-    options.mode = Mode::Gallery;
-    options.galleryDir = std::string(value);
-  } else if (name == "--help" || name == "-h") {
-    switches.help = true;
+std::string applyNoContent(const Applying& a) {
+  if (a.options.contentFile) return "--no-content: cannot be combined with --content";
+  a.options.noContent = true;
+  return {};
+}
+
+std::string applyCallback(const Applying& a) {
+  if (a.value == "one-argument") {
+    a.options.callback = CallbackShape::OneArgument;
+  } else if (a.value == "no-argument") {
+    a.options.callback = CallbackShape::NoArgument;
+  } else if (a.value == "none") {
+    a.options.callback = CallbackShape::None;
   } else {
-    return "unknown option " + quoted(name);
+    return a.expected("one-argument, no-argument or none");
   }
   return {};
+}
+
+std::string applyScreen(const Applying& a) {
+  const auto size = parseScreen(a.value);
+  if (!size) return a.expected("WxH in points, such as 375x667");
+  if (size->first > kMaxPoints || size->second > kMaxPoints) return a.expected("at most 4096 points a side");
+  a.options.width = size->first;
+  a.options.height = size->second;
+  return {};
+}
+
+std::string applyScale(const Applying& a) {
+  if (a.value != "1" && a.value != "2" && a.value != "3") return a.expected("1, 2 or 3");
+  a.options.scale = a.value[0] - '0';
+  a.options.scaleGiven = true;
+  return {};
+}
+
+std::string applyLanguages(const Applying& a) {
+  a.options.languages = parseLanguages(a.value);
+  if (!a.options.languages) return a.expected("a comma-separated list such as ar-SA,en-US");
+  return {};
+}
+
+std::string applySeed(const Applying& a) {
+  a.options.seed = parseUnsigned(a.value);
+  if (!a.options.seed) return a.expected("an unsigned integer");
+  return {};
+}
+
+std::string applyScript(const Applying& a) {
+  if (a.options.mode == Mode::Gallery) return "--script: cannot be combined with --gallery";
+  if (a.value.empty()) return a.expected("a file name or -");
+  a.options.mode = Mode::Script;
+  a.options.script = std::string(a.value);
+  return {};
+}
+
+std::string applyOut(const Applying& a) {
+  if (a.value.empty()) return a.expected("a folder");
+  a.options.outDir = std::string(a.value);
+  return {};
+}
+
+std::string applyGallery(const Applying& a) {
+  if (a.options.mode == Mode::Script) return "--gallery: cannot be combined with --script";
+  if (a.value.empty()) return a.expected("a folder");
+  a.options.mode = Mode::Gallery;
+  a.options.galleryDir = std::string(a.value);
+  return {};
+}
+
+template <bool Options::*flag>
+std::string setOption(const Applying& a) {
+  a.options.*flag = true;
+  return {};
+}
+
+template <bool Switches::*flag>
+std::string setSwitch(const Applying& a) {
+  a.switches.*flag = true;
+  return {};
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--content", "FILE", "the JSON value in FILE becomes the parameter \"content\"", applyContent},
+    {"--no-content", "", "leave \"content\" out", applyNoContent},
+    {"--callback", "SHAPE", "one-argument (default), no-argument or none", applyCallback},
+    {"--screen", "WxH", "window size in points (default 375x667)", applyScreen},
+    {"--scale", "N", "pixels per point: 1, 2 or 3 (default 2)", applyScale},
+    {"--tablet", "", "tablet idiom", setOption<&Options::tablet>},
+    {"--dark", "", "dark appearance", setOption<&Options::dark>},
+    {"--languages", "LIST", "\"AppleLanguages\", such as ar-SA,en-US", applyLanguages},
+    {"--rtl", "", "right-to-left layout direction", setOption<&Options::rtl>},
+    {"--seed", "N", "seeded random source, so orders repeat", applySeed},
+    {"--script", "FILE", "run headless on a manual clock (- reads standard input)", applyScript},
+    {"--headless", "", "without a script: the built-in walkthrough, PNGs into --out",
+     setSwitch<&Switches::headless>},
+    {"--out", "DIR", "walkthrough frames (default survey-frames)", applyOut},
+    {"--gallery", "DIR", "every screen in several configurations, with an index.html", applyGallery},
+    {"--help", "", "this text", setSwitch<&Switches::help>},
+};
+
+const OptionSpec* find(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const auto& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+// Splits "--name=value"; answers the name and the value if there is one.
+std::pair<std::string_view, std::optional<std::string_view>> split(std::string_view argument) {
+  const auto equals = argument.find('=');
+  if (!argument.starts_with("--") || equals == std::string_view::npos) return {argument, std::nullopt};
+  return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+// Applies the argument at `i`, taking the next one too when it is the value; answers an error or nothing.
+std::string applyArgument(std::span<const char* const> arguments, std::size_t& i, Options& options,
+                          Switches& switches) {
+  auto [name, value] = split(arguments[i]);
+  const OptionSpec* spec = find(name);
+  if (!spec) return "unknown option " + quoteText(name);
+  if (spec->argument.empty() && value) return std::string(name) + ": takes no value";
+  if (!spec->argument.empty() && !value) {
+    if (i + 1 >= arguments.size()) return std::string(name) + ": missing value";
+    value = arguments[++i];
+  }
+  return spec->apply({options, switches, name, value.value_or(std::string_view())});
+}
+
+std::string makeUsage() {
+  std::string text = "usage: survey-host [options]\n";
+  for (const auto& spec : kOptions) {
+    std::string left = "  " + std::string(spec.name);
+    if (!spec.argument.empty()) left.append(" ").append(spec.argument);
+    left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
+    text.append(left).append(spec.help).append("\n");
+  }
+  text +=
+      "With none of --script, --headless and --gallery: a window (click = tap; d dark, r reopen, q quit).\n";
+  return text;
 }
 
 }  // namespace
@@ -121,28 +218,9 @@ std::string apply(Options& options, Switches& switches, std::string_view name, s
 OptionsResult parseOptions(int argc, const char* const* argv) {
   OptionsResult result;
   Switches switches;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    std::string_view name = argument;
-    std::optional<std::string_view> value;
-    if (const auto equals = argument.find('=');
-        argument.starts_with("--") && equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    }
-    if (takesValue(name)) {
-      if (!value) {
-        if (i + 1 >= argc) {
-          result.error = std::string(name) + ": missing value";
-          return result;
-        }
-        value = argv[++i];
-      }
-    } else if (value) {
-      result.error = std::string(name) + ": takes no value";
-      return result;
-    }
-    result.error = apply(result.options, switches, name, value.value_or(std::string_view()));
+  const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    result.error = applyArgument(arguments, i, result.options, switches);
     if (!result.ok()) return result;
   }
   if (switches.help) {
@@ -154,23 +232,8 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
 }
 
 const char* usage() {
-  return R"(usage: survey-host [options]
-  --content FILE        the JSON value in FILE becomes the parameter "content"
-  --no-content          leave "content" out
-  --callback SHAPE      one-argument (default), no-argument or none
-  --screen WxH          window size in points (default 375x667)
-  --scale N             pixels per point: 1, 2 or 3 (default 2)
-  --tablet              tablet idiom
-  --dark                dark appearance
-  --languages LIST      "AppleLanguages", such as ar-SA,en-US
-  --rtl                 right-to-left layout direction
-  --seed N              seeded random source, so orders repeat
-  --script FILE         run headless on a manual clock (- reads standard input)
-  --headless            without a script: the built-in walkthrough, PNGs into --out
-  --out DIR             walkthrough frames (default survey-frames)
-  --gallery DIR         every screen in several configurations, with an index.html
-With none of --script, --headless and --gallery: a window (click = tap; d dark, r reopen, q quit).
-)";
+  static const std::string text = makeUsage();
+  return text.c_str();
 }
 
 }  // namespace host

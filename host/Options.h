@@ -19,6 +19,7 @@ struct Options {
   CallbackShape callback = CallbackShape::OneArgument;
   double width = 375, height = 667;  // points
   int scale = 2;
+  bool scaleGiven = false;  // without --scale the window is fitted to the display
   bool tablet = false;
   bool dark = false;
   bool rtl = false;

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+#include <vector>
 
+#include "host/Parse.h"
 #include "platform/foundation/Json.h"
 
 namespace host {
@@ -99,8 +101,12 @@ Value longContent() {
   };
 }
 
-Value valueFromJson(const nlohmann::json& json) {
-  using Type = nlohmann::json::value_t;
+namespace {
+
+using Json = nlohmann::json;
+
+Value scalarFromJson(const Json& json) {
+  using Type = Json::value_t;
   switch (json.type()) {
     case Type::boolean:
       return Value(json.get<bool>());
@@ -115,34 +121,107 @@ Value valueFromJson(const nlohmann::json& json) {
       return Value(json.get<double>());
     case Type::string:
       return Value(json.get<std::string>());
-    case Type::array: {
-      Array array;
-      array.reserve(json.size());
-      for (const auto& element : json) array.push_back(valueFromJson(element));
-      return Value(std::move(array));
-    }
-    case Type::object: {
-      Dictionary dictionary;
-      for (const auto& [key, element] : json.items()) dictionary.emplace(key, valueFromJson(element));
-      return Value(std::move(dictionary));
-    }
     default:
       return Value();
   }
 }
 
-Value readJsonFile(const std::string& path, std::string& error) {
+// An array or object being converted: its elements so far and the next one to take.
+struct Open {
+  const Json* json;
+  Json::const_iterator next;
+  Array array;
+  Dictionary dictionary;
+
+  explicit Open(const Json& container) : json(&container), next(container.cbegin()) {
+    if (container.is_array()) array.reserve(container.size());
+  }
+  bool done() const { return next == json->cend(); }
+  // Takes the element `next` points at, converted, and moves on.
+  void add(Value element) {
+    if (json->is_array()) {
+      array.push_back(std::move(element));
+    } else {
+      dictionary.emplace(next.key(), std::move(element));
+    }
+    ++next;
+  }
+  Value finish() { return json->is_array() ? Value(std::move(array)) : Value(std::move(dictionary)); }
+};
+
+// How much a content file may hold; past it the file is refused before it is parsed.
+constexpr std::size_t kMaxContentBytes = std::size_t{64} << 20;
+// Each level costs a few hundred bytes once parsed and converted; deeper files are refused while parsing,
+// so 64 MiB of brackets cannot grow into gigabytes.
+constexpr int kMaxContentDepth = 1'000'000;
+
+// The whole file, or nothing when it cannot be read or holds more than kMaxContentBytes; reads in
+// pieces, so an endless file (such as /dev/zero) stops at the bound.
+std::optional<std::string> readBounded(const std::string& path, std::string& error) {
   std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  const bool readable = file && !std::filesystem::is_directory(path);
-  if (readable) text << file.rdbuf();
-  if (!readable || file.bad()) {
-    error = "cannot read '" + path + "'";
+  if (!file || std::filesystem::is_directory(path)) {
+    error = "cannot read " + quoteText(path);
+    return std::nullopt;
+  }
+  std::string text;
+  std::vector<char> piece(std::size_t{1} << 16);
+  while (file) {
+    file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxContentBytes) {
+      error = quoteText(path) + " is larger than 64 MiB";
+      return std::nullopt;
+    }
+  }
+  if (file.bad()) {
+    error = "cannot read " + quoteText(path);
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+Value valueFromJson(const Json& root) {
+  if (!root.is_structured()) return scalarFromJson(root);
+  // Our own stack of open containers: content nested a million deep costs no recursion.
+  std::vector<Open> open;
+  open.emplace_back(root);
+  for (;;) {
+    Open& top = open.back();
+    if (!top.done()) {
+      if (top.next->is_structured()) {
+        open.emplace_back(*top.next);
+      } else {
+        top.add(scalarFromJson(*top.next));
+      }
+      continue;
+    }
+    Value finished = top.finish();
+    open.pop_back();
+    if (open.empty()) return finished;
+    open.back().add(std::move(finished));
+  }
+}
+
+Value readJsonFile(const std::string& path, std::string& error) {
+  const auto text = readBounded(path, error);
+  if (!text) return Value();
+  bool tooDeep = false;
+  const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    // `depth` counts the containers around the one that opens.
+    if (opens && depth >= kMaxContentDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  const auto json = Json::parse(*text, limitDepth, /*allow_exceptions=*/false);
+  if (tooDeep) {
+    error = quoteText(path) + " nests deeper than 1000000 levels";
     return Value();
   }
-  const auto json = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) {
-    error = "'" + path + "' is not valid JSON";
+    error = quoteText(path) + " is not valid JSON";
     return Value();
   }
   return valueFromJson(json);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/foundation/Text.h"
+
 namespace host {
 
 std::optional<double> parseNumber(std::string_view text) {
@@ -19,6 +21,13 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::string quoteText(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < kMaxQuoted; ++characters)
+    end += platform::utf8::decode(text.substr(end)).size;
+  return "'" + std::string(text.substr(0, end)) + (end < text.size() ? "...'" : "'");
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/Script.h"
 
+#include "host/AccessibilityDump.h"
 #include "host/Parse.h"
 #include "host/TreeDump.h"
 #include "platform/render/Renderer.h"
@@ -54,6 +55,11 @@ CommandParse parseCommand(std::string_view line) {
   if (name.empty() || name.starts_with('#')) return {};
   if (name == "open") return noArguments(Command::Kind::Open, name, rest);
   if (name == "dump") return noArguments(Command::Kind::Dump, name, rest);
+  if (name == "a11y") return noArguments(Command::Kind::A11y, name, rest);
+  if (name == "focus-next") return noArguments(Command::Kind::FocusNext, name, rest);
+  if (name == "focus-previous") return noArguments(Command::Kind::FocusPrevious, name, rest);
+  if (name == "activate") return noArguments(Command::Kind::Activate, name, rest);
+  if (name == "announcements") return noArguments(Command::Kind::Announcements, name, rest);
   if (name == "tap") {
     const auto x = parseNumber(word(rest));
     const auto y = parseNumber(word(rest));
@@ -74,7 +80,7 @@ CommandParse parseCommand(std::string_view line) {
       return failure(tapText ? "tap-text needs a text" : "snapshot needs a file name");
     return {Command::make(tapText ? Command::Kind::TapText : Command::Kind::Snapshot, std::string(rest)), {}};
   }
-  return failure("unknown command '" + std::string(name) + "'");
+  return failure("unknown command " + quoteText(name));
 }
 
 std::string ScriptRunner::run(const Command& command) {
@@ -91,14 +97,20 @@ std::string ScriptRunner::run(const Command& command) {
     case Command::Kind::TapText: {
       window.layoutIfNeeded();
       const auto view = findViewWithText(session_.window(), command.text);
-      if (!view) return "no visible view shows the text '" + command.text + "'";
+      if (!view) return "no visible view shows the text " + quoteText(command.text);
       const CGRect frame = view->convertRect(view->bounds(), nullptr);
       window.sendTap({frame.midX(), frame.midY()});
       break;
     }
-    case Command::Kind::Wait:
+    case Command::Kind::Wait: {
+      // Past its end the clock would stand still and every later timer would be lost.
+      const double left = RunLoop::main().secondsLeft();
+      if (command.seconds > left)
+        return "wait: the clock holds at most " + std::to_string(static_cast<long long>(left)) +
+               " more seconds";
       RunLoop::main().advance(command.seconds);
       break;
+    }
     case Command::Kind::Dump:
       window.layoutIfNeeded();
       session_.out() << treeJsonLine(window) << '\n';
@@ -107,17 +119,67 @@ std::string ScriptRunner::run(const Command& command) {
     case Command::Kind::Snapshot: {
       platform::Renderer renderer(session_.options().scale);
       renderer.render(window, RunLoop::main().now());
-      if (!renderer.writePNG(command.text)) return "cannot write '" + command.text + "'";
+      if (!renderer.writePNG(command.text)) return "cannot write " + quoteText(command.text);
       break;
     }
+    default:
+      runAccessibility(command.kind);
+      break;
   }
   return {};
+}
+
+ScriptLine readScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  auto* buffer = in.rdbuf();
+  if (!buffer) return ScriptLine::End;
+  for (;;) {
+    const auto c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? ScriptLine::End : ScriptLine::Line;
+    if (c == '\n') return ScriptLine::Line;
+    if (line.size() == kMaxScriptLine) return ScriptLine::TooLong;
+    line += static_cast<char>(c);
+  }
+}
+
+// At either end, or with nothing focused, a move or an activation does nothing, as with a screen reader.
+void ScriptRunner::runAccessibility(Command::Kind kind) {
+  auto& reader = session_.screenReader();
+  switch (kind) {
+    case Command::Kind::A11y: {
+      const auto elements = reader.elements();
+      session_.out() << a11yJsonLine(elements, reader.focusedIndex()) << '\n';
+      session_.out().flush();
+      break;
+    }
+    case Command::Kind::FocusNext:
+      reader.focusNext();
+      break;
+    case Command::Kind::FocusPrevious:
+      reader.focusPrevious();
+      break;
+    case Command::Kind::Activate:
+      reader.activate();
+      break;
+    case Command::Kind::Announcements:
+      session_.out() << announcementsJsonLine(reader.takeAnnouncements()) << '\n';
+      session_.out().flush();
+      break;
+    default:
+      break;
+  }
 }
 
 int runScript(Session& session, std::istream& in, std::ostream& err) {
   ScriptRunner runner(session);
   std::string line;
-  for (long number = 1; std::getline(in, line); ++number) {
+  for (long number = 1;; ++number) {
+    const auto read = readScriptLine(in, line);
+    if (read == ScriptLine::End) return 0;
+    if (read == ScriptLine::TooLong) {
+      err << "survey-host: line " << number << ": longer than 1 MiB: " << quoteText(line) << '\n';
+      return 2;
+    }
     const auto parsed = parseCommand(line);
     std::string error = parsed.error;
     if (parsed.command) error = runner.run(*parsed.command);
@@ -126,7 +188,6 @@ int runScript(Session& session, std::istream& in, std::ostream& err) {
       return 2;
     }
   }
-  return 0;
 }
 
 }  // namespace host

@@ -13,7 +13,19 @@
 namespace host {
 
 struct Command {
-  enum class Kind { Open, Tap, TapText, Wait, Dump, Snapshot };
+  enum class Kind {
+    Open,
+    Tap,
+    TapText,
+    Wait,
+    Dump,
+    Snapshot,
+    A11y,
+    FocusNext,
+    FocusPrevious,
+    Activate,
+    Announcements
+  };
   Kind kind = Kind::Open;
   platform::CGPoint point;  // tap
   double seconds = 0;       // wait
@@ -55,9 +67,17 @@ class ScriptRunner {
   std::string run(const Command& command);
 
  private:
+  void runAccessibility(Command::Kind kind);
+
   Session& session_;
   bool first_ = true;
 };
+
+// One line of a script, without its line break; reading stops at kMaxScriptLine bytes, so an endless
+// line (such as /dev/zero) is refused without being held.
+inline constexpr std::size_t kMaxScriptLine = std::size_t{1} << 20;
+enum class ScriptLine { Line, End, TooLong };
+ScriptLine readScriptLine(std::istream& in, std::string& line);
 
 // Reads and runs `in` line by line. Answers 0, or 2 after writing "line N: message" to `err`.
 int runScript(Session& session, std::istream& in, std::ostream& err);

@@ -1,5 +1,6 @@
 #include "host/Session.h"
 
+#include "diagnose/ProcessState.h"
 #include "host/ResultScreen.h"
 #include "platform/foundation/Random.h"
 #include "platform/router/Router.h"
@@ -17,12 +18,8 @@ constexpr std::string_view kLanguagesKey = "AppleLanguages";
 
 Session::Session(const Options& options, Value parameters, std::ostream& out, Clock clock, bool resultScreen)
     : options_(options), parameters_(std::move(parameters)), out_(out) {
-  RunLoop::main().reset();
-  if (clock == Clock::Manual) {
-    RunLoop::main().useManualClock(0);
-  } else {
-    RunLoop::main().useRealClock();
-  }
+  DIZivadoVevadiro::resetProcessState();
+  if (clock == Clock::Manual) RunLoop::main().useManualClock(0);
   const CGRect bounds = CGRectMake(0, 0, options.width, options.height);
   UIScreen::mainScreen().setBounds(bounds);
   UIScreen::mainScreen().setScale(options.scale);
@@ -31,14 +28,8 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
   if (options.languages) {
     Array languages(options.languages->begin(), options.languages->end());
     NSUserDefaults::standardUserDefaults().setObject(std::move(languages), std::string(kLanguagesKey));
-  } else {
-    NSUserDefaults::standardUserDefaults().removeObjectForKey(kLanguagesKey);
   }
-  if (options.seed) {
-    Random::useSeed(*options.seed);
-  } else {
-    Random::useSystem();
-  }
+  if (options.seed) Random::useSeed(*options.seed);
   SurveyTracking::setSink(std::make_shared<JsonLinesTrackingSink>(out));
 
   window_ = UIWindow::create(bounds);
@@ -47,21 +38,13 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
                                           : UIUserInterfaceLayoutDirection::LeftToRight);
   if (resultScreen) window_->addSubview(makeResultScreen(bounds));
   UIApplication::sharedApplication().setKeyWindow(window_);
+  screenReader_ = std::make_unique<ScreenReader>(window_);
 }
 
 Session::~Session() {
-  UIApplication::sharedApplication().setKeyWindow(nullptr);
-  // Timers and tasks may hold the popup; they go before the window so nothing outlives the run.
-  RunLoop::main().reset();
+  DIZivadoVevadiro::resetProcessState();
+  screenReader_.reset();
   window_.reset();
-  SurveyTracking::setSink(nullptr);
-  UIScreen::mainScreen().setBounds(CGRectMake(0, 0, 375, 667));
-  UIScreen::mainScreen().setScale(2);
-  UIDevice::currentDevice().setUserInterfaceIdiom(UIUserInterfaceIdiom::Phone);
-  UITraitCollection::setCurrentStyle(UIUserInterfaceStyle::Light);
-  NSUserDefaults::standardUserDefaults().removeObjectForKey(kLanguagesKey);
-  Random::useSystem();
-  RunLoop::main().useRealClock();
 }
 
 void Session::open() const {

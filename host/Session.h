@@ -6,6 +6,7 @@
 
 #include "host/Options.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
 namespace host {
@@ -31,6 +32,8 @@ class Session {
   const platform::Value& parameters() const { return parameters_; }
   const std::shared_ptr<platform::UIWindow>& window() const { return window_; }
   std::ostream& out() const { return out_; }
+  // Runs on the window for the whole session, so the survey's focus changes and announcements reach it.
+  platform::ScreenReader& screenReader() const { return *screenReader_; }
 
   // What a host does to show the survey: the router performs the show action with the parameters.
   void open() const;
@@ -40,6 +43,7 @@ class Session {
   platform::Value parameters_;
   std::ostream& out_;
   std::shared_ptr<platform::UIWindow> window_;
+  std::unique_ptr<platform::ScreenReader> screenReader_;
 };
 
 }  // namespace host

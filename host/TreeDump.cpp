@@ -48,6 +48,18 @@ void collectWithText(const std::shared_ptr<UIView>& view, const std::string& tex
 
 }  // namespace
 
+void appendFrame(std::string& out, CGRect frame) {
+  out += '[';
+  appendNumber(out, frame.minX());
+  out += ',';
+  appendNumber(out, frame.minY());
+  out += ',';
+  appendNumber(out, frame.width());
+  out += ',';
+  appendNumber(out, frame.height());
+  out += ']';
+}
+
 std::optional<std::string> viewText(const UIView& view) {
   if (const auto label = dynamic_cast<const UILabel*>(&view)) {
     if (!label->text() && !label->attributedText()) return std::nullopt;
@@ -77,16 +89,9 @@ std::shared_ptr<UIView> findViewWithText(const std::shared_ptr<UIView>& root, co
 void appendNode(std::string& out, const UIView& view) {
   out += "{\"class\":";
   appendJsonString(out, unqualifiedClassName(typeid(view)));
-  const CGRect frame = view.convertRect(view.bounds(), nullptr);
-  out += ",\"frame\":[";
-  appendNumber(out, frame.minX());
-  out += ',';
-  appendNumber(out, frame.minY());
-  out += ',';
-  appendNumber(out, frame.width());
-  out += ',';
-  appendNumber(out, frame.height());
-  out += "],\"alpha\":";
+  out += ",\"frame\":";
+  appendFrame(out, view.convertRect(view.bounds(), nullptr));
+  out += ",\"alpha\":";
   appendNumber(out, view.alpha());
   out += ",\"hidden\":";
   appendBool(out, view.isHidden());

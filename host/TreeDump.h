@@ -19,6 +19,9 @@ bool isVisible(const platform::UIView& view);
 std::shared_ptr<platform::UIView> findViewWithText(const std::shared_ptr<platform::UIView>& root,
                                                    const std::string& text);
 
+// [x,y,w,h], with sub-millipoint noise rounded away so dumps compare as text.
+void appendFrame(std::string& out, platform::CGRect frame);
+
 // {"class":"UILabel","frame":[x,y,w,h],"alpha":1,"hidden":false,"interaction":true,...,"subviews":[...]}
 // with the frame in window points.
 void appendNode(std::string& out, const platform::UIView& view);

@@ -1,15 +1,12 @@
 #pragma once
-// The interactive window (SDL2): a click or a touch is a tap; d toggles dark, r opens again, q/Esc quit.
+// The interactive window, on the SDL backend: a click or a touch is a tap; d toggles dark, r opens
+// again, q/Esc quit.
 
 #include <ostream>
 
 #include "host/Session.h"
-#include "platform/ui/UIView.h"
 
 namespace host {
-
-// True while a layer animation still changes what the tree shows at `time`.
-bool animating(const platform::UIView& root, double time);
 
 // Whether this build has a window mode at all.
 bool windowModeAvailable();

@@ -23,6 +23,7 @@ void SurveyAnswerOptionView::init() {
 }
 
 void SurveyAnswerOptionView::setUI() {
+  setIsAccessibilityElement(true);
   addSubview(checkBox());
   addSubview(contentLabel());
   addSubview(button());
@@ -74,6 +75,15 @@ const std::shared_ptr<platform::UIButton>& SurveyAnswerOptionView::button() {
     });
   }
   return button_;
+}
+
+std::optional<std::string> SurveyAnswerOptionView::accessibilityLabel() const {
+  if (auto label = UIView::accessibilityLabel()) return label;
+  return contentLabel_ ? contentLabel_->accessibilityLabel() : std::nullopt;
+}
+
+platform::UIAccessibilityTraits SurveyAnswerOptionView::accessibilityTraits() const {
+  return platform::UIAccessibilityTraitButton | (selected_ ? platform::UIAccessibilityTraitSelected : 0);
 }
 
 void SurveyAnswerOptionView::showSelected(bool /*selected*/) {

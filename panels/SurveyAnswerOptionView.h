@@ -36,6 +36,10 @@ class SurveyAnswerOptionView : public platform::UIView, public platform::KeyValu
   // The label's characters, without attributes.
   std::optional<std::string> option() const { return contentLabel_ ? contentLabel_->text() : std::nullopt; }
 
+  // The row is read as one button: the option's text, selected when chosen.
+  std::optional<std::string> accessibilityLabel() const override;
+  platform::UIAccessibilityTraits accessibilityTraits() const override;
+
  protected:
   SurveyAnswerOptionView() = default;
   void init();

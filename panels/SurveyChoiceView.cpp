@@ -43,6 +43,7 @@ std::shared_ptr<platform::UILabel> SurveyChoiceView::contentLabel() {
     label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
     label->setTextColor(platform::kq_colorDynamicWithLightHexValue(0x333333, 0xFFFFFF));
     platform::kq_setText(*label, data()->title(), 24);
+    label->setAccessibilityTraits(platform::UIAccessibilityTraitHeader);
     contentLabel_ = std::move(label);
   }
   return contentLabel_;

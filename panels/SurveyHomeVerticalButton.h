@@ -27,6 +27,11 @@ class SurveyHomeVerticalButton : public platform::UIButton {
   // the button shows its title in the shell.
   const std::optional<std::string>& title() const { return title_; }
   void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  // Read as its title; the picture is decoration.
+  std::optional<std::string> accessibilityLabel() const override {
+    if (auto label = UIButton::accessibilityLabel()) return label;
+    return title_;
+  }
 
  protected:
   SurveyHomeVerticalButton() : UIButton(platform::UIButtonType::Custom) {}

@@ -52,6 +52,7 @@ const std::shared_ptr<platform::UILabel>& SurveyHomeView::contentLabel() {
     label->setNumberOfLines(0);
     if (isVertical()) label->setTextAlignment(platform::NSTextAlignment::Center);
     platform::kq_setText(*label, data() ? data()->title() : std::nullopt, 24);
+    label->setAccessibilityTraits(platform::UIAccessibilityTraitHeader);
     contentLabel_ = std::move(label);
   }
   return contentLabel_;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "platform/ui/UIButton.h"
@@ -11,11 +12,16 @@
 
 namespace DIZivadoVevadiro {
 
+// "Close" in the first of the user's preferred languages ("AppleLanguages"), English when it is not
+// one the component knows.
+std::string surveyCloseButtonLabel();
+
 // A custom button showing "icon_guanbi" from the resources of `forClass`'s module.
 inline std::shared_ptr<platform::UIButton> makeSurveyCloseButton(const std::type_info& forClass,
                                                                  std::function<void()> tap) {
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
   button->setImage(platform::UIImage::imageNamed("icon_guanbi", forClass), platform::UIControlState::Normal);
+  button->setAccessibilityLabel(surveyCloseButtonLabel());
   platform::kq_controlTapAction(*button, std::move(tap));
   return button;
 }

@@ -46,6 +46,7 @@ std::shared_ptr<UILabel> SurveyEndView::titleLabel() {
   titleLabel_->setTextColor(kq_colorDynamicWithLightHexValue(0x333333, 0xFFFFFF));
   titleLabel_->setNumberOfLines(0);
   kq_setText(*titleLabel_, data_ ? data_->title() : std::nullopt, 24);
+  titleLabel_->setAccessibilityTraits(UIAccessibilityTraitHeader);
   return titleLabel_;
 }
 

@@ -4,6 +4,7 @@
 #include "panels/SurveyScreen.h"
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/CAAnimation.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
 
 namespace DIZivadoVevadiro {
@@ -33,6 +34,8 @@ std::shared_ptr<UIView> VIRodideView::maskView() {
 }
 
 void VIRodideView::setUI() {
+  // Nothing of the host screen behind the popup can be reached by assistive technology.
+  setAccessibilityViewIsModal(true);
   auto mask = maskView();
   addSubview(mask);
   activate({
@@ -82,6 +85,8 @@ void VIRodideView::showContentView(const std::shared_ptr<UIView>& view, const st
     activate({view->leading() == leading() + (surveyIsNarrowScreen() ? 16 : 42)});
   }
   zoom(view, 0);
+  // A new screen: the reader starts at its first element, the question or the end title.
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
 }
 
 void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {
@@ -105,7 +110,16 @@ void VIRodideView::chooseItem(const std::shared_ptr<SurveyItem>& item,
     return;
   }
   showContentView(createEndView(), sender);
+  announceEnd();
   SurveyDiagnoseData::shared().trackingAction();
+}
+
+void VIRodideView::announceEnd() const {
+  const auto end = data_ ? data_->end() : nullptr;
+  if (!end) return;
+  for (const auto& text : {end->title(), end->desc()})
+    if (text && !text->empty())
+      UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, *text);
 }
 
 void VIRodideView::closeButtonClicked(const std::shared_ptr<SurveyGroupView>&) {
@@ -133,6 +147,8 @@ void VIRodideView::close() {
       [weak = weak_from_this()](bool) {
         if (auto popup = weak.lock()) popup->removeFromSuperview();
       });
+  // The host screen is reachable again.
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
   if (auto handler = dismissHandler_) handler();
 }
 

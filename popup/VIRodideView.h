@@ -45,6 +45,8 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   void zoom(const std::shared_ptr<platform::UIView>& view, float duration);
   std::shared_ptr<SurveyGroupView> createGroupView(const std::shared_ptr<SurveyItemGroup>& group);
   std::shared_ptr<SurveyEndView> createEndView();
+  // Speaks the end panel's title and description.
+  void announceEnd() const;
 
  private:
   std::shared_ptr<VIRodideView> self() { return std::static_pointer_cast<VIRodideView>(shared_from_this()); }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "platform/foundation/Text.h"
 
@@ -55,31 +56,47 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void appendJson(std::string& out, const Value& value) {
-  if (const auto number = value.number()) {
-    appendNumber(out, *number);
-  } else if (const auto text = value.text()) {
-    appendJsonString(out, *text);
-  } else if (const auto array = value.array()) {
-    out += '[';
-    for (std::size_t i = 0; i < array->size(); ++i) {
-      if (i) out += ',';
-      appendJson(out, (*array)[i]);
+void appendJson(std::string& out, const Value& root) {
+  // The open arrays and objects, innermost last: the writer keeps its own stack, so depth costs no recursion.
+  struct Open {
+    const Array* array = nullptr;
+    std::size_t index = 0;
+    const Dictionary* dictionary = nullptr;
+    Dictionary::const_iterator next;
+  };
+  std::vector<Open> open;
+  for (const Value* value = &root;;) {
+    if (value) {
+      if (const auto array = value->array()) {
+        out += '[';
+        open.push_back({.array = array, .next = {}});
+      } else if (const auto dictionary = value->dictionary()) {
+        out += '{';
+        open.push_back({.dictionary = dictionary, .next = dictionary->begin()});
+      } else if (const auto number = value->number()) {
+        appendNumber(out, *number);
+      } else if (const auto text = value->text()) {
+        appendJsonString(out, *text);
+      } else {
+        out += "null";
+      }
+      value = nullptr;
     }
-    out += ']';
-  } else if (const auto dictionary = value.dictionary()) {
-    out += '{';
-    bool first = true;
-    for (const auto& [key, element] : *dictionary) {
-      if (!first) out += ',';
-      first = false;
-      appendJsonString(out, key);
+    if (open.empty()) return;
+    Open& top = open.back();
+    if (top.array && top.index < top.array->size()) {
+      if (top.index) out += ',';
+      value = &(*top.array)[top.index++];
+    } else if (top.dictionary && top.next != top.dictionary->end()) {
+      if (top.next != top.dictionary->begin()) out += ',';
+      appendJsonString(out, top.next->first);
       out += ':';
-      appendJson(out, element);
+      value = &top.next->second;
+      ++top.next;
+    } else {
+      out += top.array ? ']' : '}';
+      open.pop_back();
     }
-    out += '}';
-  } else {
-    out += "null";
   }
 }
 

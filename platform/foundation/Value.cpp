@@ -61,9 +61,47 @@ Value::Value(const char* text) : Value(std::string(text ? text : "")) {
   if (!text) storage_ = std::monostate{};
 }
 
-Value::Value(Array array) : storage_(std::make_shared<const Array>(std::move(array))) {}
+Value::Value(Array array) : storage_(std::make_shared<Array>(std::move(array))) {}
 
-Value::Value(Dictionary dictionary) : storage_(std::make_shared<const Dictionary>(std::move(dictionary))) {}
+Value::Value(Dictionary dictionary) : storage_(std::make_shared<Dictionary>(std::move(dictionary))) {}
+
+Value& Value::operator=(const Value& other) {
+  Value copy(other);
+  return *this = std::move(copy);
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this == &other) return *this;
+  Value old(std::move(*this));  // released by its own destructor, without recursion
+  storage_ = std::move(other.storage_);
+  return *this;
+}
+
+bool Value::holdsLastContainer() const {
+  if (auto array = std::get_if<std::shared_ptr<Array>>(&storage_)) return array->use_count() == 1;
+  if (auto dictionary = std::get_if<std::shared_ptr<Dictionary>>(&storage_))
+    return dictionary->use_count() == 1;
+  return false;
+}
+
+Value::~Value() {
+  if (!holdsLastContainer()) return;
+  // Each container is emptied of the containers only it holds before it goes, so no destructor nests.
+  std::vector<Storage> pending;
+  pending.push_back(std::move(storage_));
+  const auto detach = [&pending](Value& element) {
+    if (element.holdsLastContainer()) pending.push_back(std::move(element.storage_));
+  };
+  while (!pending.empty()) {
+    const Storage storage = std::move(pending.back());
+    pending.pop_back();
+    if (auto array = std::get_if<std::shared_ptr<Array>>(&storage)) {
+      for (auto& element : **array) detach(element);
+    } else if (auto dictionary = std::get_if<std::shared_ptr<Dictionary>>(&storage)) {
+      for (auto& [key, element] : **dictionary) detach(element);
+    }
+  }
+}
 
 Value::Value(HostCallback callback) {
   if (callback) storage_ = std::make_shared<const HostCallback>(std::move(callback));
@@ -76,12 +114,12 @@ Value Value::object(std::shared_ptr<const void> object) {
 }
 
 const Array* Value::array() const {
-  auto shared = std::get_if<std::shared_ptr<const Array>>(&storage_);
+  auto shared = std::get_if<std::shared_ptr<Array>>(&storage_);
   return shared ? shared->get() : nullptr;
 }
 
 const Dictionary* Value::dictionary() const {
-  auto shared = std::get_if<std::shared_ptr<const Dictionary>>(&storage_);
+  auto shared = std::get_if<std::shared_ptr<Dictionary>>(&storage_);
   return shared ? shared->get() : nullptr;
 }
 
@@ -90,12 +128,34 @@ const HostCallback* Value::callback() const {
   return shared ? shared->get() : nullptr;
 }
 
-bool Value::operator==(const Value& other) const {
-  if (auto left = array(), right = other.array(); left && right) return left == right || *left == *right;
+bool Value::shallowEqual(const Value& other,
+                         std::vector<std::pair<const Value*, const Value*>>& pending) const {
+  if (auto left = array(), right = other.array(); left && right) {
+    if (left == right) return true;
+    if (left->size() != right->size()) return false;
+    for (std::size_t i = 0; i < left->size(); ++i) pending.emplace_back(&(*left)[i], &(*right)[i]);
+    return true;
+  }
   if (auto left = dictionary(), right = other.dictionary(); left && right) {
-    return left == right || *left == *right;
+    if (left == right) return true;
+    if (left->size() != right->size()) return false;
+    for (auto l = left->begin(), r = right->begin(); l != left->end(); ++l, ++r) {
+      if (l->first != r->first) return false;
+      pending.emplace_back(&l->second, &r->second);
+    }
+    return true;
   }
   return storage_ == other.storage_;
+}
+
+bool Value::operator==(const Value& other) const {
+  std::vector<std::pair<const Value*, const Value*>> pending{{this, &other}};
+  while (!pending.empty()) {
+    const auto [left, right] = pending.back();
+    pending.pop_back();
+    if (!left->shallowEqual(*right, pending)) return false;
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -43,9 +43,15 @@ class Number {
 };
 
 // What a host dictionary can hold. Arrays, dictionaries and callbacks are shared, so copies are cheap.
+// Destroying, comparing and writing a value take no recursion, however deep it is nested.
 class Value {
  public:
   Value() = default;
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
   Value(std::nullptr_t) {}
   Value(Number number) : storage_(number) {}
   Value(bool value) : storage_(Number::boolean(value)) {}
@@ -73,14 +79,22 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
+  // Whether this value holds the last reference to an array or dictionary, whose release would go deep.
+  bool holdsLastContainer() const;
+  // Equal when neither is a container; for two containers, the sizes (and keys) agree and the pairs of
+  // elements still to compare go to `pending`.
+  bool shallowEqual(const Value& other, std::vector<std::pair<const Value*, const Value*>>& pending) const;
+
   struct Bytes {  // a host string that is not valid UTF-8
     std::string bytes;
     bool operator==(const Bytes&) const = default;
   };
-  std::variant<std::monostate, Number, std::string, Bytes, std::shared_ptr<const Array>,
-               std::shared_ptr<const Dictionary>, std::shared_ptr<const HostCallback>,
-               std::shared_ptr<const void>>
-      storage_;
+  // Containers are never changed once made; they are not const only so that the last holder can take
+  // their elements apart one level at a time.
+  using Storage = std::variant<std::monostate, Number, std::string, Bytes, std::shared_ptr<Array>,
+                               std::shared_ptr<Dictionary>, std::shared_ptr<const HostCallback>,
+                               std::shared_ptr<const void>>;
+  Storage storage_;
 };
 
 }  // namespace platform

@@ -402,7 +402,7 @@ bool Renderer::Impl::composite(UIView& view, const cairo_matrix_t& rest, const c
 
 void Renderer::Impl::addNode(UIView& view, const cairo_matrix_t& ctm, const PixelRect& clip, int target) {
   const CALayer& layer = view.layer();
-  const CGRect bounds = view.bounds();
+  const CGRect bounds{{}, view.bounds().size};  // the view's own drawing, whatever its bounds origin
   Node node;
   node.view = &view;
   node.ctm = ctm;
@@ -423,9 +423,9 @@ void Renderer::Impl::addNode(UIView& view, const cairo_matrix_t& ctm, const Pixe
 
   PixelRect childClip = clip;
   if (layer.masksToBounds) childClip = render::intersect(clip, devicePixels(ctm, bounds));
-  // Subviews see the bounds' origin at the view's top left corner.
+  // Subviews sit in the view's bounds coordinates, shifted by its bounds origin (a scroll offset).
   cairo_matrix_t inner = ctm;
-  cairo_matrix_translate(&inner, -bounds.origin.x, -bounds.origin.y);
+  cairo_matrix_translate(&inner, -view.bounds().origin.x, -view.bounds().origin.y);
 
   std::size_t index = nodes.size();
   nodes.push_back(node);

@@ -11,21 +11,22 @@ NSTimer::~NSTimer() = default;
 
 std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block) {
   auto timer = std::make_shared<NSTimer>(interval, repeats, std::move(block));
-  timer->fireDate_ = RunLoop::main().now() + timer->interval_;
+  timer->fireDate_ = RunLoop::later(RunLoop::main().nowTicks(), RunLoop::ticks(timer->interval_));
   timer->schedule();
   return timer;
 }
 
 void NSTimer::schedule() {
   // The run loop's task holds the timer strongly, as a scheduled timer is retained by its loop.
-  id_ = RunLoop::main().addTimer(fireDate_, [self = shared_from_this()] { self->fire(); });
+  id_ = RunLoop::main().addTimerAt(fireDate_, [self = shared_from_this()] { self->fire(); });
 }
 
 void NSTimer::fire() {
   if (!valid_) return;
   if (repeats_) {
     // A zero interval would spin; the platform treats it as a tiny positive one.
-    fireDate_ += std::max(interval_, 0.0001);
+    constexpr RunLoop::Ticks shortest = RunLoop::kTicksPerSecond / 10000;
+    fireDate_ = RunLoop::later(fireDate_, std::max(RunLoop::ticks(interval_), shortest));
     schedule();
   } else {
     valid_ = false;

@@ -19,7 +19,7 @@ class NSTimer : public std::enable_shared_from_this<NSTimer> {
   void invalidate();
   bool isValid() const { return valid_; }
   double timeInterval() const { return interval_; }
-  double fireDate() const { return fireDate_; }
+  double fireDate() const { return RunLoop::seconds(fireDate_); }
 
   NSTimer(double interval, bool repeats, Block block);
   ~NSTimer();
@@ -32,7 +32,7 @@ class NSTimer : public std::enable_shared_from_this<NSTimer> {
   bool repeats_;
   Block block_;
   bool valid_ = true;
-  double fireDate_ = 0;
+  RunLoop::Ticks fireDate_ = 0;
   RunLoop::TimerId id_ = 0;
 };
 

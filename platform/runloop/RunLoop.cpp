@@ -1,13 +1,16 @@
 #include "platform/runloop/RunLoop.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace platform {
 
 namespace {
-double realSeconds() {
+RunLoop::Ticks realTicks() {
   static const auto start = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 }  // namespace
 
@@ -16,18 +19,40 @@ RunLoop& RunLoop::main() {
   return loop;
 }
 
-double RunLoop::now() const { return manual_ ? manualNow_ : realSeconds(); }
+RunLoop::Ticks RunLoop::ticks(double seconds) {
+  if (std::isnan(seconds)) return 0;
+  const double scaled = std::round(seconds * kTicksPerSecond);
+  // 2^63 is exact as a double; kNever itself is not, so compare with the power of two.
+  constexpr double limit = 9223372036854775808.0;
+  if (scaled >= limit) return kNever;
+  if (scaled <= -limit) return -kNever;
+  return std::clamp(static_cast<Ticks>(scaled), -kNever, kNever);
+}
+
+RunLoop::Ticks RunLoop::later(Ticks a, Ticks b) {
+  Ticks sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kNever : -kNever;
+  return std::clamp(sum, -kNever, kNever);
+}
+
+RunLoop::Ticks RunLoop::nowTicks() const {
+  return manual_ ? manualNow_ : realTicks();
+}
 
 void RunLoop::useManualClock(double start) {
   manual_ = true;
-  manualNow_ = start;
+  manualNow_ = std::min(ticks(start), kNever - 1);
 }
 
-void RunLoop::useRealClock() { manual_ = false; }
+void RunLoop::useRealClock() {
+  manual_ = false;
+}
 
-void RunLoop::post(Task task) { tasks_.push_back(std::move(task)); }
+void RunLoop::post(Task task) {
+  tasks_.push_back(std::move(task));
+}
 
-RunLoop::TimerId RunLoop::addTimer(double fireTime, Task task) {
+RunLoop::TimerId RunLoop::addTimerAt(Ticks fireTime, Task task) {
   TimerId id = nextId_++;
   timers_.emplace(std::pair{fireTime, id}, std::move(task));
   deadlines_.emplace(id, fireTime);
@@ -41,8 +66,14 @@ void RunLoop::cancelTimer(TimerId id) {
   deadlines_.erase(it);
 }
 
+bool RunLoop::timerDue() const {
+  if (timers_.empty()) return false;
+  const Ticks deadline = timers_.begin()->first.first;
+  return deadline != kNever && deadline <= nowTicks();
+}
+
 bool RunLoop::fireDueTimer() {
-  if (timers_.empty() || timers_.begin()->first.first > now()) return false;
+  if (!timerDue()) return false;
   auto node = timers_.extract(timers_.begin());
   deadlines_.erase(node.key().second);
   node.mapped()();
@@ -63,7 +94,7 @@ void RunLoop::runOneTurn() {
 }
 
 bool RunLoop::idle() const {
-  return tasks_.empty() && (timers_.empty() || timers_.begin()->first.first > now());
+  return tasks_.empty() && !timerDue();
 }
 
 void RunLoop::runUntilIdle() {
@@ -71,7 +102,7 @@ void RunLoop::runUntilIdle() {
 }
 
 void RunLoop::advance(double seconds) {
-  double target = now() + seconds;
+  const Ticks target = std::min(later(nowTicks(), ticks(seconds)), kNever - 1);
   runUntilIdle();
   while (manual_ && !timers_.empty() && timers_.begin()->first.first <= target) {
     manualNow_ = std::max(manualNow_, timers_.begin()->first.first);
@@ -82,8 +113,8 @@ void RunLoop::advance(double seconds) {
 }
 
 double RunLoop::timeToNextTimer() const {
-  if (timers_.empty()) return -1;
-  return std::max(0.0, timers_.begin()->first.first - now());
+  if (timers_.empty() || timers_.begin()->first.first == kNever) return -1;
+  return seconds(std::max<Ticks>(0, later(timers_.begin()->first.first, -nowTicks())));
 }
 
 void RunLoop::reset() {

@@ -1,5 +1,10 @@
 #include "platform/ui/UIApplication.h"
 
+#include "platform/foundation/Random.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/UIColor.h"
+
 namespace platform {
 
 UIApplication& UIApplication::sharedApplication() {
@@ -32,6 +37,19 @@ void NSUserDefaults::setObject(Value value, std::string key) { values_[std::move
 void NSUserDefaults::removeObjectForKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
+}
+
+void resetProcessState() {
+  UIApplication::sharedApplication().setKeyWindow(nullptr);
+  // Timers and tasks may hold views; they go before anything they could still reach.
+  RunLoop::main().reset();
+  RunLoop::main().useRealClock();
+  SurveyTracking::setSink(nullptr);
+  UIScreen::mainScreen() = UIScreen();
+  UIDevice::currentDevice() = UIDevice();
+  UITraitCollection::setCurrentStyle(UIUserInterfaceStyle::Light);
+  NSUserDefaults::standardUserDefaults() = NSUserDefaults();
+  Random::useSystem();
 }
 
 }  // namespace platform

@@ -57,4 +57,9 @@ class NSUserDefaults {
   Dictionary values_;
 };
 
+// Puts every process-wide setting of the platform layer back the way a fresh process has it: no key
+// window, an empty run loop on the real clock, no tracking sink, the default screen, device and
+// appearance, empty user defaults and the system's random source.
+void resetProcessState();
+
 }  // namespace platform

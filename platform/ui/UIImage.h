@@ -2,6 +2,7 @@
 // Images: vector artwork (SVG) with a natural size in points.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -22,6 +23,9 @@ class UIImage {
   const std::string& name() const { return name_; }
   CGSize size() const { return size_; }
   const ResourceData& svg() const { return svg_; }
+  // What a button showing only this image reads to assistive technology.
+  const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
+  void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
 
   UIImage(std::string name, ResourceData svg, CGSize size) : name_(std::move(name)), svg_(svg), size_(size) {}
 
@@ -29,6 +33,7 @@ class UIImage {
   std::string name_;
   ResourceData svg_;
   CGSize size_;
+  std::optional<std::string> accessibilityLabel_;
 };
 
 }  // namespace platform

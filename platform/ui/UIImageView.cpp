@@ -21,7 +21,7 @@ void UIImageView::setImage(std::shared_ptr<UIImage> image) {
 
 CGRect UIImageView::contentExtent(UIUserInterfaceStyle, UIUserInterfaceLayoutDirection) const {
   bool drawn = image_ && image_->size().width > 0 && image_->size().height > 0 && !bounds().isEmpty();
-  return drawn ? bounds() : CGRect{};
+  return drawn ? CGRect{{}, bounds().size} : CGRect{};
 }
 
 void UIImageView::drawContent(DrawingContext& context) const {

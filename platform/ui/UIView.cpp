@@ -15,8 +15,23 @@ void UIView::setFrame(CGRect frame) {
   if (frame == frame_) return;
   bool resized = !(frame.size == frame_.size);
   frame_ = frame;
-  if (resized) setNeedsLayout();
-  else setNeedsDisplay();
+  if (resized)
+    setNeedsLayout();
+  else
+    setNeedsDisplay();
+}
+
+void UIView::setBoundsOrigin(CGPoint origin) {
+  if (origin == boundsOrigin_) return;
+  boundsOrigin_ = origin;
+  setNeedsDisplay();
+}
+
+// Where a view's own coordinate origin lies in its superview's coordinates: its frame origin less
+// its bounds origin.
+static CGPoint originInSuperview(const UIView& view) {
+  const CGPoint at = view.frame().origin, shift = view.bounds().origin;
+  return {at.x - shift.x, at.y - shift.y};
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
@@ -97,14 +112,17 @@ CALayer& UIView::layer() {
   return *layer_;
 }
 
-bool UIView::pointInside(CGPoint point, const UIEvent*) const { return CGRectContainsPoint(bounds(), point); }
+bool UIView::pointInside(CGPoint point, const UIEvent*) const {
+  return CGRectContainsPoint(bounds(), point);
+}
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
   if (!pointInside(point, event)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto child = *it;
-    CGPoint local{point.x - child->frame_.origin.x, point.y - child->frame_.origin.y};
+    const CGPoint origin = originInSuperview(*child);
+    CGPoint local{point.x - origin.x, point.y - origin.y};
     if (auto hit = child->hitTest(local, event)) return hit;
   }
   return shared_from_this();
@@ -115,18 +133,22 @@ CGPoint UIView::convertPoint(CGPoint point, const UIView* to) const {
   for (auto v = shared_from_this(); v; v = v->superview()) {
     if (v.get() == to) return point;
     if (!v->superview()) break;
-    point.x += v->frame_.origin.x;
-    point.y += v->frame_.origin.y;
+    const CGPoint origin = originInSuperview(*v);
+    point.x += origin.x;
+    point.y += origin.y;
   }
   if (!to) return point;
   for (auto v = to->shared_from_this(); v && v->superview(); v = v->superview()) {
-    point.x -= v->frame_.origin.x;
-    point.y -= v->frame_.origin.y;
+    const CGPoint origin = originInSuperview(*v);
+    point.x -= origin.x;
+    point.y -= origin.y;
   }
   return point;
 }
 
-CGRect UIView::convertRect(CGRect rect, const UIView* to) const { return {convertPoint(rect.origin, to), rect.size}; }
+CGRect UIView::convertRect(CGRect rect, const UIView* to) const {
+  return {convertPoint(rect.origin, to), rect.size};
+}
 
 void UIView::addConstraint(NSLayoutConstraint constraint) {
   usesConstraints_ = true;
@@ -134,7 +156,9 @@ void UIView::addConstraint(NSLayoutConstraint constraint) {
   setNeedsLayout();
 }
 
-double UIView::contentHuggingPriority(UILayoutConstraintAxis axis) const { return hugging_[static_cast<int>(axis)]; }
+double UIView::contentHuggingPriority(UILayoutConstraintAxis axis) const {
+  return hugging_[static_cast<int>(axis)];
+}
 
 void UIView::setContentHuggingPriority(double priority, UILayoutConstraintAxis axis) {
   hugging_[static_cast<int>(axis)] = priority;
@@ -193,13 +217,14 @@ CGRect UIView::drawingExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDi
   bool fills = (backgroundColor_ && backgroundColor_->resolvedColor(style).alpha > 0) || drawnGradient(l) ||
                (l.borderWidth > 0 && visible(l.borderColor));
   CGRect content = contentExtent(style, direction);
-  return fills ? CGRectUnion(bounds(), content) : content;
+  return fills ? CGRectUnion(CGRect{{}, bounds().size}, content) : content;
 }
 
-std::optional<CGColor> UIView::solidFill(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const {
+std::optional<CGColor> UIView::solidFill(UIUserInterfaceStyle style,
+                                         UIUserInterfaceLayoutDirection direction) const {
   const CALayer& l = layer();
-  if (!backgroundColor_ || drawnGradient(l) || (l.borderWidth > 0 && visible(l.borderColor)) || shadowShape() ||
-      !contentExtent(style, direction).isEmpty())
+  if (!backgroundColor_ || drawnGradient(l) || (l.borderWidth > 0 && visible(l.borderColor)) ||
+      shadowShape() || !contentExtent(style, direction).isEmpty())
     return std::nullopt;
   return visible(backgroundColor_->resolvedColor(style));
 }
@@ -231,7 +256,8 @@ void UIView::drawBorder(DrawingContext& context) const {
   double width = std::min({l.borderWidth.get(), size.width / 2, size.height / 2});
   cairo_set_source_rgba(cr, color->red, color->green, color->blue, color->alpha);
   addRoundedRect(cr, 0, 0, size.width, size.height, radius);
-  addRoundedRect(cr, width, width, size.width - 2 * width, size.height - 2 * width, std::max(radius - width, 0.0));
+  addRoundedRect(cr, width, width, size.width - 2 * width, size.height - 2 * width,
+                 std::max(radius - width, 0.0));
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_fill(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -252,8 +278,8 @@ void UIView::animateWithDuration(double duration, const std::function<void()>& a
   if (duration <= 0) {
     RunLoop::main().post([completion = std::move(completion)] { completion(true); });
   } else {
-    NSTimer::scheduledTimerWithTimeInterval(duration, false,
-                                            [completion = std::move(completion)](NSTimer&) { completion(true); });
+    NSTimer::scheduledTimerWithTimeInterval(
+        duration, false, [completion = std::move(completion)](NSTimer&) { completion(true); });
   }
 }
 

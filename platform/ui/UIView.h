@@ -4,12 +4,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/layout/NSLayoutConstraint.h"
+#include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/UIAccessibilityTraits.h"
 #include "platform/ui/UIColor.h"
 
 namespace platform {
@@ -34,7 +36,10 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // Geometry, in the superview's coordinates.
   CGRect frame() const { return frame_; }
   void setFrame(CGRect frame);
-  CGRect bounds() const { return {{0, 0}, frame_.size}; }
+  // The view's own coordinates: its subviews appear shifted up and left by the origin (a scroll
+  // view's content offset).
+  CGRect bounds() const { return {boundsOrigin_, frame_.size}; }
+  void setBoundsOrigin(CGPoint origin);
 
   // The tree: subviews bottom to top; the superview is held weakly.
   std::shared_ptr<UIView> superview() const { return superview_.lock(); }
@@ -132,6 +137,39 @@ class UIView : public std::enable_shared_from_this<UIView> {
   static void animateWithDuration(double duration, const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion);
 
+  // ---- Accessibility (defaults and the screen-reader model: UIAccessibility.h) ----
+  // A property that was never set answers the default of the view's class.
+  virtual bool isAccessibilityElement() const;
+  void setIsAccessibilityElement(bool element);
+  virtual std::optional<std::string> accessibilityLabel() const;
+  void setAccessibilityLabel(std::optional<std::string> label);
+  virtual std::optional<std::string> accessibilityValue() const;
+  void setAccessibilityValue(std::optional<std::string> value);
+  virtual std::optional<std::string> accessibilityHint() const;
+  void setAccessibilityHint(std::optional<std::string> hint);
+  virtual UIAccessibilityTraits accessibilityTraits() const;
+  void setAccessibilityTraits(UIAccessibilityTraits traits);
+  // In window coordinates; by default the bounds converted there, so it follows layout and scrolling.
+  virtual CGRect accessibilityFrame() const;
+  void setAccessibilityFrame(std::optional<CGRect> frame);
+  // Where activation taps, in window coordinates; by default the centre of the accessibility frame.
+  virtual CGPoint accessibilityActivationPoint() const;
+  void setAccessibilityActivationPoint(std::optional<CGPoint> point);
+  // A modal view hides its siblings, with their subtrees, from assistive technology.
+  bool accessibilityViewIsModal() const { return accessibility_.modal; }
+  void setAccessibilityViewIsModal(bool modal) { accessibility_.modal = modal; }
+  // Hides this view's whole subtree, the view included.
+  bool accessibilityElementsHidden() const { return accessibility_.elementsHidden; }
+  void setAccessibilityElementsHidden(bool hidden) { accessibility_.elementsHidden = hidden; }
+  // An explicit reading order for the elements inside this container, held weakly; absent: by position.
+  const std::optional<std::vector<std::weak_ptr<UIView>>>& accessibilityElements() const {
+    return accessibility_.elements;
+  }
+  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<UIView>>> elements) {
+    accessibility_.elements = std::move(elements);
+  }
+  // ---- end of accessibility ----
+
  protected:
   UIView();
   // The layer made for this view on first use; a view class overrides it to pick its layer class.
@@ -144,6 +182,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void notifyMovedToWindow();
 
   CGRect frame_;
+  CGPoint boundsOrigin_;
   std::weak_ptr<UIView> superview_;
   std::vector<std::shared_ptr<UIView>> subviews_;
   double alpha_ = 1;
@@ -156,6 +195,17 @@ class UIView : public std::enable_shared_from_this<UIView> {
   std::vector<NSLayoutConstraint> constraints_;
   double hugging_[2] = {UILayoutPriorityDefaultLow, UILayoutPriorityDefaultLow};
   double compression_[2] = {UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh};
+
+  struct AccessibilityProperties {
+    std::optional<bool> element;
+    std::optional<std::string> label, value, hint;
+    std::optional<UIAccessibilityTraits> traits;
+    std::optional<CGRect> frame;
+    std::optional<CGPoint> activationPoint;
+    bool modal = false;
+    bool elementsHidden = false;
+    std::optional<std::vector<std::weak_ptr<UIView>>> elements;
+  } accessibility_;
 };
 
 }  // namespace platform

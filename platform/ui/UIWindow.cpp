@@ -1,11 +1,16 @@
 #include "platform/ui/UIWindow.h"
 
-#include "platform/layout/LayoutEngine.h"
+#include <cmath>
+
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace platform {
 
-UIWindow::UIWindow(CGRect frame) { setFrame(frame); }
+UIWindow::UIWindow(CGRect frame) {
+  setFrame(frame);
+}
 
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
   return std::shared_ptr<UIWindow>(new UIWindow(frame));
@@ -30,17 +35,71 @@ void UIWindow::layoutIfNeeded() {
   needsLayout_ = false;
 }
 
-std::shared_ptr<UIView> UIWindow::sendTap(CGPoint point) {
+namespace {
+
+template <class T>
+std::shared_ptr<T> nearest(std::shared_ptr<UIView> view) {
+  for (; view; view = view->superview())
+    if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+void UIWindow::touchBegan(CGPoint point) {
+  cancelTouch();
   layoutIfNeeded();
   auto hit = hitTest(point, nullptr);
-  for (auto view = hit; view; view = view->superview()) {
-    if (auto control = std::dynamic_pointer_cast<UIControl>(view)) {
-      if (!control->isEnabled()) return nullptr;
-      control->sendTapActions();
-      return control;
-    }
+  touch_ = Touch{point, hit, nearest<UIScrollView>(hit)};
+}
+
+void UIWindow::touchMoved(CGPoint point) {
+  if (!touch_) return;
+  const CGPoint moved{point.x - touch_->start.x, point.y - touch_->start.y};
+  if (!touch_->dragging) {
+    if (std::hypot(moved.x, moved.y) <= kTapSlop) return;
+    touch_->dragging = true;
+    if (auto scrollView = touch_->scrollView.lock()) scrollView->beginDragging();
   }
-  return nullptr;
+  if (auto scrollView = touch_->scrollView.lock()) scrollView->dragBy(moved);
+}
+
+std::shared_ptr<UIView> UIWindow::touchEnded(CGPoint point) {
+  if (!touch_) return nullptr;
+  touchMoved(point);
+  const Touch touch = *touch_;
+  touch_.reset();
+  if (touch.dragging) {
+    if (auto scrollView = touch.scrollView.lock()) scrollView->endDragging();
+    return nullptr;
+  }
+  // The control must still be under the finger: the view tree may have changed while it was down.
+  layoutIfNeeded();
+  auto control = nearest<UIControl>(touch.hit.lock());
+  if (!control || control != nearest<UIControl>(hitTest(point, nullptr)) || !control->isEnabled())
+    return nullptr;
+  control->sendTapActions();
+  return control;
+}
+
+void UIWindow::cancelTouch() {
+  if (!touch_) return;
+  if (auto scrollView = touch_->scrollView.lock(); scrollView && touch_->dragging) scrollView->endDragging();
+  touch_.reset();
+}
+
+std::shared_ptr<UIView> UIWindow::sendTap(CGPoint point) {
+  touchBegan(point);
+  return touchEnded(point);
+}
+
+bool UIWindow::scrollWheel(CGPoint point, CGPoint delta) {
+  layoutIfNeeded();
+  for (auto view = hitTest(point, nullptr); view; view = view->superview())
+    if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
+        scrollView && scrollView->scrollBy(delta))
+      return true;
+  return false;
 }
 
 }  // namespace platform

@@ -2,12 +2,15 @@
 // A window: the root of a view tree, its appearance and layout direction, layout and tap delivery.
 
 #include <memory>
+#include <optional>
 
 #include "platform/ui/UIView.h"
 
 namespace platform {
 
 enum class UIUserInterfaceLayoutDirection { LeftToRight, RightToLeft };
+
+class UIScrollView;
 
 class UIWindow : public UIView {
  public:
@@ -25,10 +28,21 @@ class UIWindow : public UIView {
   void markNeedsLayout() { needsLayout_ = true; }
   bool needsLayout() const { return needsLayout_; }
 
-  // A tap at a point in window coordinates: hit testing picks the view, the nearest control at or
-  // above it receives the tap and, when enabled, runs its tap actions. Answers the control that ran
-  // its actions, or none.
+  // One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger
+  // that moves further than kTapSlop from where it went down is a drag, never a tap: it scrolls the
+  // nearest scroll view at or above that view. Otherwise, at touch up, the nearest control at or
+  // above the view receives the tap and, when enabled, runs its tap actions. touchEnded answers the
+  // control that ran its actions, or none. A touch down while a finger is down ends the earlier touch
+  // without a tap.
+  void touchBegan(CGPoint point);
+  void touchMoved(CGPoint point);
+  std::shared_ptr<UIView> touchEnded(CGPoint point);
+  // A touch down and up at one point.
   std::shared_ptr<UIView> sendTap(CGPoint point);
+  // The mouse wheel over a point: the nearest scroll view there that can move moves by `delta`
+  // points of content offset. Answers whether anything scrolled.
+  bool scrollWheel(CGPoint point, CGPoint delta);
+  static constexpr double kTapSlop = 10;
 
   // Counts changes that may need a redraw, so a renderer can skip frames where nothing happened.
   unsigned long changeCount() const { return changes_; }
@@ -40,8 +54,18 @@ class UIWindow : public UIView {
  private:
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
+  struct Touch {
+    CGPoint start;
+    std::weak_ptr<UIView> hit;
+    std::weak_ptr<UIScrollView> scrollView;
+    bool dragging = false;
+  };
+
+  void cancelTouch();
+
   bool needsLayout_ = true;
   unsigned long changes_ = 0;
+  std::optional<Touch> touch_;
 };
 
 }  // namespace platform

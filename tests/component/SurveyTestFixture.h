@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "diagnose/ProcessState.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "platform/foundation/Random.h"
 #include "platform/runloop/RunLoop.h"
@@ -24,25 +25,16 @@ class SurveyTestFixture : public ::testing::Test {
   static constexpr std::uint64_t kSeed = 20240611;
 
   void SetUp() override {
-    platform::RunLoop::main().reset();
+    resetProcessState();
     platform::RunLoop::main().useManualClock(0);
     tracking = std::make_shared<platform::RecordingTrackingSink>();
     platform::SurveyTracking::setSink(tracking);
     platform::Random::useSeed(kSeed);
-    SurveyDiagnoseData::shared() = SurveyDiagnoseData();
   }
 
   void TearDown() override {
-    platform::UIApplication::sharedApplication().setKeyWindow(nullptr);
+    resetProcessState();
     window.reset();
-    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 375, 667));
-    platform::UIDevice::currentDevice().setUserInterfaceIdiom(platform::UIUserInterfaceIdiom::Phone);
-    platform::UITraitCollection::setCurrentStyle(platform::UIUserInterfaceStyle::Light);
-    platform::NSUserDefaults::standardUserDefaults().removeObjectForKey("AppleLanguages");
-    platform::SurveyTracking::setSink(nullptr);
-    platform::Random::useSystem();
-    platform::RunLoop::main().reset();
-    SurveyDiagnoseData::shared() = SurveyDiagnoseData();
   }
 
   // The key window, with the main screen set to the same size. Style and direction are the window's,

@@ -34,6 +34,11 @@ TEST(HostScript, ParsesEachCommandAndSkipsBlankAndCommentLines) {
       {"tap-text # not a comment", Command::make(Kind::TapText, "# not a comment")},
       {"tap-text Yes\r", Command::make(Kind::TapText, "Yes")},
       {"snapshot out/a b.png", Command::make(Kind::Snapshot, "out/a b.png")},
+      {"a11y", Command::make(Kind::A11y)},
+      {"focus-next", Command::make(Kind::FocusNext)},
+      {" focus-previous ", Command::make(Kind::FocusPrevious)},
+      {"activate\r", Command::make(Kind::Activate)},
+      {"announcements", Command::make(Kind::Announcements)},
   };
   for (const auto& c : cases) {
     const auto parsed = host::parseCommand(c.line);
@@ -55,6 +60,12 @@ TEST(HostScript, RejectsLinesItCannotRun) {
       {"snapshot", "snapshot needs a file name"},
       {"open now", "open takes no arguments"},
       {"dump all", "dump takes no arguments"},
+      {"a11y 1", "a11y takes no arguments"},
+      {"focus-next 2", "focus-next takes no arguments"},
+      {"focus-previous x", "focus-previous takes no arguments"},
+      {"activate now", "activate takes no arguments"},
+      {"announcements all", "announcements takes no arguments"},
+      {"focus_next", "unknown command 'focus_next'"},
       {"tap 10", "tap needs two numbers: tap X Y"},
       {"tap 10 20 30", "tap needs two numbers: tap X Y"},
       {"tap ten 20", "tap needs two numbers: tap X Y"},
@@ -107,4 +118,26 @@ TEST_F(HostScriptRun, AnEmptyScriptDoesNothing) {
   EXPECT_EQ(run(""), 0);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "");
+}
+
+// The end panel's 2 s timer, reached by waits that add up to it, also centuries into the clock.
+TEST_F(HostScriptRun, WaitsThatAddUpToTheEndPanelsTimerReachIt) {
+  const std::string callback = "\"call\":\"host.callback\"";
+  for (const std::string before : {"", "wait 9e9\n"}) {
+    const std::string start = before + "open\ntap-text Yes\nwait 1.5\nwait 0.49\n";
+    ASSERT_EQ(run(start), 0) << err_.str();
+    EXPECT_EQ(out_.str().find(callback), std::string::npos) << before << out_.str();
+    out_.str("");
+    ASSERT_EQ(run(start + "wait 0.01\n"), 0) << err_.str();
+    EXPECT_NE(out_.str().find(callback), std::string::npos) << before << out_.str();
+    out_.str("");
+  }
+}
+
+TEST_F(HostScriptRun, AWaitBeyondTheClocksEndIsAnError) {
+  EXPECT_EQ(run("open\nwait 1e16\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 9223372036 more seconds\n");
+  err_.str("");
+  EXPECT_EQ(run("wait 9e9\nwait 9e9\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 223372036 more seconds\n");
 }

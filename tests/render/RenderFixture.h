@@ -12,6 +12,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIWindow.h"
@@ -39,14 +40,10 @@ inline std::shared_ptr<platform::UIImage> resourceImage(const std::string& name)
 class RenderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::RunLoop::main().reset();
+    platform::resetProcessState();
     platform::RunLoop::main().useManualClock(0);
-    platform::UITraitCollection::setCurrentStyle(platform::UIUserInterfaceStyle::Light);
   }
-  void TearDown() override {
-    platform::RunLoop::main().reset();
-    platform::UITraitCollection::setCurrentStyle(platform::UIUserInterfaceStyle::Light);
-  }
+  void TearDown() override { platform::resetProcessState(); }
 };
 
 // Counts pixels whose alpha exceeds `threshold` inside a pixel box.

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "diagnose/ProcessState.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyChoiceView.h"
@@ -146,8 +147,8 @@ struct Opening {
   const HostCallback* callback = nullptr;
   std::weak_ptr<UIView> popup;
   std::map<const UIView*, std::weak_ptr<UIView>> views;
-  Screen screen = Screen::Home;  // as the oracle expects it
-  double endShownAt = 0;
+  Screen screen = Screen::Home;       // as the oracle expects it
+  RunLoop::Ticks endShownAt = 0;      // the clock's own ticks, so the model sums time as the loop does
   std::optional<std::size_t> chosen;  // host position of the selected row
   int callbacks = 0;
   int results = 0;
@@ -346,7 +347,7 @@ struct Session::State {
 
   void hit(Opening& opening, Role role, const std::shared_ptr<SurveyItem>& item, std::size_t position) {
     auto& host = opening.host;
-    const double now = RunLoop::main().now();
+    const auto now = RunLoop::main().nowTicks();
     switch (role) {
       case Role::HomeAnswer: {
         const auto& name = item->eventName();
@@ -397,9 +398,10 @@ struct Session::State {
   }
 
   void timers() {
-    const double now = RunLoop::main().now();
+    const auto now = RunLoop::main().nowTicks();
+    const auto interval = RunLoop::ticks(SurveyEndView::kDisappearInterval);
     for (auto& opening : openings)
-      if (opening->screen == Screen::End && now >= opening->endShownAt + SurveyEndView::kDisappearInterval) {
+      if (opening->screen == Screen::End && now >= RunLoop::later(opening->endShownAt, interval)) {
         opening->screen = Screen::Closed;
         opening->expected.push_back({"callback", {}});
         ++coverage["timeout"];
@@ -484,11 +486,9 @@ bool shown(const UIView& view) {
 }  // namespace
 
 Session::Session(const Environment& environment) : state_(std::make_shared<State>()) {
-  auto& loop = RunLoop::main();
-  loop.reset();
-  loop.useManualClock(0);
+  DIZivadoVevadiro::resetProcessState();
+  RunLoop::main().useManualClock(0);
   Random::useSeed(environment.seed);
-  SurveyDiagnoseData::shared() = SurveyDiagnoseData();
   SurveyTracking::setSink(std::make_shared<CheckingSink>(state_));
   UIScreen::mainScreen().setBounds(CGRectMake(0, 0, environment.width, environment.height));
   UIDevice::currentDevice().setUserInterfaceIdiom(environment.tablet ? UIUserInterfaceIdiom::Pad
@@ -509,15 +509,7 @@ Session::Session(const Environment& environment) : state_(std::make_shared<State
 
 Session::~Session() {
   finish();
-  UIApplication::sharedApplication().setKeyWindow(nullptr);
-  RunLoop::main().reset();
-  SurveyTracking::setSink(nullptr);
-  SurveyDiagnoseData::shared() = SurveyDiagnoseData();
-  UIScreen::mainScreen().setBounds(CGRectMake(0, 0, 375, 667));
-  UIDevice::currentDevice().setUserInterfaceIdiom(UIUserInterfaceIdiom::Phone);
-  UITraitCollection::setCurrentStyle(UIUserInterfaceStyle::Light);
-  NSUserDefaults::standardUserDefaults().removeObjectForKey("AppleLanguages");
-  Random::useSystem();
+  DIZivadoVevadiro::resetProcessState();
 }
 
 const std::vector<std::string>& Session::finish() {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/layout/solver/Solver.h"
+#include "platform/layout/Solver.h"
 
 namespace platform::layout::testing {
 

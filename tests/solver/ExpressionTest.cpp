@@ -4,7 +4,7 @@
 #include <map>
 #include <unordered_set>
 
-#include "platform/layout/solver/Expression.h"
+#include "platform/layout/Expression.h"
 
 namespace platform::layout {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/layout/solver/Solver.h"
+#include "platform/layout/Solver.h"
 
 namespace platform::layout {
 namespace {

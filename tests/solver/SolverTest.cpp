@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/layout/solver/Solver.h"
+#include "platform/layout/Solver.h"
 
 namespace platform::layout {
 namespace {

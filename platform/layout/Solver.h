@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/layout/solver/Expression.h"
+#include "platform/layout/Expression.h"
 
 namespace platform::layout {
 

@@ -1,4 +1,4 @@
-#include "platform/layout/solver/PointerIndex.h"
+#include "platform/layout/PointerIndex.h"
 
 #include <utility>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/layout/solver/Expression.h"
+#include "platform/layout/Expression.h"
 
 namespace platform::layout::detail {
 

@@ -1,6 +1,8 @@
-#include "platform/layout/solver/Expression.h"
+#include "platform/layout/Expression.h"
 
 #include <utility>
+
+#include "platform/layout/HandleData.h"
 
 namespace platform::layout {
 
@@ -18,6 +20,13 @@ Variable::Variable() : data_(std::make_shared<Data>()) {}
 
 Variable::Variable(std::string name) : data_(std::make_shared<Data>()) {
   data_->name = std::move(name);
+}
+
+double Variable::value() const {
+  return data_->value;
+}
+const std::string& Variable::name() const {
+  return data_->name;
 }
 
 double Expression::value() const {
@@ -67,6 +76,16 @@ Expression operator/(Expression expression, double divisor) {
 Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
     : data_(std::make_shared<const Data>(
           Data{std::move(lhs -= rhs), relation, clampPriority(priority), nullptr, 0})) {}
+
+double Constraint::priority() const {
+  return data_->priority;
+}
+Relation Constraint::relation() const {
+  return data_->relation;
+}
+const Expression& Constraint::expression() const {
+  return data_->expression;
+}
 
 Constraint Constraint::withPriority(double priority) const {
   return Constraint(std::make_shared<const Data>(

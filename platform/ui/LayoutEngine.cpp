@@ -1,10 +1,10 @@
-#include "platform/layout/LayoutEngine.h"
+#include "platform/ui/LayoutEngine.h"
 
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/layout/solver/Solver.h"
+#include "platform/layout/Solver.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {

@@ -8,7 +8,6 @@
 // `a == b` between two bare variables compares identity; write `Expression(a) == b` for a constraint.
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,21 +34,15 @@ class Variable {
   Variable& operator=(const Variable&) = default;
 
   // The value written by the last Solver::updateVariables() that knew this variable.
-  double value() const { return data_->value; }
-  const std::string& name() const { return data_->name; }
+  double value() const;
+  const std::string& name() const;
   bool operator==(const Variable& other) const { return data_ == other.data_; }
   // Stable for the variable's life; usable as a map key or for ordering.
   const void* id() const { return data_.get(); }
 
  private:
   friend struct detail::SolverAccess;
-  struct Data {
-    std::string name;
-    double value = 0;
-    // The solver that owns the variable's slot, so that solver finds it without a lookup.
-    const void* owner = nullptr;
-    std::uint32_t slot = 0;
-  };
+  struct Data;  // the solver's; see HandleData.h
   std::shared_ptr<Data> data_;
 };
 
@@ -96,11 +89,11 @@ class Constraint {
   Constraint(const Constraint&) = default;
   Constraint& operator=(const Constraint&) = default;
 
-  double priority() const { return data_->priority; }
-  bool required() const { return data_->priority >= kRequired; }
-  Relation relation() const { return data_->relation; }
+  double priority() const;
+  bool required() const { return priority() >= kRequired; }
+  Relation relation() const;
   // lhs - rhs, compared with zero by relation().
-  const Expression& expression() const { return data_->expression; }
+  const Expression& expression() const;
   // The same relation under another priority: a new constraint.
   Constraint withPriority(double priority) const;
 
@@ -109,13 +102,7 @@ class Constraint {
 
  private:
   friend struct detail::SolverAccess;
-  struct Data {
-    Expression expression;
-    Relation relation;
-    double priority;
-    mutable const void* owner = nullptr;  // as for Variable
-    mutable std::uint32_t slot = 0;
-  };
+  struct Data;  // the solver's; see HandleData.h
   explicit Constraint(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   std::shared_ptr<const Data> data_;
 };

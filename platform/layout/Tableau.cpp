@@ -1,4 +1,4 @@
-#include "platform/layout/solver/Tableau.h"
+#include "platform/layout/Tableau.h"
 
 #include <algorithm>
 #include <limits>

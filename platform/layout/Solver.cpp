@@ -1,4 +1,4 @@
-#include "platform/layout/solver/Solver.h"
+#include "platform/layout/Solver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/layout/solver/PointerIndex.h"
-#include "platform/layout/solver/Tableau.h"
+#include "platform/layout/HandleData.h"
+#include "platform/layout/PointerIndex.h"
+#include "platform/layout/Tableau.h"
 
 namespace platform::layout {
 

@@ -1,0 +1,28 @@
+#pragma once
+// What a variable or constraint handle holds. Internal to the solver: the solver keeps its slot for a
+// handle inside the handle, which spares it a hash lookup per term on large systems.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/layout/Expression.h"
+
+namespace platform::layout {
+
+struct Variable::Data {
+  std::string name;
+  double value = 0;
+  // The solver that owns the variable's slot, so that solver finds it without a lookup.
+  const void* owner = nullptr;
+  std::uint32_t slot = 0;
+};
+
+struct Constraint::Data {
+  Expression expression;
+  Relation relation;
+  double priority;
+  mutable const void* owner = nullptr;  // as for Variable
+  mutable std::uint32_t slot = 0;
+};
+
+}  // namespace platform::layout

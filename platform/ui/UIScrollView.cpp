@@ -1,0 +1,127 @@
+#include "platform/ui/UIScrollView.h"
+
+#include <algorithm>
+
+#include "platform/runloop/NSTimer.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kIndicatorWidth = 3;
+constexpr double kIndicatorInset = 2;
+constexpr double kIndicatorMinimumLength = 16;
+
+}  // namespace
+
+std::shared_ptr<UIScrollView> UIScrollView::create() {
+  return std::shared_ptr<UIScrollView>(new UIScrollView());
+}
+
+UIScrollView::UIScrollView() {
+  layer().masksToBounds = true;
+}
+
+UIScrollView::~UIScrollView() {
+  if (hideTimer_) hideTimer_->invalidate();
+}
+
+CGSize UIScrollView::contentSize() const {
+  CGSize size;
+  for (const auto& child : subviews()) {
+    if (child == indicator_) continue;
+    const CGRect f = child->frame();
+    size.width = std::max(size.width, f.maxX());
+    size.height = std::max(size.height, f.maxY());
+  }
+  return size;
+}
+
+CGPoint UIScrollView::maximumContentOffset() const {
+  const CGSize content = contentSize(), visible = bounds().size;
+  return {std::max(0.0, content.width - visible.width), std::max(0.0, content.height - visible.height)};
+}
+
+void UIScrollView::setContentOffset(CGPoint offset) {
+  const CGPoint most = maximumContentOffset();
+  setBoundsOrigin({std::clamp(offset.x, 0.0, most.x), std::clamp(offset.y, 0.0, most.y)});
+  placeIndicator();
+}
+
+void UIScrollView::beginDragging() {
+  dragging_ = true;
+  dragStart_ = contentOffset();
+  showIndicator();
+}
+
+void UIScrollView::dragBy(CGPoint translation) {
+  if (!dragging_) return;
+  setContentOffset({dragStart_.x - translation.x, dragStart_.y - translation.y});
+}
+
+void UIScrollView::endDragging() {
+  if (!dragging_) return;
+  dragging_ = false;
+  hideIndicatorLater();
+}
+
+bool UIScrollView::scrollBy(CGPoint delta) {
+  const CGPoint before = contentOffset();
+  setContentOffset({before.x + delta.x, before.y + delta.y});
+  if (contentOffset() == before) return false;
+  showIndicator();
+  if (!dragging_) hideIndicatorLater();
+  return true;
+}
+
+void UIScrollView::layoutSubviews() {
+  // The content may have shrunk since it was scrolled.
+  setContentOffset(contentOffset());
+}
+
+void UIScrollView::showIndicator() {
+  if (maximumContentOffset().y <= 0) return;
+  if (hideTimer_) {
+    hideTimer_->invalidate();
+    hideTimer_.reset();
+  }
+  if (!indicator_) {
+    indicator_ = UIView::create();
+    indicator_->setUserInteractionEnabled(false);
+    indicator_->setBackgroundColor(
+        UIColor::dynamic(colorFromHex(0x000000, 0.35), colorFromHex(0xFFFFFF, 0.45)));
+    indicator_->layer().cornerRadius = kIndicatorWidth / 2;
+  }
+  // Above the content, whatever was added since.
+  if (subviews().empty() || subviews().back() != indicator_) addSubview(indicator_);
+  indicator_->setHidden(false);
+  placeIndicator();
+}
+
+// Along the right edge of what is visible; its length and place tell the visible part of the content.
+void UIScrollView::placeIndicator() {
+  if (!indicator_ || indicator_->isHidden()) return;
+  const CGRect visible = bounds();
+  const double content = std::max(contentSize().height, visible.height());
+  const double track = std::max(0.0, visible.height() - 2 * kIndicatorInset);
+  const double length =
+      std::min(track, std::max(kIndicatorMinimumLength, track * visible.height() / content));
+  const double most = maximumContentOffset().y;
+  const double along = most > 0 ? (track - length) * visible.origin.y / most : 0;
+  indicator_->setFrame(CGRectMake(visible.maxX() - kIndicatorInset - kIndicatorWidth,
+                                  visible.minY() + kIndicatorInset + along, kIndicatorWidth, length));
+}
+
+void UIScrollView::hideIndicatorLater() {
+  if (!indicator_ || indicator_->isHidden()) return;
+  if (hideTimer_) hideTimer_->invalidate();
+  hideTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+      kIndicatorHideDelay, false, [weak = std::weak_ptr<UIView>(weak_from_this())](NSTimer&) {
+        auto self = std::static_pointer_cast<UIScrollView>(weak.lock());
+        if (!self) return;
+        self->hideTimer_.reset();
+        if (self->indicator_) self->indicator_->setHidden(true);
+      });
+}
+
+}  // namespace platform

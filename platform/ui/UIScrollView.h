@@ -1,0 +1,55 @@
+#pragma once
+// A view whose content may be larger than itself: it shows the part at its content offset, clipped to
+// its bounds, and a finger or the mouse wheel moves the content between its ends.
+
+#include <memory>
+
+#include "platform/ui/UIView.h"
+
+namespace platform {
+
+class NSTimer;
+
+class UIScrollView : public UIView {
+ public:
+  static std::shared_ptr<UIScrollView> create();
+  ~UIScrollView() override;
+
+  // How far the content is scrolled: the bounds origin. Setting it keeps it between the ends.
+  CGPoint contentOffset() const { return bounds().origin; }
+  void setContentOffset(CGPoint offset);
+  // The extent of the subviews as layout placed them, measured from the scroll view's origin.
+  CGSize contentSize() const;
+  // The largest offset on each axis; zero where the content fits.
+  CGPoint maximumContentOffset() const;
+
+  // A finger that moved far enough to scroll. The translation is the finger's movement since the
+  // drag began; the content follows it and stops at its ends.
+  void beginDragging();
+  void dragBy(CGPoint translation);
+  void endDragging();
+  bool isDragging() const { return dragging_; }
+  // The wheel: moves the content offset by these points. Answers whether the offset changed.
+  bool scrollBy(CGPoint delta);
+
+  // Shown while the content moves, hidden a moment after it stops. Absent until the first scroll.
+  const std::shared_ptr<UIView>& scrollIndicator() const { return indicator_; }
+  static constexpr double kIndicatorHideDelay = 0.5;
+
+  void layoutSubviews() override;
+
+ protected:
+  UIScrollView();
+
+ private:
+  void showIndicator();
+  void placeIndicator();
+  void hideIndicatorLater();
+
+  bool dragging_ = false;
+  CGPoint dragStart_;
+  std::shared_ptr<UIView> indicator_;
+  std::shared_ptr<NSTimer> hideTimer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+// Inputs of a size or shape no real host sends: the program answers each with one clear error line
+// and status 2, or runs them, but never crashes, hangs or reads without end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "HostRun.h"
+#include "host/Parameters.h"
+#include "platform/foundation/Json.h"
+
+namespace {
+
+// `depth` arrays (or objects under "a") around 1.
+std::string nestedJson(std::size_t depth, bool objects) {
+  std::string json;
+  json.reserve(depth * 6 + 1);
+  for (std::size_t i = 0; i < depth; ++i) json += objects ? "{\"a\":" : "[";
+  json += '1';
+  json.append(depth, objects ? '}' : ']');
+  return json;
+}
+
+// Levels of single-element arrays or single-entry dictionaries, walked without recursion.
+std::size_t depthOf(const platform::Value& value) {
+  std::size_t depth = 0;
+  for (const platform::Value* level = &value;; ++depth) {
+    if (const auto array = level->array(); array && array->size() == 1) {
+      level = &array->front();
+    } else if (const auto dictionary = level->dictionary(); dictionary && dictionary->size() == 1) {
+      level = &dictionary->begin()->second;
+    } else {
+      return depth;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(HostBoundedInput, ContentNestedAMillionDeepIsReadWithoutRecursion) {
+  const auto dir = outputFolder("bounded");
+  constexpr std::size_t kDepth = 1'000'000;
+  std::string error;
+  const auto arrays = host::readJsonFile(writeFile(dir + "/arrays.json", nestedJson(kDepth, false)), error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(depthOf(arrays), kDepth);
+
+  // The whole program: the survey opens with the deep value beside the example's texts, and closes.
+  const auto objects =
+      writeFile(dir + "/objects.json", "{\"extra\":" + nestedJson(kDepth - 1, true) + "," +
+                                           platform::toJson(host::exampleContent()).substr(1));
+  const auto run = runHostWith({"--content", objects, "--script", "-"}, "open\ntap-text Yes\nwait 3\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("host.callback"), std::string::npos);
+
+  // One level more is refused while parsing.
+  const auto deeper = writeFile(dir + "/deeper.json", nestedJson(kDepth + 1, false));
+  EXPECT_EQ(runHostWith({"--content", deeper, "--script", "-"}, "open\n").err,
+            "survey-host: --content: '" + deeper + "' nests deeper than 1000000 levels\n");
+}
+
+TEST(HostBoundedInput, OversizedContentIsRefusedWithoutReadingItWhole) {
+  const auto dir = outputFolder("bounded");
+  const auto large = dir + "/large.json";
+  { std::ofstream(large).put('['); }
+  std::filesystem::resize_file(large, (std::size_t{64} << 20) + 1);  // sparse: 64 MiB and one byte
+  for (const auto& path : {large, std::string("/dev/zero")}) {
+    const auto run = runHostWith({"--content", path, "--script", "-"}, "open\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "survey-host: --content: '" + path + "' is larger than 64 MiB\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(HostBoundedInput, ScriptLinesOverOneMebibyteAreRefused) {
+  const std::string longLine(std::size_t{1} << 20, 'x');
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, err;
+  };
+  const Case cases[] = {
+      {{"--script", "-"},
+       "open\n" + longLine + "x\n",
+       "survey-host: line 2: longer than 1 MiB: '" + std::string(80, 'x') + "...'\n"},
+      {{"--script", "/dev/zero"},
+       "",
+       "survey-host: line 1: longer than 1 MiB: '" + std::string(80, '\0') + "...'\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = runHostWith(c.arguments, c.input);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // A line of exactly 1 MiB is still read; this one is a comment.
+  const auto run = runHostWith({"--script", "-"}, "#" + longLine.substr(1) + "\nopen\n");
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
+}
+
+TEST(HostBoundedInput, ErrorsQuoteAtMostEightyCharacters) {
+  // Characters, not bytes: a cut never splits a character.
+  const std::string arabic = "\xd8\xae";
+  std::string word;
+  for (int i = 0; i < 5000; ++i) word += arabic;
+  std::string first80;
+  for (int i = 0; i < 80; ++i) first80 += arabic;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, err;
+  };
+  const Case cases[] = {
+      {{"--script", "-"}, word + "\n", "survey-host: line 1: unknown command '" + first80 + "...'\n"},
+      {{"--script", "-"},
+       "open\ntap-text " + word + "\n",
+       "survey-host: line 2: no visible view shows the text '" + first80 + "...'\n"},
+      {{"--scale", word}, "", "survey-host: --scale: expected 1, 2 or 3, not '" + first80 + "...'\n"},
+      {{"--script", "-"},
+       std::string(80, 'y') + "\n",
+       "survey-host: line 1: unknown command '" + std::string(80, 'y') + "'\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = runHostWith(c.arguments, c.input);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(HostBoundedInput, ScreensLargerThan4096PointsASideAreRefused) {
+  for (const std::string screen : {"4097x667", "375x4097", "1e9x1e9"}) {
+    const auto run = runHostWith({"--screen", screen, "--script", "-"}, "open\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "survey-host: --screen: expected at most 4096 points a side, not '" + screen + "'\n");
+  }
+  const auto run = runHostWith({"--screen", "4096x4096", "--scale", "1", "--script", "-"}, "open\ndump\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+}

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIAccessibility.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+namespace {
+
+class AccessibilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunLoop::main().reset();
+    RunLoop::main().useManualClock(0);
+    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  }
+  void TearDown() override { RunLoop::main().reset(); }
+
+  template <class View>
+  std::shared_ptr<View> place(std::shared_ptr<View> view, const std::shared_ptr<UIView>& parent,
+                              CGRect frame) {
+    view->setFrame(frame);
+    parent->addSubview(view);
+    return view;
+  }
+  std::shared_ptr<UILabel> label(const std::shared_ptr<UIView>& parent, CGRect frame,
+                                 const std::string& text) {
+    auto view = place(UILabel::create(), parent, frame);
+    view->setText(text);
+    return view;
+  }
+  std::shared_ptr<UIView> box(const std::shared_ptr<UIView>& parent, CGRect frame) {
+    return place(UIView::create(), parent, frame);
+  }
+
+  std::vector<std::string> labels(
+      UIUserInterfaceLayoutDirection direction = UIUserInterfaceLayoutDirection::LeftToRight) {
+    std::vector<std::string> result;
+    for (const auto& element : accessibilityElementsInReadingOrder(*window, direction))
+      result.push_back(element.label.value_or("<none>"));
+    return result;
+  }
+
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(AccessibilityTest, ViewsHaveThePlatformDefaults) {
+  auto picture = std::make_shared<UIImage>("picture", ResourceData{}, CGSize{10, 10});
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<UIView>()> make;
+    bool element;
+    std::optional<std::string> label;
+    std::vector<std::string> traits;
+  };
+  const Case cases[] = {
+      {"plain view", [] { return UIView::create(); }, false, std::nullopt, {}},
+      {"label with text",
+       [] {
+         auto v = UILabel::create();
+         v->setText("Hello");
+         return v;
+       },
+       true,
+       "Hello",
+       {"staticText"}},
+      {"label with attributed text",
+       [] {
+         auto v = UILabel::create();
+         auto text = std::make_shared<NSMutableAttributedString>("Bold part");
+         v->setAttributedText(text);
+         return v;
+       },
+       true,
+       "Bold part",
+       {"staticText"}},
+      {"empty label",
+       [] {
+         auto v = UILabel::create();
+         v->setText("");
+         return v;
+       },
+       false,
+       std::nullopt,
+       {"staticText"}},
+      {"button with title",
+       [] {
+         auto v = UIButton::buttonWithType();
+         v->setTitle("Send");
+         return v;
+       },
+       true,
+       "Send",
+       {"button"}},
+      {"disabled button",
+       [] {
+         auto v = UIButton::buttonWithType();
+         v->setTitle("Send");
+         v->setEnabled(false);
+         return v;
+       },
+       true,
+       "Send",
+       {"button", "notEnabled"}},
+      {"button with an image only: the image's label",
+       [picture] {
+         picture->setAccessibilityLabel("Picture");
+         auto v = UIButton::buttonWithType();
+         v->setImage(picture);
+         return v;
+       },
+       true,
+       "Picture",
+       {"button"}},
+      {"button with an empty title reads its image",
+       [picture] {
+         auto v = UIButton::buttonWithType();
+         v->setTitle("");
+         v->setImage(picture);
+         return v;
+       },
+       true,
+       "Picture",
+       {"button"}},
+      {"button without title or image",
+       [] { return UIButton::buttonWithType(); },
+       true,
+       std::nullopt,
+       {"button"}},
+      {"image view", [picture] { return UIImageView::create(picture); }, false, std::nullopt, {"image"}},
+      {"image view with a label",
+       [picture] {
+         auto v = UIImageView::create(picture);
+         v->setAccessibilityLabel("Logo");
+         return v;
+       },
+       true,
+       "Logo",
+       {"image"}},
+      {"explicit traits stay, the disabled state is added",
+       [] {
+         auto v = UIButton::buttonWithType();
+         v->setAccessibilityTraits(UIAccessibilityTraitHeader);
+         v->setEnabled(false);
+         return v;
+       },
+       true,
+       std::nullopt,
+       {"header", "notEnabled"}},
+      {"view made an element",
+       [] {
+         auto v = UIView::create();
+         v->setIsAccessibilityElement(true);
+         v->setAccessibilityLabel("Row");
+         return v;
+       },
+       true,
+       "Row",
+       {}},
+      {"label made no element",
+       [] {
+         auto v = UILabel::create();
+         v->setText("Hidden");
+         v->setIsAccessibilityElement(false);
+         return v;
+       },
+       false,
+       "Hidden",
+       {"staticText"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto view = c.make();
+    EXPECT_EQ(view->isAccessibilityElement(), c.element);
+    EXPECT_EQ(view->accessibilityLabel(), c.label);
+    EXPECT_EQ(accessibilityTraitNames(view->accessibilityTraits()), c.traits);
+    EXPECT_EQ(view->accessibilityValue(), std::nullopt);
+    EXPECT_EQ(view->accessibilityHint(), std::nullopt);
+  }
+}
+
+TEST_F(AccessibilityTest, TheFrameIsTheBoundsInWindowCoordinatesAndActivationItsCentre) {
+  auto outer = box(window, CGRectMake(10, 20, 200, 200));
+  auto inner = label(outer, CGRectMake(5, 6, 40, 10), "x");
+  EXPECT_EQ(inner->accessibilityFrame(), CGRectMake(15, 26, 40, 10));
+  EXPECT_EQ(inner->accessibilityActivationPoint(), (CGPoint{35, 31}));
+  inner->setAccessibilityFrame(CGRectMake(0, 0, 10, 10));
+  EXPECT_EQ(inner->accessibilityActivationPoint(), (CGPoint{5, 5}));
+  inner->setAccessibilityActivationPoint(CGPoint{1, 2});
+  EXPECT_EQ(inner->accessibilityActivationPoint(), (CGPoint{1, 2}));
+}
+
+TEST_F(AccessibilityTest, UnreachableSubtreesAreSkipped) {
+  struct Case {
+    const char* what;
+    void (*change)(UIView&);
+  } cases[] = {
+      {"hidden", [](UIView& v) { v.setHidden(true); }},
+      {"alpha below 0.01", [](UIView& v) { v.setAlpha(0.009); }},
+      {"elements hidden", [](UIView& v) { v.setAccessibilityElementsHidden(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+    auto container = box(window, CGRectMake(0, 0, 300, 300));
+    label(container, CGRectMake(0, 0, 50, 20), "inside");
+    label(window, CGRectMake(0, 400, 50, 20), "outside");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"inside", "outside"}));
+    c.change(*container);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"outside"}));
+  }
+  // Faint but not transparent is still read; user interaction plays no part.
+  window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  auto faint = label(window, CGRectMake(0, 0, 50, 20), "faint");
+  faint->setAlpha(0.01);
+  faint->setUserInteractionEnabled(false);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"faint"}));
+}
+
+TEST_F(AccessibilityTest, AnElementHidesItsSubtree) {
+  auto button = place(UIButton::buttonWithType(), window, CGRectMake(0, 0, 200, 40));
+  button->setTitle("Yes");
+  label(button, CGRectMake(0, 0, 50, 20), "decoration");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Yes"}));
+}
+
+TEST_F(AccessibilityTest, AModalViewHidesItsSiblingsWithTheirSubtrees) {
+  auto below = box(window, CGRectMake(0, 0, 375, 667));
+  label(below, CGRectMake(0, 0, 100, 20), "host title");
+  auto modal = box(window, CGRectMake(0, 0, 375, 667));
+  label(modal, CGRectMake(0, 300, 100, 20), "question");
+  auto above = box(window, CGRectMake(0, 0, 375, 100));
+  label(above, CGRectMake(0, 10, 100, 20), "banner");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"host title", "banner", "question"}));
+  modal->setAccessibilityViewIsModal(true);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"question"}));
+  // Once the modal view goes out of sight, what it hid is back.
+  modal->setAlpha(0);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"host title", "banner"}));
+}
+
+TEST_F(AccessibilityTest, ReadingOrderIsByRowsThenLeadingToTrailing) {
+  // Added in a scrambled order; the two on the middle row differ a little in height and top.
+  label(window, CGRectMake(200, 100, 80, 30), "row 2 right");
+  label(window, CGRectMake(10, 300, 80, 20), "row 3");
+  label(window, CGRectMake(10, 104, 80, 20), "row 2 left");
+  label(window, CGRectMake(100, 10, 80, 20), "row 1");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"row 1", "row 2 left", "row 2 right", "row 3"}));
+  EXPECT_EQ(labels(UIUserInterfaceLayoutDirection::RightToLeft),
+            (std::vector<std::string>{"row 1", "row 2 right", "row 2 left", "row 3"}));
+}
+
+TEST_F(AccessibilityTest, FramesComeFromTheWindowCoordinatesOfNestedViews) {
+  // The second container sits higher on screen though its child's own frame is lower.
+  auto first = box(window, CGRectMake(0, 300, 375, 100));
+  label(first, CGRectMake(0, 0, 50, 20), "lower");
+  auto second = box(window, CGRectMake(0, 0, 375, 100));
+  label(second, CGRectMake(0, 50, 50, 20), "higher");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"higher", "lower"}));
+  const auto elements =
+      accessibilityElementsInReadingOrder(*window, UIUserInterfaceLayoutDirection::LeftToRight);
+  EXPECT_EQ(elements[0].frame, CGRectMake(0, 50, 50, 20));
+}
+
+TEST_F(AccessibilityTest, AContainerWithExplicitElementsKeepsTheirOrder) {
+  auto container = box(window, CGRectMake(0, 100, 375, 200));
+  auto a = label(container, CGRectMake(0, 0, 50, 20), "a");
+  auto b = label(container, CGRectMake(0, 50, 50, 20), "b");
+  auto c = label(container, CGRectMake(0, 100, 50, 20), "c");
+  label(window, CGRectMake(0, 0, 50, 20), "above");
+  label(window, CGRectMake(0, 400, 50, 20), "below");
+  auto stranger = label(window, CGRectMake(0, 500, 50, 20), "stranger");
+  // Views outside the container are not its elements; unreachable ones are skipped.
+  b->setHidden(true);
+  container->setAccessibilityElements(std::vector<std::weak_ptr<UIView>>{c, b, stranger, a});
+  EXPECT_EQ(labels(), (std::vector<std::string>{"above", "c", "a", "below", "stranger"}));
+}
+
+TEST_F(AccessibilityTest, TheScreenReaderMovesFocusWithinTheElements) {
+  ScreenReader reader(window);
+  label(window, CGRectMake(0, 0, 50, 20), "one");
+  label(window, CGRectMake(0, 50, 50, 20), "two");
+  EXPECT_EQ(reader.focusedIndex(), std::nullopt);
+  EXPECT_TRUE(reader.focusNext());
+  EXPECT_EQ(reader.focusedIndex(), 0u);
+  EXPECT_TRUE(reader.focusNext());
+  EXPECT_FALSE(reader.focusNext());  // the end: focus stays
+  EXPECT_EQ(reader.focusedIndex(), 1u);
+  EXPECT_TRUE(reader.focusPrevious());
+  EXPECT_FALSE(reader.focusPrevious());
+  EXPECT_EQ(reader.focusedIndex(), 0u);
+  // A focused view that leaves the screen takes the focus with it; the next move starts over.
+  reader.focusedView()->removeFromSuperview();
+  EXPECT_EQ(reader.focusedIndex(), std::nullopt);
+  EXPECT_TRUE(reader.focusPrevious());
+  EXPECT_EQ(reader.focusedView()->accessibilityLabel(), "two");
+}
+
+TEST_F(AccessibilityTest, ActivationTapsTheFocusedElementsActivationPoint) {
+  ScreenReader reader(window);
+  EXPECT_FALSE(reader.activate());
+  int taps = 0;
+  auto button = place(UIButton::buttonWithType(), window, CGRectMake(100, 100, 80, 40));
+  button->setTitle("Go");
+  button->addTapAction([&] { ++taps; });
+  reader.focusNext();
+  EXPECT_TRUE(reader.activate());
+  EXPECT_EQ(taps, 1);
+  // The tap goes through hit testing, so a view on top takes it.
+  auto cover = box(window, CGRectMake(100, 100, 80, 40));
+  cover->setAccessibilityElementsHidden(true);
+  EXPECT_TRUE(reader.activate());
+  EXPECT_EQ(taps, 1);
+  button->setAccessibilityActivationPoint(CGPoint{179, 139});
+  cover->setFrame(CGRectMake(100, 100, 40, 40));
+  EXPECT_TRUE(reader.activate());
+  EXPECT_EQ(taps, 2);
+}
+
+TEST_F(AccessibilityTest, NotificationsReachTheRunningScreenReader) {
+  EXPECT_FALSE(UIAccessibilityIsVoiceOverRunning());
+  // Nobody listens: nothing happens.
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("lost"));
+  ScreenReader reader(window);
+  EXPECT_TRUE(UIAccessibilityIsVoiceOverRunning());
+  auto first = label(window, CGRectMake(0, 0, 50, 20), "first");
+  auto second = label(window, CGRectMake(0, 50, 50, 20), "second");
+
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, second);
+  EXPECT_EQ(reader.focusedView(), second);
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  EXPECT_EQ(reader.focusedView(), first);
+  // An element that cannot be reached gives the first one.
+  auto hidden = label(window, CGRectMake(0, 100, 50, 20), "hidden");
+  hidden->setHidden(true);
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, hidden);
+  EXPECT_EQ(reader.focusedView(), first);
+  // Posted before the screen it names is laid out: settled when focus is next read.
+  auto later = UILabel::create();
+  later->setText("later");
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, later);
+  window->addSubview(later);
+  later->setFrame(CGRectMake(0, 200, 50, 20));
+  EXPECT_EQ(reader.focusedView(), later);
+
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("one"));
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("two"));
+  EXPECT_EQ(reader.takeAnnouncements(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(reader.takeAnnouncements().empty());
+  {
+    // The latest reader started is the one running.
+    ScreenReader other(window);
+    UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("other"));
+    EXPECT_EQ(other.takeAnnouncements(), (std::vector<std::string>{"other"}));
+  }
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("back"));
+  EXPECT_EQ(reader.takeAnnouncements(), (std::vector<std::string>{"back"}));
+}
+
+}  // namespace
+}  // namespace platform
