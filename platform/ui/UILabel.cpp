@@ -93,10 +93,8 @@ void UILabel::setText(std::optional<std::string> text) {
 
 void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString> text) {
   attributedText_ = std::move(text);
-  if (attributedText_)
-    text_ = attributedText_->string();
-  else
-    text_.reset();
+  if (attributedText_) text_ = attributedText_->string();
+  else text_.reset();
   textChanged();
 }
 
@@ -184,8 +182,7 @@ double UILabel::searchFittingScale(double width) const {
   double lowest = std::max(minimumScaleFactor_, kSmallestScale);
   auto fits = [&](double scale) {
     if (numberOfLines_ == 1) {
-      LayoutRef ref{
-          createLabelLayout(measureContext(), *this, std::nullopt, scale, UIUserInterfaceStyle::Light)};
+      LayoutRef ref{createLabelLayout(measureContext(), *this, std::nullopt, scale, UIUserInterfaceStyle::Light)};
       return layoutSize(ref.layout).width <= width + 0.01;
     }
     LayoutRef ref{createLabelLayout(measureContext(), *this, width, scale, UIUserInterfaceStyle::Light)};
