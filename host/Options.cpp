@@ -209,7 +209,8 @@ std::string makeUsage() {
     text.append(left).append(spec.help).append("\n");
   }
   text +=
-      "With none of --script, --headless and --gallery: a window (click = tap; d dark, r reopen, q quit).\n"
+      "With none of --script, --headless and --gallery: a window (click = tap, drag or wheel = scroll;\n"
+      "Tab, Shift-Tab move the screen reader's focus, Enter or Space activates; d dark, r reopen, q quit).\n"
       "\n"
       "Script commands, one a line (# starts a comment; TEXT and NAME are the rest of the line):\n"
       "  open                  show the survey through the router\n"

@@ -32,7 +32,15 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
       options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft : UIUserInterfaceLayoutDirection::LeftToRight;
   window.languages = options.languages.value_or(std::vector<std::string>());
   window_ = makeKeyWindow(window);
-  if (resultScreen) window_->addSubview(makeResultScreen(window_->bounds()));
+  if (resultScreen) {
+    window_->addSubview(makeResultScreen(window_->bounds()));
+  } else {
+    // Snapshots draw the stand-in host screen behind the popup from a window of its own.
+    backdrop_ = UIWindow::create(window_->bounds());
+    backdrop_->setUserInterfaceStyle(window.style);
+    backdrop_->setLayoutDirection(window.direction);
+    backdrop_->addSubview(makeResultScreen(backdrop_->bounds()));
+  }
   screenReader_ = std::make_unique<ScreenReader>(window_);
 }
 
@@ -40,6 +48,7 @@ Session::~Session() {
   DIZivadoVevadiro::resetProcessState();
   screenReader_.reset();
   window_.reset();
+  backdrop_.reset();
 }
 
 void Session::open() const {
