@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -139,4 +140,28 @@ TEST(HostParameters, ContentTheSurveyCannotReadIsReportedOnStandardError) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "survey-host: warning: content key \"homeTitel\" is not one the survey reads\n");
   EXPECT_EQ(run.out.find("warning"), std::string::npos);
+}
+
+TEST(HostParameters, EverySampleContentFileLoadsAndCanBeAnswered) {
+  const auto dir = std::filesystem::path(DZ_TEST_SOURCE_DIR) / ".." / "examples" / "content";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    ++files;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    std::string error;
+    const auto content = host::readJsonFile(path, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(content.dictionary()->size(), 15u) << "every key, so each sample shows all of them";
+    EXPECT_TRUE(host::contentWarnings(content).empty());
+    const std::string yes = *find(content, "homeYesOption")->text();
+    const auto run =
+        runHostWith({"--content", path, "--script", "-"}, "open\nwait 0.5\ntap-text " + yes + "\nwait 3\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\"string1\":\"" + yes + "\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"call\":\"host.callback\""), std::string::npos) << run.out;
+  }
+  EXPECT_GE(files, 4) << "English, Arabic, Chinese and very long texts";
 }
