@@ -78,7 +78,9 @@ struct GalleryRun {
   const char* title;
   double width, height;
   bool dark, tablet, rtl;
-  enum class Texts { Options, Arabic, Long } texts;
+  enum class Texts { Options, Arabic, Long, ManyOptions, Emoji } texts;
+  // Also shows the follow-up question with its options scrolled.
+  bool scrolls = false;
 };
 
 constexpr GalleryRun kGalleryRuns[] = {
@@ -94,10 +96,14 @@ constexpr GalleryRun kGalleryRuns[] = {
     {"rtl-arabic-dark", "Right to left, Arabic, dark", 375, 667, true, false, true,
      GalleryRun::Texts::Arabic},
     {"long-texts", "Very long texts", 375, 667, false, false, false, GalleryRun::Texts::Long},
+    {"many-options", "Twenty long options, 320 points", 320, 568, false, false, false,
+     GalleryRun::Texts::ManyOptions, true},
+    {"emoji", "Emoji in the texts", 375, 667, false, false, false, GalleryRun::Texts::Emoji},
 };
 
 constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"2-follow-up", "Follow-up"},
+                                            {"2-follow-up-scrolled", "Follow-up, scrolled"},
                                             {"3-follow-up-chosen", "Option chosen"},
                                             {"4-end", "End"}};
 
@@ -112,6 +118,16 @@ bool writePage(const std::string& dir, const char* name, const std::string& text
   return false;
 }
 
+constexpr std::size_t kScrolledScreen = 2;
+
+// Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
+void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
+  const platform::CGPoint low{window.width / 2, window.height / 2 + 100},
+      high{window.width / 2, window.height / 2 - 100};
+  for (int stroke = 0; stroke < 2; ++stroke)
+    steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
+}
+
 void writeIndex(const std::string& dir, double scale, std::ostream& index) {
   index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
            "<style>body{font:14px sans-serif;margin:24px;background:#eee}table{border-spacing:16px}"
@@ -123,6 +139,10 @@ void writeIndex(const std::string& dir, double scale, std::ostream& index) {
   for (const auto& run : kGalleryRuns) {
     index << "<tr><th>" << run.title << "</th>";
     for (const auto& screen : kScreenTitles) {
+      if (&screen == &kScreenTitles[kScrolledScreen] && !run.scrolls) {
+        index << "<td></td>";
+        continue;
+      }
       const std::string file = std::string(run.name) + "-" + screen[0] + ".png";
       index << "<td><img src=\"" << file << "\" width=\"" << run.width << "\" alt=\"" << file << "\">" << file
             << "</td>";
@@ -152,25 +172,31 @@ FlowTexts flowTexts(const Value& parameters) {
   return texts;
 }
 
-std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix) {
-  const auto snapshot = [&](const char* screen) {
-    return step(Command::make(Command::Kind::Snapshot, pathPrefix + screen + ".png"));
+std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
+                                 std::optional<platform::CGSize> scrollIn) {
+  const auto snapshot = [&](std::size_t screen) {
+    return step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
   };
-  return {
-      step(Command::make(Command::Kind::Open)),
-      wait(kSettle),
-      snapshot(kScreenTitles[0][0]),
-      tapText(texts.no, "homeNoOption"),
-      wait(kSettle),
-      snapshot(kScreenTitles[1][0]),
-      tapText(texts.option, "noPanelOption"),
-      snapshot(kScreenTitles[2][0]),
-      tapText(texts.submit, "submitText"),
-      wait(kSettle),
-      snapshot(kScreenTitles[3][0]),
-      // The end panel closes itself, which ends with the host's callback.
-      wait(2),
+  std::vector<FlowStep> steps{
+      step(Command::make(Command::Kind::Open)), wait(kSettle), snapshot(0),
+      tapText(texts.no, "homeNoOption"),        wait(kSettle), snapshot(1),
   };
+  if (scrollIn) {
+    addStrokes(steps, *scrollIn, true);
+    steps.push_back(snapshot(kScrolledScreen));
+    // Back to the first option, which the next step taps.
+    addStrokes(steps, *scrollIn, false);
+  }
+  steps.insert(steps.end(), {
+                                tapText(texts.option, "noPanelOption"),
+                                snapshot(3),
+                                tapText(texts.submit, "submitText"),
+                                wait(kSettle),
+                                snapshot(4),
+                                // The end panel closes itself, which ends with the host's callback.
+                                wait(2),
+                            });
+  return steps;
 }
 
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) {
@@ -206,10 +232,18 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
       parameters = parametersWithContent(variant, arabicContent(), out);
     } else if (run.texts == GalleryRun::Texts::Long) {
       parameters = parametersWithContent(variant, longContent(), out);
+    } else if (run.texts == GalleryRun::Texts::ManyOptions) {
+      parameters = parametersWithContent(variant, manyOptionsContent(), out);
+    } else if (run.texts == GalleryRun::Texts::Emoji) {
+      parameters = parametersWithContent(variant, emojiContent(), out);
     }
     Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
-    const auto steps = surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-");
-    const auto describeScreen = [&](std::size_t screen) {
+    const auto steps =
+        surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
+                   run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
+    const auto describeScreen = [&](std::size_t snapshot) {
+      // Runs that do not scroll take no snapshot of the scrolled screen.
+      const std::size_t screen = !run.scrolls && snapshot >= kScrolledScreen ? snapshot + 1 : snapshot;
       AccessibilityShot shot;
       shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
       shot.title = std::string(run.title) + ": " + kScreenTitles[screen][1];
