@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
+#include "host/AccessibilityGallery.h"
 #include "host/Parameters.h"
 
 namespace host {
@@ -45,14 +48,16 @@ FlowStep wait(double seconds) {
   return step(Command::wait(seconds));
 }
 
-// Runs the steps; answers the first error.
-std::string runFlow(Session& session, const std::vector<FlowStep>& steps) {
+// Runs the steps, calling `snapshotTaken` with the screen of each snapshot; answers the first error.
+std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
+                    const std::function<void(std::size_t)>& snapshotTaken = nullptr) {
   ScriptRunner runner(session);
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
       return "the content has no '" + next.key + "' text to tap";
     }
     if (auto error = runner.run(next.command); !error.empty()) return error;
+    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(next.screen);
   }
   return {};
 }
@@ -87,6 +92,8 @@ constexpr GalleryRun kGalleryRuns[] = {
     {"tablet-light", "Tablet, light", 768, 1024, false, true, false, GalleryRun::Texts::Options},
     {"tablet-dark", "Tablet, dark", 768, 1024, true, true, false, GalleryRun::Texts::Options},
     {"rtl-arabic", "Right to left, Arabic", 375, 667, false, false, true, GalleryRun::Texts::Arabic},
+    {"rtl-arabic-dark", "Right to left, Arabic, dark", 375, 667, true, false, true,
+     GalleryRun::Texts::Arabic},
     {"long-texts", "Very long texts", 375, 667, false, false, false, GalleryRun::Texts::Long},
     {"many-options", "Twenty long options, 320 points", 320, 568, false, false, false,
      GalleryRun::Texts::ManyOptions, true},
@@ -107,6 +114,17 @@ void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) 
       high{window.width / 2, window.height / 2 - 100};
   for (int stroke = 0; stroke < 2; ++stroke)
     steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
+}
+
+constexpr const char* kAccessibilityPage = "accessibility.html";
+
+bool writePage(const std::string& dir, const char* name, const std::string& text, std::ostream& err) {
+  std::ofstream page(dir + "/" + name);
+  page << text;
+  page.close();
+  if (page) return true;
+  err << "survey-host: --gallery: cannot write '" << dir << "/" << name << "'\n";
+  return false;
 }
 
 void writeIndex(const std::string& dir, double scale, std::ostream& index) {
@@ -130,7 +148,8 @@ void writeIndex(const std::string& dir, double scale, std::ostream& index) {
     }
     index << "</tr>\n";
   }
-  index << "</table>\n<p>" << scale
+  index << "</table>\n<p><a href=\"" << kAccessibilityPage
+        << "\">Accessibility view of every screen</a></p>\n<p>" << scale
         << " pixels per point; images shown at their size in points. Folder: " << dir
         << "</p>\n</body></html>\n";
 }
@@ -155,7 +174,10 @@ FlowTexts flowTexts(const Value& parameters) {
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
                                  std::optional<platform::CGSize> scrollIn) {
   const auto snapshot = [&](std::size_t screen) {
-    return step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
+    FlowStep result =
+        step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
+    result.screen = screen;
+    return result;
   };
   std::vector<FlowStep> steps{
       step(Command::make(Command::Kind::Open)), wait(kSettle), snapshot(0),
@@ -197,6 +219,7 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     err << "survey-host: " << built.error << '\n';
     return 2;
   }
+  std::vector<std::string> sections;
   for (const auto& run : kGalleryRuns) {
     Options variant = options;
     variant.width = run.width;
@@ -220,18 +243,24 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     const auto steps =
         surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
                    run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
-    if (const auto error = runFlow(session, steps); !error.empty()) {
+    const auto describeScreen = [&](std::size_t screen) {
+      AccessibilityShot shot;
+      shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
+      shot.title = std::string(run.title) + ": " + kScreenTitles[screen][1];
+      shot.width = run.width;
+      shot.height = run.height;
+      shot.rightToLeft = run.rtl;
+      sections.push_back(accessibilitySection(shot, session.screenReader().elements()));
+    };
+    if (const auto error = runFlow(session, steps, describeScreen); !error.empty()) {
       err << "survey-host: gallery " << run.name << ": " << error << '\n';
       return 2;
     }
   }
-  std::ofstream index(dir + "/index.html");
+  std::ostringstream index;
   writeIndex(dir, options.scale, index);
-  index.close();
-  if (!index) {
-    err << "survey-host: --gallery: cannot write '" << dir << "/index.html'\n";
-    return 2;
-  }
+  if (!writePage(dir, "index.html", index.str(), err)) return 2;
+  if (!writePage(dir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
   err << "survey-host: the gallery is in '" << dir << "/index.html'\n";
   return 0;
 }

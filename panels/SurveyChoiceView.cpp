@@ -91,6 +91,8 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = 19;
+    // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
+    button->setContentEdgeInsets({.left = 19, .right = 19});
     button->titleLabel()->setFont(
         platform::UIFont::systemFontOfSize(surveyScaledSize(14), platform::UIFontWeightSemibold));
     layer.colors = {platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue(),

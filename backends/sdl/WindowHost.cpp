@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIAccessibility.h"
 
 namespace platform::sdl {
 
@@ -129,6 +130,7 @@ void WindowHost::draw() {
   wasAnimating_ = moving;
   if (present_) {
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+    drawFocusRing();
     SDL_RenderPresent(sdlRenderer_);
     present_ = false;
   }
@@ -221,6 +223,7 @@ void WindowHost::touch(Touch phase, CGPoint at) {
 
 void WindowHost::handleKey(SDL_Keycode key) {
   if (keyHandler_ && keyHandler_(key)) return;
+  if (handleFocusKey(key)) return;
   switch (key) {
     case SDLK_d:
       toggleAppearance();
@@ -231,6 +234,46 @@ void WindowHost::handleKey(SDL_Keycode key) {
       break;
     default:
       break;
+  }
+}
+
+bool WindowHost::handleFocusKey(SDL_Keycode key) {
+  if (!screenReader_) return false;
+  switch (key) {
+    case SDLK_TAB:
+      if (SDL_GetModState() & KMOD_SHIFT) {
+        screenReader_->focusPrevious();
+      } else {
+        screenReader_->focusNext();
+      }
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      screenReader_->activate();
+      break;
+    default:
+      return false;
+  }
+  // The ring moves even when nothing else on screen does.
+  present_ = true;
+  return true;
+}
+
+// Over the frame in the window, three window pixels wide, just outside the focused element.
+void WindowHost::drawFocusRing() {
+  if (!screenReader_) return;
+  const auto elements = screenReader_->elements();
+  const auto focus = screenReader_->focusedIndex();
+  if (!focus) return;
+  const CGRect frame = elements[*focus].frame;
+  SDL_SetRenderDrawColor(sdlRenderer_, 0x1A, 0x73, 0xE8, 0xFF);
+  for (int inset = 0; inset < 3; ++inset) {
+    const SDL_Rect ring{static_cast<int>(std::lround(frame.minX() * windowScale_)) - 3 + inset,
+                        static_cast<int>(std::lround(frame.minY() * windowScale_)) - 3 + inset,
+                        pixels(frame.width(), windowScale_) + 6 - 2 * inset,
+                        pixels(frame.height(), windowScale_) + 6 - 2 * inset};
+    SDL_RenderDrawRect(sdlRenderer_, &ring);
   }
 }
 
