@@ -137,7 +137,9 @@ TEST_F(LongContentTest, LongOptionListsCanBeAnsweredByDragsAndTaps) {
       const auto& area = choice->optionScrollView();
       const bool capped = area->maximumContentOffset().y > 0;
       // Ten long options fill a tablet's height within a few points, so only the clear cases are held.
-      if (screen.idiom == UIUserInterfaceIdiom::Phone || count > 10) EXPECT_TRUE(capped) << "the options do not fit";
+      if (screen.idiom == UIUserInterfaceIdiom::Phone || count > 10) {
+        EXPECT_TRUE(capped) << "the options do not fit";
+      }
       // The question and the submit button stay in view, outside the scrolling part.
       EXPECT_GE(test::windowFrame(*choice->contentLabel()).minY(), kClear);
       EXPECT_LE(test::windowFrame(*choice->submitButton()).maxY(), screen.height - kClear);
