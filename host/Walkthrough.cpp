@@ -49,17 +49,16 @@ FlowStep wait(double seconds) {
   return step(Command::wait(seconds));
 }
 
-// Runs the steps, calling `snapshotTaken` with the number of each snapshot; answers the first error.
+// Runs the steps, calling `snapshotTaken` with the screen of each snapshot; answers the first error.
 std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
                     const std::function<void(std::size_t)>& snapshotTaken = nullptr) {
   ScriptRunner runner(session);
-  std::size_t snapshots = 0;
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
       return "the content has no '" + next.key + "' text to tap";
     }
     if (auto error = runner.run(next.command); !error.empty()) return error;
-    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(snapshots++);
+    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(next.screen);
   }
   return {};
 }
@@ -108,6 +107,16 @@ constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"3-follow-up-chosen", "Option chosen"},
                                             {"4-end", "End"}};
 
+constexpr std::size_t kScrolledScreen = 2;
+
+// Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
+void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
+  const platform::CGPoint low{window.width / 2, window.height / 2 + 100},
+      high{window.width / 2, window.height / 2 - 100};
+  for (int stroke = 0; stroke < 2; ++stroke)
+    steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
+}
+
 constexpr const char* kAccessibilityPage = "accessibility.html";
 
 bool writePage(const std::string& dir, const char* name, const std::string& text, std::ostream& err) {
@@ -117,16 +126,6 @@ bool writePage(const std::string& dir, const char* name, const std::string& text
   if (page) return true;
   err << "survey-host: --gallery: cannot write '" << dir << "/" << name << "'\n";
   return false;
-}
-
-constexpr std::size_t kScrolledScreen = 2;
-
-// Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
-void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
-  const platform::CGPoint low{window.width / 2, window.height / 2 + 100},
-      high{window.width / 2, window.height / 2 - 100};
-  for (int stroke = 0; stroke < 2; ++stroke)
-    steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
 }
 
 std::string contentName(const GalleryRun& run, const Options& options) {
@@ -202,7 +201,10 @@ FlowTexts flowTexts(const Value& parameters) {
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
                                  std::optional<platform::CGSize> scrollIn) {
   const auto snapshot = [&](std::size_t screen) {
-    return step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
+    FlowStep result =
+        step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
+    result.screen = screen;
+    return result;
   };
   std::vector<FlowStep> steps{
       step(Command::make(Command::Kind::Open)), wait(kSettle), snapshot(0),
@@ -275,9 +277,7 @@ int runGallery(const Options& options, std::ostream& err) {
     const auto steps =
         surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
                    run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
-    const auto describeScreen = [&](std::size_t snapshot) {
-      // Runs that do not scroll take no snapshot of the scrolled screen.
-      const std::size_t screen = !run.scrolls && snapshot >= kScrolledScreen ? snapshot + 1 : snapshot;
+    const auto describeScreen = [&](std::size_t screen) {
       AccessibilityShot shot;
       shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
       shot.title = std::string(run.title) + ": " + kScreenTitles[screen][1];

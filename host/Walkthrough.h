@@ -20,7 +20,8 @@ FlowTexts flowTexts(const platform::Value& parameters);
 
 struct FlowStep {
   Command command;
-  std::string key;  // set on tap-text steps: the content key the text comes from
+  std::string key;         // set on tap-text steps: the content key the text comes from
+  std::size_t screen = 0;  // set on snapshot steps: which screen it shows
 };
 // open, a snapshot of each screen once its zoom has finished, then the end panel's timeout. The
 // snapshots are `pathPrefix` + "1-home", "2-follow-up", "3-follow-up-chosen" and "4-end" + ".png".
