@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
+#include "host/AccessibilityGallery.h"
 #include "host/Parameters.h"
 
 namespace host {
@@ -45,14 +48,16 @@ FlowStep wait(double seconds) {
   return step(Command::wait(seconds));
 }
 
-// Runs the steps; answers the first error.
-std::string runFlow(Session& session, const std::vector<FlowStep>& steps) {
+// Runs the steps, calling `snapshotTaken` with the screen of each snapshot; answers the first error.
+std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
+                    const std::function<void(std::size_t)>& snapshotTaken = nullptr) {
   ScriptRunner runner(session);
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
       return "the content has no '" + next.key + "' text to tap";
     }
     if (auto error = runner.run(next.command); !error.empty()) return error;
+    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(next.screen);
   }
   return {};
 }
@@ -72,7 +77,9 @@ struct GalleryRun {
   const char* title;
   double width, height;
   bool dark, tablet, rtl;
-  enum class Texts { Options, Arabic, Long } texts;
+  enum class Texts { Options, Arabic, Long, ManyOptions, Emoji } texts;
+  // Also shows the follow-up question with its options scrolled.
+  bool scrolls = false;
 };
 
 constexpr GalleryRun kGalleryRuns[] = {
@@ -85,13 +92,40 @@ constexpr GalleryRun kGalleryRuns[] = {
     {"tablet-light", "Tablet, light", 768, 1024, false, true, false, GalleryRun::Texts::Options},
     {"tablet-dark", "Tablet, dark", 768, 1024, true, true, false, GalleryRun::Texts::Options},
     {"rtl-arabic", "Right to left, Arabic", 375, 667, false, false, true, GalleryRun::Texts::Arabic},
+    {"rtl-arabic-dark", "Right to left, Arabic, dark", 375, 667, true, false, true,
+     GalleryRun::Texts::Arabic},
     {"long-texts", "Very long texts", 375, 667, false, false, false, GalleryRun::Texts::Long},
+    {"many-options", "Twenty long options, 320 points", 320, 568, false, false, false,
+     GalleryRun::Texts::ManyOptions, true},
+    {"emoji", "Emoji in the texts", 375, 667, false, false, false, GalleryRun::Texts::Emoji},
 };
 
 constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"2-follow-up", "Follow-up"},
+                                            {"2-follow-up-scrolled", "Follow-up, scrolled"},
                                             {"3-follow-up-chosen", "Option chosen"},
                                             {"4-end", "End"}};
+
+constexpr std::size_t kScrolledScreen = 2;
+
+// Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
+void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
+  const platform::CGPoint low{window.width / 2, window.height / 2 + 100},
+      high{window.width / 2, window.height / 2 - 100};
+  for (int stroke = 0; stroke < 2; ++stroke)
+    steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
+}
+
+constexpr const char* kAccessibilityPage = "accessibility.html";
+
+bool writePage(const std::string& dir, const char* name, const std::string& text, std::ostream& err) {
+  std::ofstream page(dir + "/" + name);
+  page << text;
+  page.close();
+  if (page) return true;
+  err << "survey-host: --gallery: cannot write '" << dir << "/" << name << "'\n";
+  return false;
+}
 
 void writeIndex(const std::string& dir, double scale, std::ostream& index) {
   index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
@@ -104,13 +138,18 @@ void writeIndex(const std::string& dir, double scale, std::ostream& index) {
   for (const auto& run : kGalleryRuns) {
     index << "<tr><th>" << run.title << "</th>";
     for (const auto& screen : kScreenTitles) {
+      if (&screen == &kScreenTitles[kScrolledScreen] && !run.scrolls) {
+        index << "<td></td>";
+        continue;
+      }
       const std::string file = std::string(run.name) + "-" + screen[0] + ".png";
       index << "<td><img src=\"" << file << "\" width=\"" << run.width << "\" alt=\"" << file << "\">" << file
             << "</td>";
     }
     index << "</tr>\n";
   }
-  index << "</table>\n<p>" << scale
+  index << "</table>\n<p><a href=\"" << kAccessibilityPage
+        << "\">Accessibility view of every screen</a></p>\n<p>" << scale
         << " pixels per point; images shown at their size in points. Folder: " << dir
         << "</p>\n</body></html>\n";
 }
@@ -132,25 +171,34 @@ FlowTexts flowTexts(const Value& parameters) {
   return texts;
 }
 
-std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix) {
-  const auto snapshot = [&](const char* screen) {
-    return step(Command::make(Command::Kind::Snapshot, pathPrefix + screen + ".png"));
+std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
+                                 std::optional<platform::CGSize> scrollIn) {
+  const auto snapshot = [&](std::size_t screen) {
+    FlowStep result =
+        step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
+    result.screen = screen;
+    return result;
   };
-  return {
-      step(Command::make(Command::Kind::Open)),
-      wait(kSettle),
-      snapshot(kScreenTitles[0][0]),
-      tapText(texts.no, "homeNoOption"),
-      wait(kSettle),
-      snapshot(kScreenTitles[1][0]),
-      tapText(texts.option, "noPanelOption"),
-      snapshot(kScreenTitles[2][0]),
-      tapText(texts.submit, "submitText"),
-      wait(kSettle),
-      snapshot(kScreenTitles[3][0]),
-      // The end panel closes itself, which ends with the host's callback.
-      wait(2),
+  std::vector<FlowStep> steps{
+      step(Command::make(Command::Kind::Open)), wait(kSettle), snapshot(0),
+      tapText(texts.no, "homeNoOption"),        wait(kSettle), snapshot(1),
   };
+  if (scrollIn) {
+    addStrokes(steps, *scrollIn, true);
+    steps.push_back(snapshot(kScrolledScreen));
+    // Back to the first option, which the next step taps.
+    addStrokes(steps, *scrollIn, false);
+  }
+  steps.insert(steps.end(), {
+                                tapText(texts.option, "noPanelOption"),
+                                snapshot(3),
+                                tapText(texts.submit, "submitText"),
+                                wait(kSettle),
+                                snapshot(4),
+                                // The end panel closes itself, which ends with the host's callback.
+                                wait(2),
+                            });
+  return steps;
 }
 
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) {
@@ -171,6 +219,7 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     err << "survey-host: " << built.error << '\n';
     return 2;
   }
+  std::vector<std::string> sections;
   for (const auto& run : kGalleryRuns) {
     Options variant = options;
     variant.width = run.width;
@@ -185,21 +234,33 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
       parameters = parametersWithContent(variant, arabicContent(), out);
     } else if (run.texts == GalleryRun::Texts::Long) {
       parameters = parametersWithContent(variant, longContent(), out);
+    } else if (run.texts == GalleryRun::Texts::ManyOptions) {
+      parameters = parametersWithContent(variant, manyOptionsContent(), out);
+    } else if (run.texts == GalleryRun::Texts::Emoji) {
+      parameters = parametersWithContent(variant, emojiContent(), out);
     }
     Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
-    const auto steps = surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-");
-    if (const auto error = runFlow(session, steps); !error.empty()) {
+    const auto steps =
+        surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
+                   run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
+    const auto describeScreen = [&](std::size_t screen) {
+      AccessibilityShot shot;
+      shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
+      shot.title = std::string(run.title) + ": " + kScreenTitles[screen][1];
+      shot.width = run.width;
+      shot.height = run.height;
+      shot.rightToLeft = run.rtl;
+      sections.push_back(accessibilitySection(shot, session.screenReader().elements()));
+    };
+    if (const auto error = runFlow(session, steps, describeScreen); !error.empty()) {
       err << "survey-host: gallery " << run.name << ": " << error << '\n';
       return 2;
     }
   }
-  std::ofstream index(dir + "/index.html");
+  std::ostringstream index;
   writeIndex(dir, options.scale, index);
-  index.close();
-  if (!index) {
-    err << "survey-host: --gallery: cannot write '" << dir << "/index.html'\n";
-    return 2;
-  }
+  if (!writePage(dir, "index.html", index.str(), err)) return 2;
+  if (!writePage(dir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
   err << "survey-host: the gallery is in '" << dir << "/index.html'\n";
   return 0;
 }
