@@ -209,7 +209,10 @@ std::string makeUsage() {
     text.append(left).append(spec.help).append("\n");
   }
   text +=
-      "With none of --script, --headless and --gallery: a window (click = tap; d dark, r reopen, q quit).\n";
+      "With none of --script, --headless and --gallery: a window (click = tap, drag or wheel = scroll;\n"
+      "Tab, Shift-Tab move the screen reader's focus, Enter or Space activates; d dark, r reopen, q quit).\n"
+      "Script commands: open, tap X Y, tap-text TEXT, drag X1 Y1 X2 Y2, wait S, dump, snapshot FILE, a11y,\n"
+      "focus-next, focus-previous, activate, announcements.\n";
   return text;
 }
 

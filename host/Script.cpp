@@ -46,6 +46,15 @@ CommandParse noArguments(Command::Kind kind, std::string_view name, std::string_
   return {Command::make(kind), {}};
 }
 
+// A finger going down at `from`, moving there in a few steps, and lifting at `to`.
+void drag(platform::UIWindow& window, platform::CGPoint from, platform::CGPoint to) {
+  constexpr int kSteps = 4;
+  window.touchBegan(from);
+  for (int step = 1; step <= kSteps; ++step)
+    window.touchMoved({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+  window.touchEnded(to);
+}
+
 }  // namespace
 
 CommandParse parseCommand(std::string_view line) {
@@ -65,6 +74,16 @@ CommandParse parseCommand(std::string_view line) {
     const auto y = parseNumber(word(rest));
     if (!x || !y || !trimLeft(rest).empty()) return failure("tap needs two numbers: tap X Y");
     return {Command::tap(*x, *y), {}};
+  }
+  if (name == "drag") {
+    double at[4];
+    for (double& value : at) {
+      const auto number = parseNumber(word(rest));
+      if (!number) return failure("drag needs four numbers: drag X1 Y1 X2 Y2");
+      value = *number;
+    }
+    if (!trimLeft(rest).empty()) return failure("drag needs four numbers: drag X1 Y1 X2 Y2");
+    return {Command::drag({at[0], at[1]}, {at[2], at[3]}), {}};
   }
   if (name == "wait") {
     const auto seconds = parseNumber(word(rest));
@@ -94,6 +113,9 @@ std::string ScriptRunner::run(const Command& command) {
     case Command::Kind::Tap:
       window.sendTap(command.point);
       break;
+    case Command::Kind::Drag:
+      drag(window, command.point, command.to);
+      break;
     case Command::Kind::TapText: {
       window.layoutIfNeeded();
       const auto view = findViewWithText(session_.window(), command.text);
@@ -116,17 +138,31 @@ std::string ScriptRunner::run(const Command& command) {
       session_.out() << treeJsonLine(window) << '\n';
       session_.out().flush();
       break;
-    case Command::Kind::Snapshot: {
-      platform::Renderer renderer(session_.options().scale);
-      renderer.render(window, RunLoop::main().now());
-      if (!renderer.writePNG(command.text)) return "cannot write " + quoteText(command.text);
+    case Command::Kind::Snapshot:
+      if (!writeSnapshot(command.text)) return "cannot write " + quoteText(command.text);
       break;
-    }
     default:
       runAccessibility(command.kind);
       break;
   }
   return {};
+}
+
+// The key window over the stand-in host screen, as the walkthrough draws them.
+bool ScriptRunner::writeSnapshot(const std::string& path) {
+  const double scale = session_.options().scale, now = RunLoop::main().now();
+  platform::Renderer front(scale);
+  front.render(*session_.window(), now);
+  const auto& backdrop = session_.snapshotBackdrop();
+  if (!backdrop) return front.writePNG(path);
+  platform::Renderer behind(scale);
+  behind.render(*backdrop, now);
+  cairo_t* cr = cairo_create(behind.surface());
+  cairo_set_source_surface(cr, front.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(behind.surface());
+  return behind.writePNG(path);
 }
 
 ScriptLine readScriptLine(std::istream& in, std::string& line) {

@@ -16,6 +16,7 @@ struct Command {
   enum class Kind {
     Open,
     Tap,
+    Drag,
     TapText,
     Wait,
     Dump,
@@ -27,7 +28,8 @@ struct Command {
     Announcements
   };
   Kind kind = Kind::Open;
-  platform::CGPoint point;  // tap
+  platform::CGPoint point;  // tap; where a drag starts
+  platform::CGPoint to;     // where a drag ends
   double seconds = 0;       // wait
   std::string text;         // tap-text, snapshot: the rest of the line, spaces included
 
@@ -40,6 +42,12 @@ struct Command {
   static Command tap(double x, double y) {
     Command command = make(Kind::Tap);
     command.point = {x, y};
+    return command;
+  }
+  static Command drag(platform::CGPoint from, platform::CGPoint to) {
+    Command command = make(Kind::Drag);
+    command.point = from;
+    command.to = to;
     return command;
   }
   static Command wait(double seconds) {
@@ -68,6 +76,8 @@ class ScriptRunner {
 
  private:
   void runAccessibility(Command::Kind kind);
+
+  bool writeSnapshot(const std::string& path);
 
   Session& session_;
   bool first_ = true;

@@ -1,5 +1,7 @@
 #include "host/Session.h"
 
+#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
+
 #include "diagnose/ProcessState.h"
 #include "host/ResultScreen.h"
 #include "platform/foundation/Random.h"
@@ -12,32 +14,32 @@ namespace host {
 
 using namespace platform;
 
-namespace {
-constexpr std::string_view kLanguagesKey = "AppleLanguages";
-}
-
 Session::Session(const Options& options, Value parameters, std::ostream& out, Clock clock, bool resultScreen)
     : options_(options), parameters_(std::move(parameters)), out_(out) {
   DIZivadoVevadiro::resetProcessState();
   if (clock == Clock::Manual) RunLoop::main().useManualClock(0);
-  const CGRect bounds = CGRectMake(0, 0, options.width, options.height);
-  UIScreen::mainScreen().setBounds(bounds);
-  UIScreen::mainScreen().setScale(options.scale);
   UIDevice::currentDevice().setUserInterfaceIdiom(options.tablet ? UIUserInterfaceIdiom::Pad
                                                                  : UIUserInterfaceIdiom::Phone);
-  if (options.languages) {
-    Array languages(options.languages->begin(), options.languages->end());
-    NSUserDefaults::standardUserDefaults().setObject(std::move(languages), std::string(kLanguagesKey));
-  }
   if (options.seed) Random::useSeed(*options.seed);
   SurveyTracking::setSink(std::make_shared<JsonLinesTrackingSink>(out));
 
-  window_ = UIWindow::create(bounds);
-  window_->setUserInterfaceStyle(options.dark ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light);
-  window_->setLayoutDirection(options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft
-                                          : UIUserInterfaceLayoutDirection::LeftToRight);
-  if (resultScreen) window_->addSubview(makeResultScreen(bounds));
-  UIApplication::sharedApplication().setKeyWindow(window_);
+  KeyWindowOptions window;
+  window.size = {options.width, options.height};
+  window.scale = options.scale;
+  window.style = options.dark ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light;
+  window.direction = options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft
+                                 : UIUserInterfaceLayoutDirection::LeftToRight;
+  window.languages = options.languages.value_or(std::vector<std::string>());
+  window_ = makeKeyWindow(window);
+  if (resultScreen) {
+    window_->addSubview(makeResultScreen(window_->bounds()));
+  } else {
+    // Snapshots draw the stand-in host screen behind the popup from a window of its own.
+    backdrop_ = UIWindow::create(window_->bounds());
+    backdrop_->setUserInterfaceStyle(window.style);
+    backdrop_->setLayoutDirection(window.direction);
+    backdrop_->addSubview(makeResultScreen(backdrop_->bounds()));
+  }
   screenReader_ = std::make_unique<ScreenReader>(window_);
 }
 
@@ -45,6 +47,7 @@ Session::~Session() {
   DIZivadoVevadiro::resetProcessState();
   screenReader_.reset();
   window_.reset();
+  backdrop_.reset();
 }
 
 void Session::open() const {

@@ -20,7 +20,8 @@ class Session {
 
   // Sets the screen, idiom, languages, seed and clock, makes the key window of the screen size with the
   // options' appearance and direction, and sends tracking calls to `out` as JSON lines. With
-  // `resultScreen`, a stand-in host result screen fills the window under the survey.
+  // `resultScreen`, a stand-in host result screen fills the window under the survey; without, it is
+  // kept in a window of its own that snapshots draw behind the key window.
   Session(const Options& options, platform::Value parameters, std::ostream& out, Clock clock,
           bool resultScreen = false);
   // Puts every global back the way a fresh process has it.
@@ -34,6 +35,8 @@ class Session {
   std::ostream& out() const { return out_; }
   // Runs on the window for the whole session, so the survey's focus changes and announcements reach it.
   platform::ScreenReader& screenReader() const { return *screenReader_; }
+  // Null when the stand-in screen is in the key window.
+  const std::shared_ptr<platform::UIWindow>& snapshotBackdrop() const { return backdrop_; }
 
   // What a host does to show the survey: the router performs the show action with the parameters.
   void open() const;
@@ -43,6 +46,7 @@ class Session {
   platform::Value parameters_;
   std::ostream& out_;
   std::shared_ptr<platform::UIWindow> window_;
+  std::shared_ptr<platform::UIWindow> backdrop_;
   std::unique_ptr<platform::ScreenReader> screenReader_;
 };
 

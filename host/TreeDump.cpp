@@ -6,6 +6,7 @@
 #include "panels/SurveyAnswerOptionView.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/utility/Bundle.h"
 
 namespace host {
@@ -104,6 +105,19 @@ void appendNode(std::string& out, const UIView& view) {
   if (const auto image = imageName(view)) {
     out += ",\"image\":";
     appendJsonString(out, *image);
+  }
+  if (const auto scrollView = dynamic_cast<const platform::UIScrollView*>(&view)) {
+    const auto offset = scrollView->contentOffset();
+    const auto size = scrollView->contentSize();
+    out += ",\"contentOffset\":[";
+    appendNumber(out, offset.x);
+    out += ',';
+    appendNumber(out, offset.y);
+    out += "],\"contentSize\":[";
+    appendNumber(out, size.width);
+    out += ',';
+    appendNumber(out, size.height);
+    out += ']';
   }
   if (const auto control = dynamic_cast<const UIControl*>(&view)) {
     out += ",\"enabled\":";

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
+#include "host/AccessibilityGallery.h"
 #include "host/Parameters.h"
 
 namespace host {
@@ -45,14 +48,17 @@ FlowStep wait(double seconds) {
   return step(Command::wait(seconds));
 }
 
-// Runs the steps; answers the first error.
-std::string runFlow(Session& session, const std::vector<FlowStep>& steps) {
+// Runs the steps, calling `snapshotTaken` with the number of each snapshot; answers the first error.
+std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
+                    const std::function<void(std::size_t)>& snapshotTaken = nullptr) {
   ScriptRunner runner(session);
+  std::size_t snapshots = 0;
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
       return "the content has no '" + next.key + "' text to tap";
     }
     if (auto error = runner.run(next.command); !error.empty()) return error;
+    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(snapshots++);
   }
   return {};
 }
@@ -85,6 +91,8 @@ constexpr GalleryRun kGalleryRuns[] = {
     {"tablet-light", "Tablet, light", 768, 1024, false, true, false, GalleryRun::Texts::Options},
     {"tablet-dark", "Tablet, dark", 768, 1024, true, true, false, GalleryRun::Texts::Options},
     {"rtl-arabic", "Right to left, Arabic", 375, 667, false, false, true, GalleryRun::Texts::Arabic},
+    {"rtl-arabic-dark", "Right to left, Arabic, dark", 375, 667, true, false, true,
+     GalleryRun::Texts::Arabic},
     {"long-texts", "Very long texts", 375, 667, false, false, false, GalleryRun::Texts::Long},
 };
 
@@ -92,6 +100,17 @@ constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"2-follow-up", "Follow-up"},
                                             {"3-follow-up-chosen", "Option chosen"},
                                             {"4-end", "End"}};
+
+constexpr const char* kAccessibilityPage = "accessibility.html";
+
+bool writePage(const std::string& dir, const char* name, const std::string& text, std::ostream& err) {
+  std::ofstream page(dir + "/" + name);
+  page << text;
+  page.close();
+  if (page) return true;
+  err << "survey-host: --gallery: cannot write '" << dir << "/" << name << "'\n";
+  return false;
+}
 
 void writeIndex(const std::string& dir, double scale, std::ostream& index) {
   index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
@@ -110,7 +129,8 @@ void writeIndex(const std::string& dir, double scale, std::ostream& index) {
     }
     index << "</tr>\n";
   }
-  index << "</table>\n<p>" << scale
+  index << "</table>\n<p><a href=\"" << kAccessibilityPage
+        << "\">Accessibility view of every screen</a></p>\n<p>" << scale
         << " pixels per point; images shown at their size in points. Folder: " << dir
         << "</p>\n</body></html>\n";
 }
@@ -171,6 +191,7 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     err << "survey-host: " << built.error << '\n';
     return 2;
   }
+  std::vector<std::string> sections;
   for (const auto& run : kGalleryRuns) {
     Options variant = options;
     variant.width = run.width;
@@ -188,18 +209,24 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     }
     Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
     const auto steps = surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-");
-    if (const auto error = runFlow(session, steps); !error.empty()) {
+    const auto describeScreen = [&](std::size_t screen) {
+      AccessibilityShot shot;
+      shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
+      shot.title = std::string(run.title) + ": " + kScreenTitles[screen][1];
+      shot.width = run.width;
+      shot.height = run.height;
+      shot.rightToLeft = run.rtl;
+      sections.push_back(accessibilitySection(shot, session.screenReader().elements()));
+    };
+    if (const auto error = runFlow(session, steps, describeScreen); !error.empty()) {
       err << "survey-host: gallery " << run.name << ": " << error << '\n';
       return 2;
     }
   }
-  std::ofstream index(dir + "/index.html");
+  std::ostringstream index;
   writeIndex(dir, options.scale, index);
-  index.close();
-  if (!index) {
-    err << "survey-host: --gallery: cannot write '" << dir << "/index.html'\n";
-    return 2;
-  }
+  if (!writePage(dir, "index.html", index.str(), err)) return 2;
+  if (!writePage(dir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
   err << "survey-host: the gallery is in '" << dir << "/index.html'\n";
   return 0;
 }

@@ -29,8 +29,10 @@ std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& path
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 
-// Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic, and
-// with long texts, into the --gallery folder with an index.html. Answers 0, or 2 with a message on `err`.
+// Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic in
+// light and dark, and with long texts, into the --gallery folder with an index.html, and an
+// accessibility.html that shows each screen's elements as a screen reader finds them. Answers 0, or 2
+// with a message on `err`.
 int runGallery(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace host

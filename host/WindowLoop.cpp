@@ -46,6 +46,7 @@ int runWindow(Session& session, std::ostream& err) {
     session.open();
     return true;
   });
+  window->setScreenReader(&session.screenReader());
   session.open();
   window->run();
   return 0;

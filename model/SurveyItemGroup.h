@@ -47,6 +47,9 @@ class SurveyItemGroup {
   std::string eventNameWithItem(const std::shared_ptr<SurveyItem>& item) const;
 
  private:
+  // Names an answer after its position in items, unless it is a named answer of the home question.
+  void name(SurveyItem& item, std::size_t position) const;
+
   bool isHome_ = false;
   std::optional<std::string> title_;
   std::shared_ptr<ItemList> items_;

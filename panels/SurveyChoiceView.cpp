@@ -2,6 +2,7 @@
 
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyScrollArea.h"
 #include "platform/foundation/Text.h"
 #include "platform/utility/REDaruv.h"
 
@@ -54,6 +55,11 @@ const std::shared_ptr<platform::UIView>& SurveyChoiceView::optionShell() {
   return optionShell_;
 }
 
+const std::shared_ptr<platform::UIScrollView>& SurveyChoiceView::optionScrollView() {
+  if (!optionScrollView_) optionScrollView_ = makeSurveyScrollArea(optionShell());
+  return optionScrollView_;
+}
+
 const std::vector<std::shared_ptr<SurveyAnswerOptionView>>& SurveyChoiceView::optionViews() {
   if (optionViews_) return *optionViews_;
   auto& rows = optionViews_.emplace();
@@ -85,6 +91,8 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = 19;
+    // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
+    button->setContentEdgeInsets({.left = 19, .right = 19});
     button->titleLabel()->setFont(
         platform::UIFont::systemFontOfSize(surveyScaledSize(14), platform::UIFontWeightSemibold));
     layer.colors = {platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue(),
@@ -130,7 +138,7 @@ void SurveyChoiceView::setSubmitEnable(bool enable) {
 
 void SurveyChoiceView::setUI() {
   if (auto label = contentLabel()) addSubview(label);
-  addSubview(optionShell());
+  addSubview(optionScrollView());
   setSubmitEnable(false);
   for (const auto& row : optionViews()) optionShell()->addSubview(row);
   if (auto button = submitButton()) addSubview(button);
@@ -140,6 +148,8 @@ void SurveyChoiceView::setConstraint() {
   const double margin = surveyIsNarrowScreen() ? 12 : 20;
   const auto label = contentLabel();
   const auto& shell = optionShell();
+  // The scroll view stands where the shell would, and the shell fills it unless the card is capped.
+  const auto& area = optionScrollView();
   const auto button = submitButton();
   if (label) {
     activate({
@@ -149,19 +159,19 @@ void SurveyChoiceView::setConstraint() {
     });
   }
   activate({
-      label ? shell->top() == label->bottom() + 10 : shell->top() == top() + 32,
-      shell->leading() == leading() + margin,
-      shell->centerX() == centerX(),
+      label ? area->top() == label->bottom() + 10 : area->top() == top() + 32,
+      area->leading() == leading() + margin,
+      area->centerX() == centerX(),
   });
   if (button) {
     activate({
-        button->top() == shell->bottom() + 17,
+        button->top() == area->bottom() + 17,
         button->centerX() == centerX(),
         button->width() == 164,
         button->height() == 38,
     });
   }
-  activate({button ? button->bottom() == bottom() - 20 : shell->bottom() == bottom() - 20});
+  activate({button ? button->bottom() == bottom() - 20 : area->bottom() == bottom() - 20});
 
   const auto& rows = optionViews();
   // Without options the shell would have no height at all.

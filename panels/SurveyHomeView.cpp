@@ -3,6 +3,7 @@
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyHomeVerticalButton.h"
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyScrollArea.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/utility/REDaruv.h"
@@ -61,6 +62,11 @@ const std::shared_ptr<platform::UILabel>& SurveyHomeView::contentLabel() {
 const std::shared_ptr<platform::UIView>& SurveyHomeView::optionalShell() {
   if (!optionalShell_) optionalShell_ = platform::UIView::create();
   return optionalShell_;
+}
+
+const std::shared_ptr<platform::UIScrollView>& SurveyHomeView::optionalScrollView() {
+  if (!optionalScrollView_) optionalScrollView_ = makeSurveyScrollArea(optionalShell());
+  return optionalScrollView_;
 }
 
 const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optionalViews() {
@@ -138,7 +144,7 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
 
 void SurveyHomeView::setUI() {
   addSubview(contentLabel());
-  addSubview(optionalShell());
+  addSubview(optionalScrollView());
   for (const auto& button : optionalViews()) optionalShell()->addSubview(button);
   if (isVertical()) SurveyHomeVerticalButton::aligningButtons(optionalViews());
 }
@@ -147,15 +153,16 @@ void SurveyHomeView::setConstraint() {
   const double labelMargin = isVertical() ? 32 : surveyIsNarrowScreen() ? 12 : 20;
   const double shellMargin = isVertical() ? 40 : labelMargin;
   const auto& label = contentLabel();
-  const auto& shell = optionalShell();
+  // The scroll view stands where the shell would, and the shell fills it unless the card is capped.
+  const auto& area = optionalScrollView();
   activate({
       label->centerX() == centerX(),
       label->top() == top() + 24,
       label->leading() == leading() + labelMargin,
-      shell->top() == label->bottom() + 24,
-      shell->leading() == leading() + shellMargin,
-      shell->centerX() == centerX(),
-      shell->bottom() == bottom() - 24,
+      area->top() == label->bottom() + 24,
+      area->leading() == leading() + shellMargin,
+      area->centerX() == centerX(),
+      area->bottom() == bottom() - 24,
   });
   constraintOptionalViews();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIScrollView.h"
 #include "popup/SurveyGroupContentView.h"
 
 namespace DIZivadoVevadiro {
@@ -39,6 +40,8 @@ class SurveyHomeView : public SurveyGroupContentView {
   }
   const std::shared_ptr<platform::UIView>& optionalShell();
   void setOptionalShell(std::shared_ptr<platform::UIView> shell) { optionalShell_ = std::move(shell); }
+  // Holds the shell where it stands; the answers scroll in it when the card is capped to fit the window.
+  const std::shared_ptr<platform::UIScrollView>& optionalScrollView();
 
  protected:
   SurveyHomeView() = default;
@@ -51,6 +54,7 @@ class SurveyHomeView : public SurveyGroupContentView {
   std::shared_ptr<platform::UILabel> contentLabel_;
   std::optional<std::vector<std::shared_ptr<platform::UIButton>>> optionalViews_;
   std::shared_ptr<platform::UIView> optionalShell_;
+  std::shared_ptr<platform::UIScrollView> optionalScrollView_;
 };
 
 }  // namespace DIZivadoVevadiro

@@ -1,6 +1,7 @@
 #include "popup/SurveyEndView.h"
 
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyScrollArea.h"
 #include "platform/ui/UIFont.h"
 #include "platform/utility/REDaruv.h"
 #include "popup/SurveyCloseButton.h"
@@ -61,10 +62,19 @@ std::shared_ptr<UILabel> SurveyEndView::contentLabel() {
   return contentLabel_;
 }
 
+const std::shared_ptr<UIScrollView>& SurveyEndView::textScrollView() {
+  if (!textScrollView_) {
+    textShell_ = UIView::create();
+    textScrollView_ = makeSurveyScrollArea(textShell_);
+  }
+  return textScrollView_;
+}
+
 void SurveyEndView::setUI() {
   if (auto button = closeButton()) addSubview(button);
-  addSubview(titleLabel());
-  addSubview(contentLabel());
+  addSubview(textScrollView());
+  textShell_->addSubview(titleLabel());
+  textShell_->addSubview(contentLabel());
   setBackgroundColor(kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
   layer().cornerRadius = 4;
   disappearTimer_ = NSTimer::scheduledTimerWithTimeInterval(
@@ -80,14 +90,20 @@ void SurveyEndView::setConstraint() {
   const double margin = surveyIsNarrowScreen() ? 24 : 40;
   auto title = titleLabel();
   auto content = contentLabel();
+  const auto& area = textScrollView();
+  // The texts' margins are kept inside the scrolling part, which fills the panel unless it is capped.
   activate({
-      title->leading() == leading() + margin,
-      title->centerX() == centerX(),
-      title->top() == top() + 32,
-      content->leading() == leading() + margin,
-      content->centerX() == centerX(),
+      area->top() == top(),
+      area->leading() == leading(),
+      area->trailing() == trailing(),
+      area->bottom() == bottom(),
+      title->leading() == textShell_->leading() + margin,
+      title->centerX() == textShell_->centerX(),
+      title->top() == textShell_->top() + 32,
+      content->leading() == textShell_->leading() + margin,
+      content->centerX() == textShell_->centerX(),
       content->top() == title->bottom() + 8,
-      content->bottom() == bottom() - 32,
+      content->bottom() == textShell_->bottom() - 32,
   });
   if (auto button = closeButton()) constrainSurveyCloseButton(*this, *button);
 }

@@ -6,6 +6,7 @@
 #include "platform/runloop/NSTimer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIView.h"
 
 namespace DIZivadoVevadiro {
@@ -36,6 +37,8 @@ class SurveyEndView : public platform::UIView {
   std::shared_ptr<platform::UIButton> closeButton();
   std::shared_ptr<platform::UILabel> titleLabel();
   std::shared_ptr<platform::UILabel> contentLabel();
+  // Covers the panel and holds both texts; they scroll in it when the panel is capped to fit the window.
+  const std::shared_ptr<platform::UIScrollView>& textScrollView();
   // Present from construction until it fires or close() runs.
   const std::shared_ptr<platform::NSTimer>& disappearTimer() const { return disappearTimer_; }
 
@@ -61,6 +64,8 @@ class SurveyEndView : public platform::UIView {
   std::shared_ptr<platform::UIButton> closeButton_;
   std::shared_ptr<platform::UILabel> titleLabel_;
   std::shared_ptr<platform::UILabel> contentLabel_;
+  std::shared_ptr<platform::UIView> textShell_;
+  std::shared_ptr<platform::UIScrollView> textScrollView_;
   std::shared_ptr<platform::NSTimer> disappearTimer_;
 };
 

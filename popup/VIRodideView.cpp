@@ -84,9 +84,21 @@ void VIRodideView::showContentView(const std::shared_ptr<UIView>& view, const st
   } else {
     activate({view->leading() == leading() + (surveyIsNarrowScreen() ? 16 : 42)});
   }
+  capToWindow(view);
   zoom(view, 0);
   // A new screen: the reader starts at its first element, the question or the end title.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+}
+
+// A card too tall for the window, with the close button that hangs below it, would leave the user no
+// way to answer or leave. Kept centred, it is capped so that card and button stay kKeepClear inside the
+// window; its panel then scrolls its middle part. A card that fits is not affected.
+void VIRodideView::capToWindow(const std::shared_ptr<UIView>& view) {
+  std::shared_ptr<UIView> closeButton;
+  if (auto card = std::dynamic_pointer_cast<SurveyGroupView>(view)) closeButton = card->closeButton();
+  if (auto end = std::dynamic_pointer_cast<SurveyEndView>(view)) closeButton = end->closeButton();
+  const auto& lowest = closeButton ? closeButton : view;
+  activate({view->top() >= top() + kKeepClear, lowest->bottom() <= bottom() - kKeepClear});
 }
 
 void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {

@@ -36,6 +36,9 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   // start of the next run-loop turn.
   void close();
 
+  // The least room a panel and its close button leave above and below them in the window.
+  static constexpr double kKeepClear = 20;
+
  protected:
   VIRodideView() = default;
   void initWithData(std::shared_ptr<SurveyData> data);
@@ -50,6 +53,7 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
 
  private:
   std::shared_ptr<VIRodideView> self() { return std::static_pointer_cast<VIRodideView>(shared_from_this()); }
+  void capToWindow(const std::shared_ptr<platform::UIView>& view);
 
   std::shared_ptr<platform::UIView> maskView_;
   std::shared_ptr<SurveyData> data_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIAccessibility.h"
 
 namespace platform::sdl {
 
@@ -129,6 +130,7 @@ void WindowHost::draw() {
   wasAnimating_ = moving;
   if (present_) {
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+    drawFocusRing();
     SDL_RenderPresent(sdlRenderer_);
     present_ = false;
   }
@@ -164,14 +166,34 @@ void WindowHost::handle(const SDL_Event& event) {
     case SDL_QUIT:
       running_ = false;
       break;
+    // A click or a touch is a tap, a drag or the wheel scrolls.
+    case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-        tap(event.button.x / windowScale_, event.button.y / windowScale_);
+        touch(event.type == SDL_MOUSEBUTTONDOWN ? Touch::Down : Touch::Up,
+              {event.button.x / windowScale_, event.button.y / windowScale_});
       }
       break;
+    case SDL_MOUSEMOTION:
+      if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
+        touch(Touch::Move, {event.motion.x / windowScale_, event.motion.y / windowScale_});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       const CGSize size = window_->bounds().size;
-      tap(event.tfinger.x * size.width, event.tfinger.y * size.height);
+      const Touch phase = event.type == SDL_FINGERDOWN ? Touch::Down
+                          : event.type == SDL_FINGERUP ? Touch::Up
+                                                       : Touch::Move;
+      touch(phase, {event.tfinger.x * size.width, event.tfinger.y * size.height});
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1 : -1;
+      window_->scrollWheel({x / windowScale_, y / windowScale_},
+                           {sign * event.wheel.x * kWheelStep, sign * event.wheel.y * kWheelStep});
       break;
     }
     case SDL_KEYDOWN:
@@ -185,12 +207,23 @@ void WindowHost::handle(const SDL_Event& event) {
   }
 }
 
-void WindowHost::tap(double x, double y) {
-  window_->sendTap({x, y});
+void WindowHost::touch(Touch phase, CGPoint at) {
+  switch (phase) {
+    case Touch::Down:
+      window_->touchBegan(at);
+      break;
+    case Touch::Move:
+      window_->touchMoved(at);
+      break;
+    case Touch::Up:
+      window_->touchEnded(at);
+      break;
+  }
 }
 
 void WindowHost::handleKey(SDL_Keycode key) {
   if (keyHandler_ && keyHandler_(key)) return;
+  if (handleFocusKey(key)) return;
   switch (key) {
     case SDLK_d:
       toggleAppearance();
@@ -201,6 +234,46 @@ void WindowHost::handleKey(SDL_Keycode key) {
       break;
     default:
       break;
+  }
+}
+
+bool WindowHost::handleFocusKey(SDL_Keycode key) {
+  if (!screenReader_) return false;
+  switch (key) {
+    case SDLK_TAB:
+      if (SDL_GetModState() & KMOD_SHIFT) {
+        screenReader_->focusPrevious();
+      } else {
+        screenReader_->focusNext();
+      }
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      screenReader_->activate();
+      break;
+    default:
+      return false;
+  }
+  // The ring moves even when nothing else on screen does.
+  present_ = true;
+  return true;
+}
+
+// Over the frame in the window, three window pixels wide, just outside the focused element.
+void WindowHost::drawFocusRing() {
+  if (!screenReader_) return;
+  const auto elements = screenReader_->elements();
+  const auto focus = screenReader_->focusedIndex();
+  if (!focus) return;
+  const CGRect frame = elements[*focus].frame;
+  SDL_SetRenderDrawColor(sdlRenderer_, 0x1A, 0x73, 0xE8, 0xFF);
+  for (int inset = 0; inset < 3; ++inset) {
+    const SDL_Rect ring{static_cast<int>(std::lround(frame.minX() * windowScale_)) - 3 + inset,
+                        static_cast<int>(std::lround(frame.minY() * windowScale_)) - 3 + inset,
+                        pixels(frame.width(), windowScale_) + 6 - 2 * inset,
+                        pixels(frame.height(), windowScale_) + 6 - 2 * inset};
+    SDL_RenderDrawRect(sdlRenderer_, &ring);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Shows a key window in an SDL2 window and drives it from SDL's event loop: the main run loop on the
-// real clock, a mouse click or a touch as a tap, a redraw only when something changed, d to switch
-// between light and dark, q or Esc to quit. Main thread only, one at a time.
+// real clock, a mouse click or a touch as a tap, a drag or the wheel as scrolling, a redraw only when
+// something changed, d to switch between light and dark, q or Esc to quit; with a screen reader, Tab and
+// Shift-Tab move its focus (drawn as a ring) and Enter or Space activates. Main thread only, one at a time.
 
 #include <SDL.h>
 
@@ -11,6 +12,10 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/ui/UIWindow.h"
+
+namespace platform {
+class ScreenReader;
+}
 
 namespace platform::sdl {
 
@@ -51,17 +56,25 @@ class WindowHost {
   int millisecondsToNextFrame() const;
 
   void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+  // A reader on this window that outlives the host, or null.
+  void setScreenReader(ScreenReader* reader) { screenReader_ = reader; }
   void toggleAppearance();
   void quit() { running_ = false; }
   bool running() const { return running_; }
   double windowScale() const { return windowScale_; }
+  SDL_Window* sdlWindow() const { return sdlWindow_; }
 
  private:
   WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale);
   bool createWindow(const std::string& title, std::string& error);
   bool createTexture(std::string& error);
-  void tap(double x, double y);
+  enum class Touch { Down, Move, Up };
+  // Points of content a wheel notch scrolls.
+  static constexpr double kWheelStep = 40;
+  void touch(Touch phase, CGPoint at);
   void handleKey(SDL_Keycode key);
+  bool handleFocusKey(SDL_Keycode key);
+  void drawFocusRing();
   void upload(CGRect damage);
 
   std::shared_ptr<UIWindow> window_;
@@ -71,6 +84,7 @@ class WindowHost {
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   KeyHandler keyHandler_;
+  ScreenReader* screenReader_ = nullptr;
   bool running_ = true;
   bool drawn_ = false;
   bool wasAnimating_ = false;

@@ -1,17 +1,12 @@
 // The smallest host: opens the survey through the router and answers it headless, Yes and then the end
 // panel's timeout, on a manual clock.
 
+#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/Value.h"
-#include "platform/router/Router.h"
-#include "platform/runloop/RunLoop.h"
-#include "platform/tracking/SurveyTracking.h"
-#include "platform/ui/UIApplication.h"
-#include "platform/ui/UILabel.h"
 
 using namespace platform;
 
@@ -37,10 +32,9 @@ int fail(const char* what) {
 
 int main() {
   RunLoop::main().useManualClock(0);
-  const CGRect screen = CGRectMake(0, 0, 375, 667);
-  UIScreen::mainScreen().setBounds(screen);
-  auto window = UIWindow::create(screen);
-  UIApplication::sharedApplication().setKeyWindow(window);
+  KeyWindowOptions screen;
+  screen.size = {375, 667};
+  auto window = makeKeyWindow(screen);
 
   auto recording = std::make_shared<RecordingTrackingSink>();
   SurveyTracking::setSink(recording);
@@ -53,8 +47,9 @@ int main() {
       {"endTitle", "Thank you!"},
   };
   const HostCallback callback = [&callbacks](const std::optional<Dictionary>&) { ++callbacks; };
-  Router::shared().perform("DIZivadoVevadiro.Target_Survey",
-                           "Action_Show:", Dictionary{{"content", content}, {"callback", callback}});
+  Router::shared().perform(DIZivadoVevadiro::Target_Survey::kRouterName,
+                           DIZivadoVevadiro::Target_Survey::kShowAction,
+                           Dictionary{{"content", content}, {"callback", callback}});
   if (window->subviews().empty()) return fail("the router opened nothing");
 
   window->layoutIfNeeded();
@@ -68,8 +63,7 @@ int main() {
   if (recording->calls.size() != 3) return fail("expected open, result and one tag");
   if (callbacks != 1) return fail("the callback did not run once when the end panel closed");
   if (!window->subviews().empty()) return fail("the popup is still in the window");
-  UIApplication::sharedApplication().setKeyWindow(nullptr);
-  SurveyTracking::setSink(nullptr);
+  DIZivadoVevadiro::resetProcessState();
   std::cout << "minimal-host: the survey opened, was answered and closed\n";
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -597,14 +598,23 @@ std::uint32_t Renderer::Impl::foldBackdrop() {
   return value;
 }
 
+// A 32-bit fill at memset speed: the C library's wide memset is tuned as memset is, where std::fill
+// runs at about half of it.
+void fillPixels(std::uint32_t* row, std::size_t count, std::uint32_t pixel) {
+  if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t))
+    std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(pixel), count);
+  else
+    std::fill_n(row, count, pixel);
+}
+
 void Renderer::Impl::fillBackdrop(std::uint32_t pixel) {
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (const auto& r : damage.rects())
     for (int y = r.y0; y < r.y1; ++y)
-      std::fill_n(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride) + r.x0, r.x1 - r.x0,
-                  pixel);
+      fillPixels(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride) + r.x0, std::size_t(r.x1 - r.x0),
+                 pixel);
   cairo_surface_mark_dirty(surface);
 }
 

@@ -1,202 +1,580 @@
 #include "platform/ui/LayoutEngine.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
-#include "platform/layout/Solver.h"
+#include "platform/ui/TextMeasureCache.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
-
-namespace {
 
 using layout::Constraint;
 using layout::Expression;
 using layout::Relation;
 using layout::Variable;
 
-constexpr int kMaxMeasurePasses = 6;
+// What the engine keeps for each view in its window. Positions are relative to the superview: a
+// constraint between a view and its container then names neither's place in the window, so the chained
+// places of a long list never meet the weighted constraints inside each row.
+struct LayoutNode {
+  struct Variables {
+    Variable left, top, width, height;
+  };
 
-struct Node {
-  Variable left, top, width, height;
-  CGSize measured{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+  LayoutNode(LayoutEngine* e, UIView* v, LayoutNode* p)
+      : engine(e), view(v), parent(p), depth(p ? p->depth + 1 : 0) {}
+
+  LayoutEngine* engine;
+  UIView* view;
+  LayoutNode* parent;
+  int depth;
+  bool pending = true;  // joined, not yet looked at by a pass
+  bool dirty = false;
+  bool queuedIntrinsic = false;
+  bool queuedRelayout = false;
+  bool leaving = false;
+  bool dead = false;
+  bool waiting = false;
+  // Made when a constraint first names the view or one of its descendants.
+  std::optional<Variables> vars;
+  // A view placed by hand that constraints name keeps its frame through these.
+  std::optional<Constraint> pins[4];
+  double pinned[4] = {0, 0, 0, 0};
+  // Intrinsic size per axis: at most the size at the hugging priority, at least at the resistance.
+  std::optional<Constraint> hug[2], resist[2];
+  double intrinsic[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+  double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
+  std::optional<double> layoutWidth;
+  std::ptrdiff_t measuringIndex = -1;
+  std::size_t installed = 0;  // the view's constraints looked at so far
+  std::vector<std::uint32_t> owned, referenced;
+  std::vector<std::size_t> waitingIndices;
 };
 
-bool isDirectional(NSLayoutAttribute a) { return a == NSLayoutAttribute::Leading || a == NSLayoutAttribute::Trailing; }
+struct LayoutEngine::Record {
+  std::optional<Constraint> constraint;  // empty: a free slot
+  Node* owner = nullptr;
+  Node* second = nullptr;
+  std::size_t index = 0;  // in the owner's constraints
+  std::uint64_t sequence = 0;
+  bool collected = false;
+};
+
+namespace {
+
+constexpr int kMaxMeasureRounds = 6;
+
+std::function<void(const LayoutDiagnostic&)>& diagnosticsHook() {
+  static std::function<void(const LayoutDiagnostic&)> hook;
+  return hook;
+}
+
+bool isDirectional(NSLayoutAttribute a) {
+  return a == NSLayoutAttribute::Leading || a == NSLayoutAttribute::Trailing;
+}
 
 Relation relationOf(NSLayoutRelation r) {
   switch (r) {
-    case NSLayoutRelation::LessThanOrEqual: return Relation::LessOrEqual;
-    case NSLayoutRelation::GreaterThanOrEqual: return Relation::GreaterOrEqual;
-    default: return Relation::Equal;
+    case NSLayoutRelation::LessThanOrEqual:
+      return Relation::LessOrEqual;
+    case NSLayoutRelation::GreaterThanOrEqual:
+      return Relation::GreaterOrEqual;
+    default:
+      return Relation::Equal;
   }
 }
 
-class Engine {
- public:
-  explicit Engine(UIWindow& window)
-      : window_(window), rtl_(window.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft) {}
+bool sameView(const std::weak_ptr<UIView>& a, const std::weak_ptr<UIView>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
 
-  void run() {
-    collect(window_);
-    // Each pass solves afresh with the sizes measured in the one before: changing sizes inside one
-    // tableau would drag every row of a long list through each substitution.
-    for (int pass = 1;; ++pass) {
-      solve();
-      if (pass == kMaxMeasurePasses || !remeasure()) break;
-    }
-    assign(window_);
+bool sameConstraint(const NSLayoutConstraint& a, const NSLayoutConstraint& b) {
+  if (a.first.attribute != b.first.attribute || a.relation != b.relation || a.multiplier != b.multiplier ||
+      a.constant != b.constant || a.priority != b.priority || a.second.has_value() != b.second.has_value())
+    return false;
+  return !a.second ||
+         (a.second->attribute == b.second->attribute && sameView(a.second->view, b.second->view));
+}
+
+template <class T>
+void eraseValue(std::vector<T>& list, T value) {
+  auto found = std::find(list.begin(), list.end(), value);
+  if (found == list.end()) return;
+  *found = list.back();
+  list.pop_back();
+}
+
+// Preorder over a view's subtree, the view first.
+template <class F>
+void forSubtree(UIView& root, F&& f) {
+  std::vector<UIView*> stack{&root};
+  while (!stack.empty()) {
+    UIView* v = stack.back();
+    stack.pop_back();
+    f(*v);
+    const auto& children = v->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
   }
-
- private:
-  void solve() {
-    solver_.reset();
-    nodes_.clear();
-    for (UIView* view : order_)
-      for (const auto& c : view->constraints()) addConstraint(*view, c);
-    // Soft size wishes go in last: variables first named by required equalities stay out of the
-    // tableau, which keeps long chained lists linear.
-    for (UIView* view : order_) {
-      auto found = nodes_.find(view);
-      if (found != nodes_.end() && view->usesConstraints()) addIntrinsic(*view, found->second);
-    }
-    solver_.updateVariables();
-  }
-
-  void collect(UIView& view) {
-    order_.push_back(&view);
-    inWindow_.insert(&view);
-    for (const auto& child : view.subviews()) collect(*child);
-  }
-
-  // Positions are variables relative to the superview: a constraint between a view and its container
-  // then names neither's place in the window, so the chained places of a long list never meet the
-  // weighted constraints inside each row.
-  Node& node(UIView& view) {
-    auto found = nodes_.find(&view);
-    if (found != nodes_.end()) return found->second;
-    Node& n = nodes_[&view];
-    auto parent = view.superview();
-    if (!parent || !inWindow_.count(parent.get())) {
-      CGRect f = view.frame();
-      solver_.addConstraint(Constraint(n.left, Relation::Equal, Expression(0)));
-      solver_.addConstraint(Constraint(n.top, Relation::Equal, Expression(0)));
-      solver_.addConstraint(Constraint(n.width, Relation::Equal, Expression(f.width())));
-      solver_.addConstraint(Constraint(n.height, Relation::Equal, Expression(f.height())));
-      return n;
-    }
-    node(*parent);
-    if (view.usesConstraints()) return n;
-    // A view placed by hand stays where its frame puts it.
-    CGRect f = view.frame();
-    solver_.addConstraint(Constraint(n.left, Relation::Equal, Expression(f.minX())));
-    solver_.addConstraint(Constraint(n.top, Relation::Equal, Expression(f.minY())));
-    solver_.addConstraint(Constraint(n.width, Relation::Equal, Expression(f.width())));
-    solver_.addConstraint(Constraint(n.height, Relation::Equal, Expression(f.height())));
-    return n;
-  }
-
-  // The view's left and top edges in the window: its own offsets plus those of its ancestors.
-  std::pair<Expression, Expression> origin(UIView& view) {
-    Expression x, y;
-    for (UIView* v = &view; v;) {
-      auto parent = v->superview();
-      if (!parent) break;
-      Node& n = node(*v);
-      x += n.left;
-      y += n.top;
-      v = parent.get();
-    }
-    return {x, y};
-  }
-
-  void addIntrinsic(UIView& view, Node& n) {
-    CGSize size = view.intrinsicContentSize();
-    n.measured = size;
-    auto add = [&](const Variable& v, double value, UILayoutConstraintAxis axis) {
-      if (value < 0) return;
-      double hug = view.contentHuggingPriority(axis), resist = view.contentCompressionResistancePriority(axis);
-      solver_.addConstraint(Constraint(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0)));
-      solver_.addConstraint(Constraint(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0)));
-    };
-    add(n.width, size.width, UILayoutConstraintAxis::Horizontal);
-    add(n.height, size.height, UILayoutConstraintAxis::Vertical);
-  }
-
-  // `mirrored`: in a right-to-left layout, leading and trailing measure from the right, so both
-  // sides of such a constraint are negated x positions.
-  Expression expression(UIView& view, NSLayoutAttribute a, bool mirrored) {
-    Node& n = node(view);
-    auto [left, top] = origin(view);
-    switch (a) {
-      case NSLayoutAttribute::Left: return left;
-      case NSLayoutAttribute::Right: return left + n.width;
-      case NSLayoutAttribute::Top: return top;
-      case NSLayoutAttribute::Bottom: return top + n.height;
-      case NSLayoutAttribute::Width: return n.width;
-      case NSLayoutAttribute::Height: return n.height;
-      case NSLayoutAttribute::CenterX: return left + n.width * 0.5;
-      case NSLayoutAttribute::CenterY: return top + n.height * 0.5;
-      case NSLayoutAttribute::Leading:
-        if (!rtl_) return left;
-        return mirrored ? (left + n.width) * -1.0 : left + n.width;
-      case NSLayoutAttribute::Trailing:
-        if (!rtl_) return left + n.width;
-        return mirrored ? left * -1.0 : left;
-    }
-    return Expression(0);
-  }
-
-  void addConstraint(UIView& owner, const NSLayoutConstraint& c) {
-    auto first = c.first.view.lock();
-    if (!first || first.get() != &owner) return;
-    std::shared_ptr<UIView> second;
-    if (c.second) {
-      second = c.second->view.lock();
-      if (!second || !inWindow_.count(second.get())) return;
-    }
-    bool mirrored = rtl_ && isDirectional(c.first.attribute) && (!c.second || isDirectional(c.second->attribute));
-    Expression lhs = expression(*first, c.first.attribute, mirrored);
-    Expression rhs = second ? expression(*second, c.second->attribute, mirrored) * c.multiplier + c.constant
-                            : Expression(c.constant);
-    solver_.addConstraint(Constraint(lhs, relationOf(c.relation), rhs, std::clamp(c.priority, 1.0, 1000.0)));
-  }
-
-  // Wrapping text is measured at the width it was given; answers whether any size changed.
-  bool remeasure() {
-    bool changed = false;
-    for (auto& [view, n] : nodes_) {
-      if (!view->usesConstraints() || !view->measuresAtLayoutWidth()) continue;
-      view->setLayoutWidth(n.width.value());
-      if (!(view->intrinsicContentSize() == n.measured)) changed = true;
-    }
-    return changed;
-  }
-
-  void assign(UIView& view) {
-    auto found = nodes_.find(&view);
-    if (found != nodes_.end() && view.usesConstraints()) {
-      const Node& n = found->second;
-      // Sums of offsets carry rounding noise; a frame meant to sit on the pixel grid must land on it.
-      auto clean = [](double v) { return std::round(v * 1e6) / 1e6; };
-      view.setFrame({{clean(n.left.value()), clean(n.top.value())},
-                     {std::max(0.0, clean(n.width.value())), std::max(0.0, clean(n.height.value()))}});
-    }
-    view.layoutSubviews();
-    for (const auto& child : std::vector(view.subviews())) assign(*child);
-  }
-
-  UIWindow& window_;
-  bool rtl_;
-  layout::Solver solver_;
-  std::vector<UIView*> order_;
-  std::unordered_set<UIView*> inWindow_;
-  std::unordered_map<UIView*, Node> nodes_;
-};
+}
 
 }  // namespace
 
-void layoutWindow(UIWindow& window) { Engine(window).run(); }
+void setLayoutDiagnosticsHook(std::function<void(const LayoutDiagnostic&)> hook) {
+  diagnosticsHook() = std::move(hook);
+}
+
+LayoutEngine* layoutEngineOf(const LayoutNode* node) {
+  return node->engine;
+}
+
+double alignToPixels(double value, double scale) {
+  if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(value)) return value;
+  // Sums of offsets carry rounding noise; a value meant to sit on the grid must land on it.
+  double clean = std::round(value * 1e6) / 1e6;
+  return std::floor(clean * scale + 0.5) / scale;
+}
+
+LayoutEngine::LayoutEngine(UIWindow& window) : window_(window) {
+  adopt(window).pending = false;
+}
+
+LayoutEngine::~LayoutEngine() {
+  forSubtree(window_, [](UIView& v) {
+    delete v.layoutNode_;
+    v.layoutNode_ = nullptr;
+  });
+}
+
+// Membership ------------------------------------------------------------------------------------------
+
+LayoutEngine::Node& LayoutEngine::adopt(UIView& view) {
+  auto parent = view.superview();
+  Node* parentNode = parent ? parent->layoutNode_ : nullptr;
+  view.layoutNode_ = new Node(this, &view, parentNode);
+  return *view.layoutNode_;
+}
+
+void LayoutEngine::viewJoined(UIView& view) {
+  forSubtree(view, [&](UIView& v) { adopt(v); });
+  joins_.push_back(view.layoutNode_);
+}
+
+void LayoutEngine::viewLeaving(UIView& root) {
+  std::vector<Node*> nodes;
+  forSubtree(root, [&](UIView& v) {
+    v.layoutNode_->leaving = true;
+    nodes.push_back(v.layoutNode_);
+  });
+  // Newest first: a constraint that others were expressed with goes after them, so nothing that
+  // stays is taken out and put back on the way.
+  std::vector<std::uint32_t> ids;
+  for (Node* n : nodes)
+    for (auto* list : {&n->owned, &n->referenced})
+      for (std::uint32_t id : *list)
+        if (!records_[id].collected) {
+          records_[id].collected = true;
+          ids.push_back(id);
+        }
+  std::sort(ids.begin(), ids.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return records_[a].sequence > records_[b].sequence; });
+  for (std::uint32_t id : ids) removeRecord(id);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) forget(**it);
+  solverChanged_ = true;
+}
+
+void LayoutEngine::forget(Node& n) {
+  for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
+  unpin(n);
+  if (n.measuringIndex >= 0) {
+    Node* last = measuring_.back();
+    measuring_[std::size_t(n.measuringIndex)] = last;
+    last->measuringIndex = n.measuringIndex;
+    measuring_.pop_back();
+  }
+  n.dead = true;
+  n.view->layoutNode_ = nullptr;
+  n.view = nullptr;
+  // Queues may still point at the node; it goes at the end of the next pass.
+  dead_.emplace_back(&n);
+}
+
+void LayoutEngine::layoutDirectionChanged() {
+  for (const auto& child : std::vector(window_.subviews())) {
+    viewLeaving(*child);
+    viewJoined(*child);
+  }
+}
+
+// Marks ----------------------------------------------------------------------------------------------
+
+void LayoutEngine::queue(std::vector<Node*>& list, bool Node::*flag, Node& node) {
+  if (node.*flag) return;
+  node.*flag = true;
+  list.push_back(&node);
+}
+
+void LayoutEngine::markDirty(Node& n) {
+  queue(dirty_, &Node::dirty, n);
+}
+
+void LayoutEngine::viewNeedsLayout(UIView& view) {
+  Node& n = *view.layoutNode_;
+  if (inPass_) {
+    // Frames the pass itself assigns only need their views laid out; a view placed by hand inside
+    // layoutSubviews is its container's business.
+    queue(relayout_, &Node::queuedRelayout, n);
+    if (assigning_ || !view.usesConstraints()) return;
+  }
+  markDirty(n);
+  // The size of a view placed by hand (a button's title) is part of its container's content.
+  if (!view.usesConstraints() && n.parent && !inPass_) markDirty(*n.parent);
+}
+
+void LayoutEngine::viewMoved(UIView& view) {
+  Node& n = *view.layoutNode_;
+  if (n.pins[0]) markDirty(n);
+}
+
+// Solver terms ----------------------------------------------------------------------------------------
+
+LayoutEngine::Node& LayoutEngine::solverNode(UIView& view) {
+  Node& n = *view.layoutNode_;
+  if (n.vars) return n;
+  n.vars.emplace();
+  if (n.parent) solverNode(*n.parent->view);
+  if (!n.parent || !view.usesConstraints()) pin(n);
+  if (view.usesConstraints()) queue(intrinsic_, &Node::queuedIntrinsic, n);
+  return n;
+}
+
+void LayoutEngine::pin(Node& n) {
+  CGRect f = n.view->frame();
+  bool root = !n.parent;
+  const double values[4] = {root ? 0 : f.minX(), root ? 0 : f.minY(), f.width(), f.height()};
+  for (int i = 0; i < 4; ++i) setPinValue(n, i, values[i]);
+}
+
+void LayoutEngine::unpin(Node& n) {
+  for (auto& p : n.pins)
+    if (p) {
+      solver_.removeConstraint(*p);
+      p.reset();
+      solverChanged_ = true;
+    }
+}
+
+void LayoutEngine::setPinValue(Node& n, int which, double value) {
+  if (n.pins[which]) {
+    if (n.pinned[which] == value) return;
+    solver_.removeConstraint(*n.pins[which]);
+  }
+  const Variable* vars[4] = {&n.vars->left, &n.vars->top, &n.vars->width, &n.vars->height};
+  n.pins[which] = Constraint(*vars[which], Relation::Equal, Expression(value));
+  n.pinned[which] = value;
+  solver_.addConstraint(*n.pins[which]);
+  solverChanged_ = true;
+}
+
+// `mirrored`: in a right-to-left layout, leading and trailing measure from the right, so both sides of
+// such a constraint are negated x positions. Positions are taken relative to `common`, the nearest
+// ancestor both sides share (none: the window).
+Expression LayoutEngine::expression(UIView& view, NSLayoutAttribute a, bool mirrored, const UIView* common) {
+  Node& n = solverNode(view);
+  const auto& v = *n.vars;
+  if (a == NSLayoutAttribute::Width) return v.width;
+  if (a == NSLayoutAttribute::Height) return v.height;
+  Expression left, top;
+  for (Node* up = &n; up->parent && up->view != common; up = up->parent) {
+    left += up->vars->left;
+    top += up->vars->top;
+  }
+  bool rtl = window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+  switch (a) {
+    case NSLayoutAttribute::Left:
+      return left;
+    case NSLayoutAttribute::Right:
+      return left + v.width;
+    case NSLayoutAttribute::Top:
+      return top;
+    case NSLayoutAttribute::Bottom:
+      return top + v.height;
+    case NSLayoutAttribute::CenterX:
+      return left + v.width * 0.5;
+    case NSLayoutAttribute::CenterY:
+      return top + v.height * 0.5;
+    case NSLayoutAttribute::Leading:
+      if (!rtl) return left;
+      return mirrored ? (left + v.width) * -1.0 : left + v.width;
+    case NSLayoutAttribute::Trailing:
+      if (!rtl) return left + v.width;
+      return mirrored ? left * -1.0 : left;
+    default:
+      return Expression(0);
+  }
+}
+
+void LayoutEngine::report(const UIView& view, const NSLayoutConstraint& c,
+                          LayoutDiagnostic::Reason reason) const {
+  if (const auto& hook = diagnosticsHook()) hook({&view, c, reason});
+}
+
+void LayoutEngine::installFrom(Node& owner, std::size_t first) {
+  std::size_t count = owner.view->constraints().size();
+  owner.installed = count;
+  for (std::size_t i = first; i < count; ++i) install(owner, i);
+}
+
+void LayoutEngine::install(Node& owner, std::size_t index) {
+  const NSLayoutConstraint& c = owner.view->constraints()[index];
+  auto first = c.first.view.lock();
+  if (!first || first.get() != owner.view) return;
+  Node* second = nullptr;
+  if (c.second) {
+    auto other = c.second->view.lock();
+    if (!other) return;
+    second = other->layoutNode_;
+    if (!second || second->engine != this) {
+      owner.waitingIndices.push_back(index);
+      queue(waiting_, &Node::waiting, owner);
+      return;
+    }
+  }
+  if (!std::isfinite(c.constant) || !std::isfinite(c.multiplier)) {
+    report(*owner.view, c, LayoutDiagnostic::Reason::NotFinite);
+    return;
+  }
+  for (std::uint32_t id : owner.owned)
+    if (sameConstraint(owner.view->constraints()[records_[id].index], c)) {
+      report(*owner.view, c, LayoutDiagnostic::Reason::Duplicate);
+      return;
+    }
+  const UIView* common = nullptr;
+  if (second) {
+    Node *a = &owner, *b = second;
+    while (a->depth > b->depth) a = a->parent;
+    while (b->depth > a->depth) b = b->parent;
+    while (a != b) a = a->parent, b = b->parent;
+    common = a->view;
+  }
+  bool rtl = window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+  bool mirrored =
+      rtl && isDirectional(c.first.attribute) && (!c.second || isDirectional(c.second->attribute));
+  Expression lhs = expression(*owner.view, c.first.attribute, mirrored, common);
+  Expression rhs =
+      second ? expression(*second->view, c.second->attribute, mirrored, common) * c.multiplier + c.constant
+             : Expression(c.constant);
+  Constraint constraint(lhs, relationOf(c.relation), rhs, std::clamp(c.priority, 1.0, 1000.0));
+  if (!solver_.addConstraint(constraint)) {
+    report(*owner.view, c, LayoutDiagnostic::Reason::Conflicting);
+    return;
+  }
+  std::uint32_t id;
+  if (!freeRecords_.empty()) {
+    id = freeRecords_.back();
+    freeRecords_.pop_back();
+  } else {
+    id = std::uint32_t(records_.size());
+    records_.emplace_back();
+  }
+  records_[id] = {constraint, &owner, second, index, nextSequence_++, false};
+  owner.owned.push_back(id);
+  if (second) second->referenced.push_back(id);
+  solverChanged_ = true;
+}
+
+void LayoutEngine::removeRecord(std::uint32_t id) {
+  Record& r = records_[id];
+  solver_.removeConstraint(*r.constraint);
+  if (!r.owner->leaving) eraseValue(r.owner->owned, id);
+  if (r.second && !r.second->leaving) eraseValue(r.second->referenced, id);
+  r = Record{};
+  freeRecords_.push_back(id);
+}
+
+// Intrinsic sizes ------------------------------------------------------------------------------------
+
+CGSize LayoutEngine::measure(Node& n) {
+  ++stats_.measures;
+  if (auto* label = dynamic_cast<UILabel*>(n.view))
+    return TextMeasureCache::shared().size(*label,
+                                           label->measuresAtLayoutWidth() ? n.layoutWidth : std::nullopt);
+  return n.view->intrinsicContentSize();
+}
+
+void LayoutEngine::setIntrinsic(Node& n, int axis, double value, double hug, double resist) {
+  if (value < 0) hug = resist = 0;  // no size: no wishes
+  if (n.intrinsic[axis] == value && n.hugPriority[axis] == hug && n.resistPriority[axis] == resist) return;
+  for (auto* c : {&n.hug[axis], &n.resist[axis]})
+    if (*c) {
+      solver_.removeConstraint(**c);
+      c->reset();
+      solverChanged_ = true;
+    }
+  n.intrinsic[axis] = value;
+  n.hugPriority[axis] = hug;
+  n.resistPriority[axis] = resist;
+  if (value < 0) return;
+  solverChanged_ = true;
+  const Variable& v = axis == 0 ? n.vars->width : n.vars->height;
+  n.hug[axis] = Constraint(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
+  n.resist[axis] = Constraint(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
+  solver_.addConstraint(*n.hug[axis]);
+  solver_.addConstraint(*n.resist[axis]);
+}
+
+void LayoutEngine::updateIntrinsic(Node& n) {
+  UIView& view = *n.view;
+  bool measuring = n.vars && view.usesConstraints() && view.measuresAtLayoutWidth();
+  if (measuring && n.measuringIndex < 0) {
+    n.measuringIndex = std::ptrdiff_t(measuring_.size());
+    measuring_.push_back(&n);
+  } else if (!measuring && n.measuringIndex >= 0) {
+    Node* last = measuring_.back();
+    measuring_[std::size_t(n.measuringIndex)] = last;
+    last->measuringIndex = n.measuringIndex;
+    measuring_.pop_back();
+    n.measuringIndex = -1;
+  }
+  if (!n.vars || !view.usesConstraints()) {
+    for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
+    return;
+  }
+  CGSize size = measure(n);
+  const double values[2] = {size.width, size.height};
+  for (int axis = 0; axis < 2; ++axis) {
+    auto a = static_cast<UILayoutConstraintAxis>(axis);
+    setIntrinsic(n, axis, values[axis], view.contentHuggingPriority(a),
+                 view.contentCompressionResistancePriority(a));
+  }
+}
+
+// Passes ----------------------------------------------------------------------------------------------
+
+void LayoutEngine::join(Node& root) {
+  forSubtree(*root.view, [&](UIView& v) {
+    Node& n = *v.layoutNode_;
+    n.pending = false;
+    // Wrapping text is first measured at its natural width, then at the width layout gives it.
+    if (v.measuresAtLayoutWidth()) v.setLayoutWidth(std::nullopt);
+    n.layoutWidth.reset();
+    installFrom(n, 0);
+    if (n.vars) queue(intrinsic_, &Node::queuedIntrinsic, n);
+    queue(relayout_, &Node::queuedRelayout, n);
+  });
+}
+
+void LayoutEngine::layout() {
+  if (!hasWork()) return;
+  ++stats_.passes;
+  inPass_ = true;
+  auto joins = std::move(joins_);
+  auto dirty = std::move(dirty_);
+  joins_.clear();
+  dirty_.clear();
+  for (Node* n : joins)
+    if (!n->dead && n->pending) join(*n);
+  if (!joins.empty() && !waiting_.empty()) {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (Node* n : waiting) {
+      if (n->dead) continue;
+      n->waiting = false;
+      auto indices = std::move(n->waitingIndices);
+      n->waitingIndices.clear();
+      for (std::size_t i : indices) install(*n, i);
+    }
+  }
+  for (Node* n : dirty) {
+    if (n->dead || !n->dirty) continue;
+    n->dirty = false;
+    if (n->pending) continue;
+    UIView& view = *n->view;
+    if (n->installed < view.constraints().size()) installFrom(*n, n->installed);
+    if (n->pins[0]) {
+      if (view.usesConstraints() && n->parent)
+        unpin(*n);
+      else
+        pin(*n);
+    }
+    if (n->vars) queue(intrinsic_, &Node::queuedIntrinsic, *n);
+    queue(relayout_, &Node::queuedRelayout, *n);
+  }
+  // Size wishes go in after the constraints: variables first named by required equalities stay out of
+  // the tableau, which keeps long chained lists linear.
+  for (std::size_t i = 0; i < intrinsic_.size(); ++i) {
+    Node* n = intrinsic_[i];
+    n->queuedIntrinsic = false;
+    if (!n->dead) updateIntrinsic(*n);
+  }
+  intrinsic_.clear();
+  if (solverChanged_) settle();
+  for (std::size_t i = 0; i < relayout_.size(); ++i) {
+    Node* n = relayout_[i];
+    n->queuedRelayout = false;
+    if (!n->dead) n->view->layoutSubviews();
+  }
+  relayout_.clear();
+  dead_.clear();
+  inPass_ = false;
+}
+
+// Solves, measures wrapping labels again where their width changed, and solves again until the sizes
+// settle; then assigns the frames.
+void LayoutEngine::settle() {
+  for (int round = 1;; ++round) {
+    solver_.updateVariables();
+    ++stats_.solves;
+    if (round == kMaxMeasureRounds) break;
+    bool changed = false;
+    for (Node* n : measuring_) {
+      double width = n->vars->width.value();
+      if (n->layoutWidth == width) continue;
+      n->layoutWidth = width;
+      n->view->setLayoutWidth(width);
+      CGSize size = measure(*n);
+      if (size.width == n->intrinsic[0] && size.height == n->intrinsic[1]) continue;
+      changed = true;
+      for (int axis = 0; axis < 2; ++axis) {
+        auto a = static_cast<UILayoutConstraintAxis>(axis);
+        setIntrinsic(*n, axis, axis == 0 ? size.width : size.height, n->view->contentHuggingPriority(a),
+                     n->view->contentCompressionResistancePriority(a));
+      }
+    }
+    if (!changed) break;
+  }
+  solverChanged_ = false;
+  assigning_ = true;
+  assign(window_, {0, 0}, {0, 0}, UIScreen::mainScreen().scale());
+  assigning_ = false;
+}
+
+// Edges land on the pixel grid in window coordinates, so a view's frame is its aligned edges less its
+// superview's aligned origin; children are placed from the exact solution, not the aligned one.
+void LayoutEngine::assign(UIView& view, CGPoint parentExact, CGPoint parentActual, double scale) {
+  Node* n = view.layoutNode_;
+  CGPoint exact, actual;
+  if (n->vars && n->parent && view.usesConstraints()) {
+    const auto& v = *n->vars;
+    double x = parentExact.x + v.left.value(), y = parentExact.y + v.top.value();
+    double minX = alignToPixels(x, scale), minY = alignToPixels(y, scale);
+    double maxX = alignToPixels(x + std::max(0.0, v.width.value()), scale);
+    double maxY = alignToPixels(y + std::max(0.0, v.height.value()), scale);
+    CGRect frame{{minX - parentActual.x, minY - parentActual.y},
+                 {std::max(0.0, maxX - minX), std::max(0.0, maxY - minY)}};
+    if (!(frame == view.frame())) {
+      view.setFrame(frame);
+      // As on the platform, constraints place a view from its container's layoutSubviews.
+      queue(relayout_, &Node::queuedRelayout, *n->parent);
+    }
+    exact = {x, y};
+    actual = {minX, minY};
+  } else if (n->parent) {
+    CGRect f = view.frame();
+    exact = actual = {parentActual.x + f.minX(), parentActual.y + f.minY()};
+  }
+  for (const auto& child : view.subviews()) assign(*child, exact, actual, scale);
+}
 
 }  // namespace platform

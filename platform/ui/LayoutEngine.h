@@ -1,12 +1,108 @@
 #pragma once
+// The layout engine of one window, kept across passes. Constraints enter the solver when their views
+// are in the window and leave it with them; intrinsic sizes change in place; a pass where nothing
+// that layout reads has changed solves nothing. Frames land on the pixel grid of the main screen.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/layout/Solver.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/NSLayoutConstraint.h"
 
 namespace platform {
 
+class UIView;
 class UIWindow;
+struct LayoutNode;
+class LayoutEngine;
 
-// Solves the constraints of every view in the window and assigns their frames. Views that keep no
-// constraints keep their frames; wrapping labels are measured again at their solved width until the
-// frames settle. A required constraint that cannot be met is left out.
-void layoutWindow(UIWindow& window);
+// A constraint that layout left out, and why.
+struct LayoutDiagnostic {
+  enum class Reason { Duplicate, NotFinite, Conflicting };
+  const UIView* view;  // the view that keeps the constraint
+  NSLayoutConstraint constraint;
+  Reason reason;
+};
+// Receives every constraint left out, in every window; none by default (nothing is logged).
+void setLayoutDiagnosticsHook(std::function<void(const LayoutDiagnostic&)> hook);
+
+// Counts since the engine was made, for tests and benchmarks.
+struct LayoutStats {
+  std::uint64_t passes = 0;    // passes that had something to look at
+  std::uint64_t solves = 0;    // times the solution was read back and frames assigned
+  std::uint64_t measures = 0;  // label sizes asked for (through the measurement cache)
+};
+
+// The engine that keeps the node.
+LayoutEngine* layoutEngineOf(const LayoutNode* node);
+
+// Where a value at `scale` pixels per point lands on the pixel grid (halves round up).
+double alignToPixels(double value, double scale);
+
+class LayoutEngine {
+ public:
+  explicit LayoutEngine(UIWindow& window);
+  ~LayoutEngine();
+  LayoutEngine(const LayoutEngine&) = delete;
+  LayoutEngine& operator=(const LayoutEngine&) = delete;
+
+  bool hasWork() const { return !joins_.empty() || !dirty_.empty() || solverChanged_; }
+  // Brings the frames up to date with what changed since the last pass.
+  void layout();
+  const LayoutStats& stats() const { return stats_; }
+
+  // Called by the views.
+  void viewJoined(UIView& view);
+  void viewLeaving(UIView& view);
+  void viewNeedsLayout(UIView& view);
+  void viewMoved(UIView& view);
+  // Leading and trailing changed meaning: every constraint is expressed again.
+  void layoutDirectionChanged();
+
+ private:
+  using Node = LayoutNode;
+  struct Record;
+
+  Node& adopt(UIView& view);
+  void markDirty(Node& node);
+  Node& solverNode(UIView& view);
+  void pin(Node& node);
+  void unpin(Node& node);
+  void setPinValue(Node& node, int which, double value);
+  void installFrom(Node& owner, std::size_t first);
+  void install(Node& owner, std::size_t index);
+  void removeRecord(std::uint32_t id);
+  layout::Expression expression(UIView& view, NSLayoutAttribute attribute, bool mirrored,
+                                const UIView* common);
+  CGSize measure(Node& node);
+  void updateIntrinsic(Node& node);
+  void setIntrinsic(Node& node, int axis, double value, double hug, double resist);
+  void join(Node& root);
+  void settle();
+  void assign(UIView& view, CGPoint parentExact, CGPoint parentActual, double scale);
+  void report(const UIView& view, const NSLayoutConstraint& c, LayoutDiagnostic::Reason reason) const;
+  void forget(Node& node);
+  void queue(std::vector<Node*>& list, bool Node::*flag, Node& node);
+
+  UIWindow& window_;
+  layout::Solver solver_;
+  LayoutStats stats_;
+  bool solverChanged_ = false;
+  bool inPass_ = false;
+  bool assigning_ = false;
+  std::vector<Node*> joins_, dirty_, intrinsic_, relayout_;
+  std::vector<Node*> measuring_;  // wrapping labels laid out by constraints
+  std::vector<std::unique_ptr<Node>> dead_;
+  std::vector<Record> records_;
+  std::vector<std::uint32_t> freeRecords_;
+  std::uint64_t nextSequence_ = 0;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> duplicates_;  // content hash -> records
+  std::vector<Node*> waiting_;  // views with constraints whose other view is not in the window yet
+};
 
 }  // namespace platform

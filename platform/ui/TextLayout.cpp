@@ -3,6 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIWindow.h"
@@ -10,7 +13,155 @@
 namespace platform {
 
 namespace {
-constexpr const char* kFamily = "DejaVu Sans, WenQuanYi Micro Hei, Noto Sans, Sans";
+// One family with every weight for Latin, Arabic and CJK, then colour emoji.
+constexpr const char* kFamily = "Noto Sans, Noto Sans Arabic, Noto Sans CJK SC, Noto Color Emoji, Sans";
+
+// Bounds that keep a layout's cost linear in its text and its extent far inside Pango's and cairo's
+// coordinate range. Text past them is cut and ends in an ellipsis.
+constexpr std::size_t kMaxLaidOutBytes = kLaidOutTextLimit;
+constexpr double kMaxLaidOutHeight = 50000;
+// Marks stacked on one letter past this many are not drawn (the Unicode stream-safe limit is 30).
+constexpr int kMaxClusterCodePoints = 32;
+// Pango looks for a word break through the whole rest of a run that has none, once per line; long
+// unbreakable runs get character breaks after this many clusters so that each line stops early.
+constexpr int kLongestUnbreakableRun = 256;
+
+constexpr std::string_view kEllipsis = "\u2026";
+constexpr std::string_view kWordJoiner = "\u2060";
+constexpr std::string_view kLineSeparator = "\u2028";
+constexpr std::string_view kZeroWidthSpace = "\u200B";
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool isLineBreak(char32_t c) {
+  return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+bool isControl(char32_t c) {
+  return !isLineBreak(c) && ((c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0));
+}
+
+// A label's text as Pango gets it, with where each byte of the original text went.
+struct LaidOutText {
+  std::string text;
+  std::vector<std::uint32_t> offsets;  // for the bytes of the original up to `cut`, and `cut` itself
+  std::size_t cut = 0;
+  bool truncated = false;
+
+  guint map(std::size_t original) const {
+    return static_cast<guint>(original > cut ? text.size() : offsets[original]);
+  }
+};
+
+// Cuts the text to the laid-out limit (for one-line labels also at the first line break), and makes
+// controls invisible: Pango stops at a NUL and draws other controls as boxes, where the platform
+// draws nothing. The lines of a line-limited label become lines of one paragraph, so that the limit
+// counts them all (Pango limits lines per paragraph).
+LaidOutText sanitize(std::string_view original, long numberOfLines) {
+  LaidOutText out;
+  const std::size_t limit = std::min(original.size(), kMaxLaidOutBytes);
+  out.text.reserve(limit + kEllipsis.size());
+  out.offsets.reserve(limit + 1);
+  std::size_t pos = 0;
+  while (pos < limit) {
+    auto d = utf8::decode(original.substr(pos, limit - pos));
+    char32_t c = d.codePoint;
+    std::size_t size = d.size;
+    if (numberOfLines == 1 && isLineBreak(c)) break;
+    if (c == '\r' && pos + 1 < limit && original[pos + 1] == '\n') size = 2;
+    out.offsets.insert(out.offsets.end(), size, static_cast<std::uint32_t>(out.text.size()));
+    if (isLineBreak(c) && numberOfLines > 1)
+      out.text += kLineSeparator;
+    else if (c == 0x85)
+      out.text += '\n';
+    else if (isControl(c))
+      out.text += kWordJoiner;
+    else if (!d.valid)
+      appendUtf8(out.text, c);
+    else
+      out.text.append(original.substr(pos, size));
+    pos += size;
+  }
+  out.cut = pos;
+  out.offsets.push_back(static_cast<std::uint32_t>(out.text.size()));
+  out.truncated = pos < original.size();
+  return out;
+}
+
+// Drops marks past the cluster limit and gives long unbreakable runs character breaks.
+void boundClusters(LaidOutText& t) {
+  const std::string& s = t.text;
+  const auto chars = static_cast<int>(g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
+  pango_get_log_attrs(s.data(), static_cast<int>(s.size()), -1, pango_language_get_default(), attrs.data(),
+                      chars + 1);
+  std::string out;
+  out.reserve(s.size());
+  std::vector<std::uint32_t> moved(s.size() + 1);
+  int inCluster = 0, sinceBreak = 0;
+  std::size_t pos = 0;
+  for (int i = 0; i < chars; ++i) {
+    const PangoLogAttr& a = attrs[static_cast<std::size_t>(i)];
+    auto size = static_cast<std::size_t>(g_utf8_next_char(s.data() + pos) - (s.data() + pos));
+    if (a.is_line_break) sinceBreak = 0;
+    if (a.is_cursor_position) {
+      inCluster = 0;
+      if (++sinceBreak > kLongestUnbreakableRun) out += kZeroWidthSpace;
+    }
+    std::fill_n(moved.begin() + static_cast<std::ptrdiff_t>(pos), size,
+                static_cast<std::uint32_t>(out.size()));
+    if (++inCluster <= kMaxClusterCodePoints) out.append(s, pos, size);
+    pos += size;
+  }
+  moved[s.size()] = static_cast<std::uint32_t>(out.size());
+  for (auto& o : t.offsets) o = moved[o];
+  t.text = std::move(out);
+}
+
+LaidOutText laidOutText(std::string_view original, long numberOfLines) {
+  LaidOutText t = sanitize(original, numberOfLines);
+  boundClusters(t);
+  if (t.truncated) t.text += kEllipsis;
+  return t;
+}
+
+// A layout taller than the bound ends at the first line that reaches below it, with an ellipsis.
+void boundHeight(PangoLayout* layout, std::string& text) {
+  constexpr int bound = static_cast<int>(kMaxLaidOutHeight * PANGO_SCALE);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  if (logical.height <= bound) return;
+  int cut = -1;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle line;
+    pango_layout_iter_get_line_extents(iter, nullptr, &line);
+    if (line.y + line.height > bound) {
+      cut = pango_layout_iter_get_line_readonly(iter)->start_index;
+      break;
+    }
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  if (cut <= 0) return;
+  text.resize(static_cast<std::size_t>(cut));
+  text += kEllipsis;
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+}
 
 cairo_font_options_t* fontOptions() {
   static cairo_font_options_t* options = [] {
@@ -81,7 +232,11 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
                                double fontScale, UIUserInterfaceStyle style) {
   PangoLayout* layout = pango_layout_new(context);
   const auto& attributed = label.attributedText();
-  const std::string& text = attributed ? attributed->string() : label.text() ? *label.text() : std::string();
+  const std::string& original = attributed     ? attributed->string()
+                                : label.text() ? *label.text()
+                                               : std::string();
+  LaidOutText laidOut = laidOutText(original, label.numberOfLines());
+  std::string& text = laidOut.text;
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
 
   PangoFontDescription* base = describe(label.font() ? *label.font() : *UIFont::systemFontOfSize(17), fontScale);
@@ -89,13 +244,16 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
   pango_font_description_free(base);
 
   PangoAttrList* list = pango_attr_list_new();
+  // Words break without an inserted hyphen, as on the platform.
+  pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
   auto all = static_cast<guint>(text.size());
   addColor(list, label.textColor() ? label.textColor()->resolvedColor(style) : CGColor{0, 0, 0, 1}, 0, all);
   if (attributed) {
     for (const auto& run : attributed->runs()) {
-      auto start = static_cast<guint>(utf8OffsetOfUtf16(text, run.range.location));
-      auto end = static_cast<guint>(utf8OffsetOfUtf16(text, run.range.location + run.range.length));
-      addAttributes(list, run.attributes, fontScale, style, start, end);
+      std::size_t start = utf8OffsetOfUtf16(original, run.range.location);
+      if (start > laidOut.cut) continue;
+      std::size_t end = utf8OffsetOfUtf16(original, run.range.location + run.range.length);
+      addAttributes(list, run.attributes, fontScale, style, laidOut.map(start), laidOut.map(end));
     }
   }
   pango_layout_set_attributes(layout, list);
@@ -124,6 +282,7 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
     long lines = label.numberOfLines();
     pango_layout_set_height(layout, lines > 0 ? -static_cast<int>(std::min(lines, 10000L)) : -1);
     if (lines == 0) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    boundHeight(layout, text);
   }
   return layout;
 }

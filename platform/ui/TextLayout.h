@@ -3,6 +3,7 @@
 
 #include <pango/pango.h>
 
+#include <cstddef>
 #include <optional>
 
 #include "platform/ui/UILabel.h"
@@ -15,8 +16,14 @@ PangoContext* measureContext();
 // Gives a drawing context the same font options as the measuring one.
 void configureTextContext(PangoContext* context);
 
+// The most bytes of a label's text that one layout takes; longer text is cut there with an ellipsis,
+// so that laying out and drawing cost stays bounded whatever the text's length.
+inline constexpr std::size_t kLaidOutTextLimit = 16 * 1024;
+
 // The layout of the label's text with its font (times `fontScale`), colours resolved for `style`,
-// alignment, line height and line limit, wrapped at `width` points (absent: no wrapping).
+// alignment, line height and line limit, wrapped at `width` points (absent: no wrapping). Words break
+// without hyphens; a one-line label ends at its text's first line break; controls draw as nothing;
+// a text too long or too tall to lay out whole is laid out as far as it goes and ends in an ellipsis.
 // The caller owns the result (g_object_unref).
 PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std::optional<double> width,
                                double fontScale, UIUserInterfaceStyle style);

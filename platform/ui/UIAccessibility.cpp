@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace platform {
 
@@ -229,6 +230,30 @@ std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
 
 namespace {
 
+// The offset on one axis that shows [low, high) in a visible span of `length` from `offset`, moving as
+// little as it can; a span longer than the view shows its start.
+double offsetShowing(double offset, double length, double low, double high) {
+  if (low < offset || high - low > length) return low;
+  if (high > offset + length) return high - length;
+  return offset;
+}
+
+// Scrolls every scroll view around the view so that the view is in sight, innermost first. Answers
+// whether anything moved.
+bool scrollIntoView(const UIView& view) {
+  bool moved = false;
+  for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+    auto scroll = std::dynamic_pointer_cast<UIScrollView>(ancestor);
+    if (!scroll) continue;
+    const CGRect target = view.convertRect(view.bounds(), scroll.get());
+    const CGRect visible = scroll->bounds();
+    scroll->setContentOffset({offsetShowing(visible.minX(), visible.width(), target.minX(), target.maxX()),
+                              offsetShowing(visible.minY(), visible.height(), target.minY(), target.maxY())});
+    moved = moved || scroll->bounds().origin != visible.origin;
+  }
+  return moved;
+}
+
 // Running readers, the latest last.
 std::vector<ScreenReader*>& runningReaders() {
   static std::vector<ScreenReader*> readers;
@@ -276,7 +301,8 @@ std::vector<AccessibilityElement> ScreenReader::elements() {
   if (!window_) return {};
   window_->layoutIfNeeded();
   auto found = accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
-  settleFocus(found);
+  // Bringing the new focus into sight moves frames.
+  if (settleFocus(found)) found = accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
   return found;
 }
 
@@ -288,12 +314,15 @@ std::optional<std::size_t> ScreenReader::indexOf(const std::vector<Accessibility
   return std::nullopt;
 }
 
-void ScreenReader::settleFocus(const std::vector<AccessibilityElement>& elements) {
-  if (!screenChangePending_) return;
+bool ScreenReader::settleFocus(const std::vector<AccessibilityElement>& elements) {
+  if (!screenChangePending_) return false;
   screenChangePending_ = false;
-  if (indexOf(elements)) return;
-  focused_.reset();
-  if (!elements.empty()) focused_ = elements.front().view;
+  if (!indexOf(elements)) {
+    focused_.reset();
+    if (!elements.empty()) focused_ = elements.front().view;
+  }
+  const auto view = focused_.lock();
+  return view && scrollIntoView(*view);
 }
 
 std::optional<std::size_t> ScreenReader::focusedIndex() {
@@ -319,6 +348,7 @@ bool ScreenReader::moveFocus(int step) {
     next = *current - 1;
   }
   focused_ = found[next].view;
+  scrollIntoView(*found[next].view);
   return true;
 }
 
@@ -333,6 +363,8 @@ bool ScreenReader::focusPrevious() {
 bool ScreenReader::activate() {
   const auto view = focusedView();
   if (!view) return false;
+  // A tap reaches only what is in sight.
+  scrollIntoView(*view);
   window_->sendTap(view->accessibilityActivationPoint());
   return true;
 }

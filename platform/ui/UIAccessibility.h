@@ -60,10 +60,11 @@ class ScreenReader {
   std::shared_ptr<UIView> focusedView();
 
   // The next or previous element; from no focus, the first or the last. At either end focus stays.
-  // Answer whether focus moved.
+  // The element newly focused is scrolled into sight. Answer whether focus moved.
   bool focusNext();
   bool focusPrevious();
-  // Taps the focused element's activation point through the window. Answers false without focus.
+  // Scrolls the focused element into sight and taps its activation point through the window. Answers
+  // false without focus.
   bool activate();
 
   // The announcements queued since the last call, oldest first.
@@ -73,8 +74,9 @@ class ScreenReader {
   void announce(std::string text);
 
  private:
-  // Settles a screen change posted earlier, now that the screen it named is laid out.
-  void settleFocus(const std::vector<AccessibilityElement>& elements);
+  // Settles a screen change posted earlier, now that the screen it named is laid out, and brings the
+  // focus into sight. Answers whether that scrolled.
+  bool settleFocus(const std::vector<AccessibilityElement>& elements);
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
   bool moveFocus(int step);
 

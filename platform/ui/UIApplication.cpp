@@ -39,6 +39,21 @@ void NSUserDefaults::removeObjectForKey(std::string_view key) {
   if (it != values_.end()) values_.erase(it);
 }
 
+std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options) {
+  const CGRect bounds{{0, 0}, options.size};
+  UIScreen::mainScreen().setBounds(bounds);
+  UIScreen::mainScreen().setScale(options.scale);
+  if (!options.languages.empty()) {
+    NSUserDefaults::standardUserDefaults().setObject(Array(options.languages.begin(), options.languages.end()),
+                                                     "AppleLanguages");
+  }
+  auto window = UIWindow::create(bounds);
+  window->setUserInterfaceStyle(options.style);
+  window->setLayoutDirection(options.direction);
+  UIApplication::sharedApplication().setKeyWindow(window);
+  return window;
+}
+
 void resetProcessState() {
   UIApplication::sharedApplication().setKeyWindow(nullptr);
   // Timers and tasks may hold views; they go before anything they could still reach.

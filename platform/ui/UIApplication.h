@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIWindow.h"
@@ -56,6 +57,21 @@ class NSUserDefaults {
  private:
   Dictionary values_;
 };
+
+// How a host's key window looks; see makeKeyWindow().
+struct KeyWindowOptions {
+  CGSize size{375, 667};  // points
+  double scale = 2;       // pixels per point
+  UIUserInterfaceStyle style = UIUserInterfaceStyle::Light;
+  UIUserInterfaceLayoutDirection direction = UIUserInterfaceLayoutDirection::LeftToRight;
+  // Preferred languages, most wanted first ("AppleLanguages" in the user defaults); empty leaves the
+  // defaults as they are.
+  std::vector<std::string> languages;
+};
+
+// Sets the main screen to the window's size and scale and the preferred languages, then makes a window
+// of that size with the appearance and direction and makes it the application's key window.
+std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options = {});
 
 // Puts every process-wide setting of the platform layer back the way a fresh process has it: no key
 // window, an empty run loop on the real clock, no tracking sink, the default screen, device and

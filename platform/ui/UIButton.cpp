@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/UIWindow.h"
+
 namespace platform {
 
 void UIControl::setEnabled(bool enabled) {
@@ -33,6 +35,8 @@ std::shared_ptr<UILabel> UIButton::titleLabel() {
     titleLabel_ = UILabel::create();
     titleLabel_->setFont(UIFont::systemFontOfSize(15));
     titleLabel_->setTextColor(UIColor::whiteColor());
+    // A title cut to the room left stays centred like one that fits.
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
     addSubview(titleLabel_);
   }
   return titleLabel_;
@@ -112,15 +116,19 @@ void UIButton::layoutSubviews() {
     titleLabel_->setLayoutWidth(title.width);
     title.height = std::min(titleLabel_->sizeThatFits(title.width).height, content.height());
   }
+  // The image leads the title, so right-to-left puts it on the right; the insets stay left and right.
   double x = std::max(content.minX(), content.midX() - (image.width + title.width) / 2);
+  auto w = window();
+  bool rtl = w && w->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+  double imageX = rtl ? x + title.width : x, titleX = rtl ? x : x + image.width;
   auto shift = [](const UIEdgeInsets& i) { return CGPoint{(i.left - i.right) / 2, (i.top - i.bottom) / 2}; };
   if (imageView_) {
     CGPoint d = shift(imageInsets_);
-    imageView_->setFrame({{x + d.x, content.midY() - image.height / 2 + d.y}, image});
+    imageView_->setFrame({{imageX + d.x, content.midY() - image.height / 2 + d.y}, image});
   }
   if (titleLabel_) {
     CGPoint d = shift(titleInsets_);
-    titleLabel_->setFrame({{x + image.width + d.x, content.midY() - title.height / 2 + d.y}, title});
+    titleLabel_->setFrame({{titleX + d.x, content.midY() - title.height / 2 + d.y}, title});
   }
 }
 

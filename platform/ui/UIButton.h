@@ -54,7 +54,8 @@ class UIButton : public UIControl {
   void setTitleEdgeInsets(UIEdgeInsets insets);
 
   CGSize intrinsicContentSize() const override;
-  // Image then title, centred as a group inside the content insets; the edge insets then shift each.
+  // Image then title in the layout direction, centred as a group inside the content insets; the edge
+  // insets then shift each.
   void layoutSubviews() override;
 
  protected:

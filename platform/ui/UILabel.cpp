@@ -182,13 +182,15 @@ double UILabel::searchFittingScale(double width) const {
   double lowest = std::max(minimumScaleFactor_, kSmallestScale);
   auto fits = [&](double scale) {
     if (numberOfLines_ == 1) {
-      LayoutRef ref{createLabelLayout(measureContext(), *this, std::nullopt, scale, UIUserInterfaceStyle::Light)};
+      LayoutRef ref{
+          createLabelLayout(measureContext(), *this, std::nullopt, scale, UIUserInterfaceStyle::Light)};
       return layoutSize(ref.layout).width <= width + 0.01;
     }
+    if (numberOfLines_ == 0) return true;
+    // Laid out with the line limit, the text fits unless Pango had to cut it; the limit keeps the
+    // cost of a long text to its first lines.
     LayoutRef ref{createLabelLayout(measureContext(), *this, width, scale, UIUserInterfaceStyle::Light)};
-    pango_layout_set_ellipsize(ref.layout, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_height(ref.layout, -1);
-    return numberOfLines_ == 0 || pango_layout_get_line_count(ref.layout) <= numberOfLines_;
+    return !pango_layout_is_ellipsized(ref.layout);
   };
   if (fits(1)) return 1;
   if (!fits(lowest)) return lowest;

@@ -4,6 +4,7 @@
 
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -15,8 +16,12 @@ void UIView::setFrame(CGRect frame) {
   if (frame == frame_) return;
   bool resized = !(frame.size == frame_.size);
   frame_ = frame;
-  if (resized) setNeedsLayout();
-  else setNeedsDisplay();
+  if (resized) {
+    setNeedsLayout();
+  } else {
+    if (layoutNode_ && !usesConstraints_) layoutEngineOf(layoutNode_)->viewMoved(*this);
+    setNeedsDisplay();
+  }
 }
 
 void UIView::setBoundsOrigin(CGPoint origin) {
@@ -37,12 +42,14 @@ void UIView::addSubview(const std::shared_ptr<UIView>& view) {
   // Adding an ancestor would make a cycle.
   if (isDescendantOfView(*view)) return;
   if (auto old = view->superview()) {
+    if (view->layoutNode_) layoutEngineOf(view->layoutNode_)->viewLeaving(*view);
     auto& siblings = old->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
     old->setNeedsLayout();
   }
   view->superview_ = weak_from_this();
   subviews_.push_back(view);
+  if (layoutNode_) layoutEngineOf(layoutNode_)->viewJoined(*view);
   setNeedsLayout();
   view->notifyMovedToWindow();
 }
@@ -51,6 +58,7 @@ void UIView::removeFromSuperview() {
   auto parent = superview();
   if (!parent) return;
   parent->setNeedsLayout();
+  if (layoutNode_) layoutEngineOf(layoutNode_)->viewLeaving(*this);
   // Keep this view alive until it has been detached.
   auto self = shared_from_this();
   auto& siblings = parent->subviews_;
@@ -167,6 +175,7 @@ void UIView::setContentCompressionResistancePriority(double priority, UILayoutCo
 }
 
 void UIView::setNeedsLayout() {
+  if (layoutNode_) layoutEngineOf(layoutNode_)->viewNeedsLayout(*this);
   if (auto* w = rootWindow()) {
     w->markNeedsLayout();
     w->noteChange();

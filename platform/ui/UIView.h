@@ -18,6 +18,7 @@ namespace platform {
 
 class UIWindow;
 enum class UIUserInterfaceLayoutDirection;
+struct LayoutNode;
 struct UIEvent {};
 
 inline constexpr double UIViewNoIntrinsicMetric = -1;
@@ -180,6 +181,10 @@ class UIView : public std::enable_shared_from_this<UIView> {
   NSLayoutAnchor anchor(NSLayoutAttribute attribute) { return {weak_from_this(), attribute}; }
   UIWindow* rootWindow() const;
   void notifyMovedToWindow();
+
+  // What the layout engine of the window the view is in keeps for it; none outside a window.
+  friend class LayoutEngine;
+  LayoutNode* layoutNode_ = nullptr;
 
   CGRect frame_;
   CGPoint boundsOrigin_;

@@ -2,15 +2,16 @@
 
 #include <cmath>
 
-#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
 namespace platform {
 
-UIWindow::UIWindow(CGRect frame) {
+UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)) {
   setFrame(frame);
 }
+
+UIWindow::~UIWindow() = default;
 
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
   return std::shared_ptr<UIWindow>(new UIWindow(frame));
@@ -23,15 +24,17 @@ void UIWindow::setUserInterfaceStyle(UIUserInterfaceStyle style) {
 }
 
 void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
+  bool changed = direction != direction_;
   direction_ = direction;
+  if (changed) layout_->layoutDirectionChanged();
   markNeedsLayout();
   noteChange();
 }
 
 void UIWindow::layoutIfNeeded() {
-  if (!needsLayout_) return;
+  if (!needsLayout()) return;
   // Frames set during the pass must not ask for another one.
-  layoutWindow(*this);
+  layout_->layout();
   needsLayout_ = false;
 }
 

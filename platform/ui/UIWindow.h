@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIView.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ class UIScrollView;
 class UIWindow : public UIView {
  public:
   static std::shared_ptr<UIWindow> create(CGRect frame);
+  ~UIWindow() override;
 
   UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
   // Also the appearance that colour conversions use from now on.
@@ -26,7 +28,9 @@ class UIWindow : public UIView {
   // changed since the last pass.
   void layoutIfNeeded();
   void markNeedsLayout() { needsLayout_ = true; }
-  bool needsLayout() const { return needsLayout_; }
+  bool needsLayout() const { return needsLayout_ || layout_->hasWork(); }
+  // The window's layout engine, kept across passes: its counts, for tests and benchmarks.
+  const LayoutEngine& layoutEngine() const { return *layout_; }
 
   // One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger
   // that moves further than kTapSlop from where it went down is a drag, never a tap: it scrolls the
@@ -54,6 +58,7 @@ class UIWindow : public UIView {
  private:
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
+  std::unique_ptr<LayoutEngine> layout_;
   struct Touch {
     CGPoint start;
     std::weak_ptr<UIView> hit;

@@ -75,8 +75,11 @@ TEST_F(EndViewTest, LabelsFollowTheScreenWidth) {
     auto title = panel->titleLabel();
     auto content = panel->contentLabel();
     EXPECT_EQ(panel->titleLabel(), title) << "made once";
+    // The texts sit in the part that scrolls when the panel is capped to fit the window.
     EXPECT_EQ(panel->subviews(),
-              (std::vector<std::shared_ptr<UIView>>{panel->closeButton(), title, content}));
+              (std::vector<std::shared_ptr<UIView>>{panel->closeButton(), panel->textScrollView()}));
+    EXPECT_EQ(title->superview()->subviews(), (std::vector<std::shared_ptr<UIView>>{title, content}));
+    EXPECT_EQ(title->superview()->superview(), panel->textScrollView());
 
     EXPECT_EQ(title->displayedText(), "Thank you");
     EXPECT_EQ(title->textAlignment(), NSTextAlignment::Center);
@@ -195,7 +198,7 @@ TEST_F(EndViewTest, CloseButtonSquareBelowThePanel) {
 TEST_F(EndViewTest, WithoutCloseEnableOnlyTheTimerEndsThePanel) {
   auto panel = showPanel(endData(false));
   EXPECT_FALSE(panel->closeButton());
-  EXPECT_EQ(panel->subviews().size(), 2u);
+  EXPECT_EQ(panel->subviews(), std::vector<std::shared_ptr<UIView>>{panel->textScrollView()});
   const CGPoint point = belowPanel(*panel, 0, 25);
   EXPECT_FALSE(panel->hitTest(window->convertPoint(point, panel.get()), nullptr));
   EXPECT_FALSE(window->sendTap(point));

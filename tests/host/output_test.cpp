@@ -1,5 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "HostRun.h"
@@ -165,5 +167,78 @@ TEST(HostOutput, IllFormedParametersOpenNothing) {
               "{\"call\":\"host.tree\",\"root\":{\"class\":\"UIWindow\",\"frame\":[0,0,375,667],\"alpha\":1,"
               "\"hidden\":false,\"interaction\":true,\"subviews\":[]}}\n")
         << ::testing::PrintToString(arguments);
+  }
+}
+
+namespace {
+
+// Twenty options of three lines each: on a 320 x 568 screen the follow-up card is capped and scrolls.
+std::string manyOptionsContent() {
+  nlohmann::json options = nlohmann::json::array();
+  for (int i = 0; i < 20; ++i) {
+    options.push_back({{"value", "Option " + std::to_string(i) +
+                                     ": the leaves turned yellow at the edges and then brown, first the "
+                                     "oldest ones near the soil"}});
+  }
+  return nlohmann::json{{"homeTitle", "Right?"},
+                        {"homeNoOption", "No"},
+                        {"homeYesOption", "Yes"},
+                        {"submitText", "Submit"},
+                        {"noPanelDesc", "What was wrong?"},
+                        {"noPanelOption", options}}
+      .dump();
+}
+
+std::vector<nlohmann::ordered_json> scrollViews(const nlohmann::ordered_json& root) {
+  std::vector<nlohmann::ordered_json> found;
+  collect(root, "UIScrollView", found);
+  return found;
+}
+
+}  // namespace
+
+TEST(HostOutput, DragScrollsTheCappedOptionsAndTheDumpShowsOffsetAndSize) {
+  const auto dir = outputFolder("drag");
+  const auto content = writeFile(dir + "/content.json", manyOptionsContent());
+  // The option list of the capped card spans about y = 160 to 413 on this screen.
+  const auto run = runHostWith({"--script", "-", "--screen", "320x568", "--content", content, "--seed", "1"},
+                               "open\ntap-text No\nwait 0.3\ndump\ndrag 160 400 160 200\ndump\n"
+                               "drag 160 200 160 201\ndrag 160 400 162 395\ndump\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto roots = trees(run.out);
+  ASSERT_EQ(roots.size(), 3u);
+  const auto before = scrollViews(roots[0]), after = scrollViews(roots[1]), taps = scrollViews(roots[2]);
+  ASSERT_EQ(before.size(), 1u) << "the options' scroll view";
+  ASSERT_EQ(after.size(), 1u);
+  const auto& frame = before[0]["frame"];
+  EXPECT_LE(frame[1].get<double>(), 200);
+  EXPECT_GE(frame[1].get<double>() + frame[3].get<double>(), 400);
+  EXPECT_EQ(before[0]["contentOffset"], nlohmann::json::parse("[0,0]"));
+  EXPECT_GT(before[0]["contentSize"][1].get<double>(), frame[3].get<double>());
+  EXPECT_EQ(before[0]["contentSize"][0], frame[2]);
+  EXPECT_EQ(after[0]["contentOffset"], nlohmann::json::parse("[0,200]")) << "the content followed the finger";
+  EXPECT_EQ(after[0]["contentSize"], before[0]["contentSize"]);
+  EXPECT_EQ(taps[0]["contentOffset"], after[0]["contentOffset"]) << "movements within the slop are taps";
+}
+
+TEST(HostOutput, ScriptSnapshotsDrawTheStandInHostScreenBehind) {
+  const auto dir = outputFolder("backdrop");
+  const auto run =
+      runHostWith({"--script", "-", "--scale", "1"},
+                  "snapshot " + dir + "/before.png\nopen\nwait 0.3\nsnapshot " + dir + "/open.png\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(trees(run.out).size(), 0u);
+  for (const char* name : {"before.png", "open.png"}) {
+    SCOPED_TRACE(name);
+    cairo_surface_t* image = cairo_image_surface_create_from_png((dir + "/" + name).c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(image);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+    const int stride = cairo_image_surface_get_stride(image) / 4;
+    // Opaque everywhere: the host screen below, the mask and the card above it.
+    for (int y = 0; y < cairo_image_surface_get_height(image); y += 37)
+      for (int x = 0; x < cairo_image_surface_get_width(image); x += 29)
+        ASSERT_EQ(pixels[y * stride + x] >> 24, 0xFFu) << x << "," << y;
+    cairo_surface_destroy(image);
   }
 }

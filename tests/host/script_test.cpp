@@ -26,6 +26,7 @@ TEST(HostScript, ParsesEachCommandAndSkipsBlankAndCommentLines) {
       {"dump", Command::make(Kind::Dump)},
       {"tap 10 20", Command::tap(10, 20)},
       {"tap\t187.5   -0.25 ", Command::tap(187.5, -0.25)},
+      {"drag 10 400 10.5 120", Command::drag({10, 400}, {10.5, 120})},
       {"wait 2", Command::wait(2)},
       {"wait 0.001", Command::wait(0.001)},
       {"wait 0", Command::wait(0)},
@@ -55,6 +56,9 @@ TEST(HostScript, RejectsLinesItCannotRun) {
   const Case cases[] = {
       {"opne", "unknown command 'opne'"},
       {"Open", "unknown command 'Open'"},
+      {"drag 1 2 3", "drag needs four numbers: drag X1 Y1 X2 Y2"},
+      {"drag 1 2 3 4 5", "drag needs four numbers: drag X1 Y1 X2 Y2"},
+      {"drag 1 2 x 4", "drag needs four numbers: drag X1 Y1 X2 Y2"},
       {"tap-text", "tap-text needs a text"},
       {"tap-text   ", "tap-text needs a text"},
       {"snapshot", "snapshot needs a file name"},

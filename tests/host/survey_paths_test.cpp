@@ -77,11 +77,39 @@ TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
     EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos)
         << entry.path().filename();
   }
-  // Light and dark at three widths and on a tablet, right to left, long texts: four screens each.
-  EXPECT_EQ(pictures, 40);
+  // Light and dark at three widths, on a tablet and right to left; long texts: four screens each.
+  EXPECT_EQ(pictures, 44);
   for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "long-texts"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
   }
+}
+
+TEST(HostSurvey, TheGalleryOutlinesEveryScreensElementsInReadingOrder) {
+  const auto dir = outputFolder("gallery-accessibility");
+  const auto run = runHostWith({"--gallery", dir, "--scale", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(readFile(dir + "/index.html").find("href=\"accessibility.html\""), std::string::npos);
+  const auto page = readFile(dir + "/accessibility.html");
+  // Every picture has its section, in light and dark, left to right and right to left.
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".png") continue;
+    EXPECT_NE(page.find("<img src=\"" + entry.path().filename().string() + "\""), std::string::npos)
+        << entry.path().filename();
+  }
+  // The home screen at 375 points: the question, then the two answers, each outlined and listed.
+  const auto start = page.find("<h3>Light, 375 points: Home</h3>");
+  ASSERT_NE(start, std::string::npos);
+  const auto section = page.substr(start, page.find("</section>", start) - start);
+  EXPECT_NE(section.find("left:74px;top:266.5px;width:227px;height:24px"), std::string::npos) << section;
+  EXPECT_NE(section.find("<b dir=\"auto\">Was this diagnosis right?</b> <small>header</small>"),
+            std::string::npos);
+  std::size_t outlines = 0;
+  for (auto at = section.find("class=\"outline\""); at != std::string::npos;
+       at = section.find("class=\"outline\"", at + 1))
+    ++outlines;
+  EXPECT_EQ(outlines, 3u);
+  EXPECT_NE(page.find("<h3>Right to left, Arabic, dark: End (read right to left)</h3>"), std::string::npos);
+  EXPECT_NE(page.find("<b dir=\"auto\">إغلاق</b> <small>button</small>"), std::string::npos);
 }
 
 TEST(HostSurvey, ASessionPutsTheGlobalsBack) {

@@ -5,6 +5,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
+
 #include "diagnose/ProcessState.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "model/SurveyItemGroup.h"

@@ -8,6 +8,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -321,6 +322,39 @@ TEST_F(AccessibilityTest, ActivationTapsTheFocusedElementsActivationPoint) {
   cover->setFrame(CGRectMake(100, 100, 40, 40));
   EXPECT_TRUE(reader.activate());
   EXPECT_EQ(taps, 2);
+}
+
+TEST_F(AccessibilityTest, FocusAndActivationScrollTheElementIntoSight) {
+  ScreenReader reader(window);
+  auto scroll = place(UIScrollView::create(), window, CGRectMake(0, 100, 375, 100));
+  label(scroll, CGRectMake(0, 0, 100, 20), "top");
+  label(scroll, CGRectMake(0, 150, 100, 20), "middle");
+  int taps = 0;
+  auto button = place(UIButton::buttonWithType(), scroll, CGRectMake(0, 300, 100, 40));
+  button->setTitle("bottom");
+  button->addTapAction([&] { ++taps; });
+  // Frames are in window coordinates, scrolled content included.
+  scroll->setContentOffset({0, 50});
+  auto elements = reader.elements();
+  ASSERT_EQ(elements.size(), 3u);
+  EXPECT_EQ(elements[1].frame, CGRectMake(0, 200, 100, 20));
+
+  reader.focusNext();  // top: back to the start
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+  reader.focusNext();  // middle: its bottom edge at the bottom of the scroll view
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 70}));
+  reader.focusNext();
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 240}));
+  // Scrolled away by hand: activation brings it back and the tap lands on it.
+  scroll->setContentOffset({0, 0});
+  EXPECT_TRUE(reader.activate());
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 240}));
+  // A new screen brings its focus into sight before its frames are read.
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  elements = reader.elements();
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+  EXPECT_EQ(elements[0].frame, CGRectMake(0, 100, 100, 20));
 }
 
 TEST_F(AccessibilityTest, NotificationsReachTheRunningScreenReader) {

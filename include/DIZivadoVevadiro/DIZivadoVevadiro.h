@@ -1,0 +1,23 @@
+#pragma once
+// Everything a host application needs to show the survey: the router that opens it, the values it is
+// given, the tracking sink, the key window, the main run loop, taps, and drawing frames into images.
+// All of it is main thread only.
+
+#include "diagnose/ProcessState.h"
+#include "diagnose/Target_Survey.h"
+#include "platform/foundation/Value.h"
+#include "platform/render/Renderer.h"
+#include "platform/router/Router.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
+
+extern "C" void DIZivadoVevadiro_registerModule();
+
+namespace DIZivadoVevadiro::detail {
+// Including this header registers the router target and the images before main(), whether the library
+// is static (the linker then keeps the registering object) or shared.
+inline const bool moduleRegistered = (DIZivadoVevadiro_registerModule(), true);
+}  // namespace DIZivadoVevadiro::detail

@@ -1,0 +1,68 @@
+#include "platform/ui/TextMeasureCache.h"
+
+#include <cstring>
+
+#include "platform/ui/UILabel.h"
+
+namespace platform {
+
+namespace {
+
+template <class T>
+void append(std::string& key, const T& value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  key.append(bytes, sizeof(T));
+}
+
+void appendFont(std::string& key, const std::shared_ptr<const UIFont>& font) {
+  append(key, font ? font->pointSize() : -1.0);
+  append(key, font ? font->weight() : 0.0);
+}
+
+// Everything measuring reads besides the text: colours and alignment change no size.
+void buildKey(std::string& key, const UILabel& label, std::optional<double> width) {
+  key.clear();
+  append(key, width.value_or(-1.0));
+  append(key, label.numberOfLines());
+  appendFont(key, label.font());
+  if (const auto& attributed = label.attributedText()) {
+    for (const auto& run : attributed->runs()) {
+      append(key, run.range.location);
+      append(key, run.range.length);
+      appendFont(key, run.attributes.font);
+      append(key, run.attributes.lineHeight.value_or(-1.0));
+    }
+  }
+  key += '\0';
+  key += label.displayedText();
+}
+
+}  // namespace
+
+TextMeasureCache& TextMeasureCache::shared() {
+  static TextMeasureCache cache;
+  return cache;
+}
+
+CGSize TextMeasureCache::size(const UILabel& label, std::optional<double> width) {
+  buildKey(key_, label, width);
+  if (auto found = current_.find(key_); found != current_.end()) return found->second;
+  CGSize size;
+  if (auto found = previous_.find(key_); found != previous_.end()) {
+    size = found->second;
+  } else {
+    ++misses_;
+    size = label.sizeThatFits(width);
+  }
+  if (current_.size() >= kGeneration) previous_ = std::move(current_), current_.clear();
+  current_.emplace(key_, size);
+  return size;
+}
+
+void TextMeasureCache::clear() {
+  current_.clear();
+  previous_.clear();
+}
+
+}  // namespace platform

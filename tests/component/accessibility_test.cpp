@@ -1,0 +1,117 @@
+// What the component gives a screen reader beyond the platform's defaults.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PopupTestSupport.h"
+#include "model/SurveyData.h"
+#include "model/SurveyEnd.h"
+#include "model/SurveyItemGroup.h"
+#include "panels/SurveyAnswerOptionView.h"
+#include "platform/ui/UIAccessibility.h"
+#include "popup/SurveyCloseButton.h"
+#include "popup/VIRodideView.h"
+
+namespace DIZivadoVevadiro {
+namespace {
+
+using namespace platform;
+
+class ComponentAccessibilityTest : public test::PopupTest {
+ protected:
+  void SetUp() override {
+    PopupTest::SetUp();
+    screenReader = std::make_unique<ScreenReader>(window);
+  }
+  void TearDown() override {
+    screenReader.reset();
+    PopupTest::TearDown();
+  }
+
+  std::vector<AccessibilityElement> elements() { return reader().elements(); }
+  ScreenReader& reader() { return *screenReader; }
+
+  std::unique_ptr<ScreenReader> screenReader;
+};
+
+TEST_F(ComponentAccessibilityTest, AnOptionRowIsOneButtonReadingItsWholeText) {
+  auto row = SurveyAnswerOptionView::create();
+  auto text = std::make_shared<NSMutableAttributedString>("The advice was too general");
+  text->addAttributes({.font = UIFont::systemFontOfSize(15, UIFontWeightSemibold)}, {15, 11});
+  row->contentLabel()->setAttributedText(text);
+  mount(row);
+  auto found = elements();
+  ASSERT_EQ(found.size(), 1u);  // the check box, the label and the button are not read on their own
+  EXPECT_EQ(found[0].view, row);
+  EXPECT_EQ(found[0].label, "The advice was too general");
+  EXPECT_EQ(accessibilityTraitNames(found[0].traits), (std::vector<std::string>{"button"}));
+  EXPECT_EQ(found[0].frame, frameOf(row));
+
+  // Activated, it is chosen; chosen, it says so and stays chosen when activated again.
+  reader().focusNext();
+  reader().activate();
+  EXPECT_TRUE(row->selected());
+  EXPECT_EQ(accessibilityTraitNames(row->accessibilityTraits()),
+            (std::vector<std::string>{"button", "selected"}));
+  reader().activate();
+  EXPECT_TRUE(row->selected());
+  row->setSelected(false);
+  EXPECT_EQ(accessibilityTraitNames(row->accessibilityTraits()), (std::vector<std::string>{"button"}));
+}
+
+TEST_F(ComponentAccessibilityTest, TheCloseLabelFollowsTheFirstPreferredLanguage) {
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  struct Case {
+    const char* what;
+    Value languages;
+    const char* label;
+  } cases[] = {
+      {"no list", Value(), "Close"},
+      {"an empty list", Value(Array{}), "Close"},
+      {"a first entry that is no text", Value(Array{Value(1), Value("fr-FR")}), "Close"},
+      {"only the first entry counts", Value(Array{"it-IT", "fr-FR"}), "Close"},
+      {"a language alone", Value(Array{"ja"}), "閉じる"},
+      {"script and region", Value(Array{"zh-Hant-TW"}), "关闭"},
+      {"a prefix is not the language", Value(Array{"french"}), "Close"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.languages.isNull()) {
+      defaults.removeObjectForKey("AppleLanguages");
+    } else {
+      defaults.setObject(c.languages, "AppleLanguages");
+    }
+    EXPECT_EQ(surveyCloseButtonLabel(), c.label);
+  }
+}
+
+TEST_F(ComponentAccessibilityTest, TheEndPanelAnnouncesOnlyTheTextsItShows) {
+  auto root = SurveyData::create();
+  auto home = SurveyItemGroup::create();
+  home->setIsHome(true);
+  home->setTitle("Right?");
+  auto yes = SurveyItem::itemWithTitle("Yes", nullptr, std::nullopt, "1");
+  auto no = SurveyItem::itemWithTitle("No", nullptr, std::nullopt, "0");
+  home->setItems(std::make_shared<SurveyItemGroup::ItemList>(SurveyItemGroup::ItemList{yes, no}));
+  auto end = SurveyEnd::create();
+  end->setTitle("Thanks");
+  end->setDesc("");
+  root->setGroup(home);
+  root->setEnd(end);
+
+  auto popup = VIRodideView::create(root);
+  popup->showIn(window);
+  EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Right?");
+  while (reader().focusedView()->accessibilityLabel() != "Yes") ASSERT_TRUE(reader().focusNext());
+  reader().activate();
+  EXPECT_EQ(reader().takeAnnouncements(), (std::vector<std::string>{"Thanks"}));
+  EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Thanks");
+  EXPECT_EQ(accessibilityTraitNames(reader().focusedView()->accessibilityTraits()),
+            (std::vector<std::string>{"header"}));
+}
+
+}  // namespace
+}  // namespace DIZivadoVevadiro

@@ -1,0 +1,102 @@
+// The keyboard in the window drives the screen reader, headless on SDL's dummy video driver.
+
+#include <gtest/gtest.h>
+
+#ifdef DZ_HAVE_SDL2
+
+#include <cstdlib>
+#include <memory>
+
+#include "backends/sdl/WindowHost.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIAccessibility.h"
+#include "platform/ui/UIButton.h"
+
+namespace {
+
+using namespace platform;
+
+SDL_Event keyDown(SDL_Keycode key) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  return event;
+}
+
+class WindowKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RunLoop::main().reset();
+    window = UIWindow::create(CGRectMake(0, 0, 200, 200));
+    for (double top : {20.0, 120.0}) {
+      auto button = UIButton::buttonWithType();
+      button->setFrame(CGRectMake(50, top, 100, 40));
+      button->setTitle(top < 100 ? "First" : "Second");
+      button->addTapAction([this, top] { tapped.push_back(top); });
+      window->addSubview(button);
+    }
+    reader = std::make_unique<ScreenReader>(window);
+    platform::sdl::WindowHostOptions options;
+    options.renderScale = 1;
+    options.windowScale = 1;
+    std::string error;
+    host = platform::sdl::WindowHost::open(window, options, error);
+    if (!host) GTEST_SKIP() << "no SDL window: " << error;
+    host->setScreenReader(reader.get());
+  }
+  void TearDown() override {
+    host.reset();
+    reader.reset();
+    RunLoop::main().reset();
+    RunLoop::main().useRealClock();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // The pixel the window shows at a point, as 0xRRGGBB.
+  std::uint32_t shownAt(int x, int y) {
+    SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
+    if (!renderer) return 0;
+    std::uint32_t pixel = 0;
+    const SDL_Rect one{x, y, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    return pixel & 0xFFFFFF;
+  }
+
+  std::shared_ptr<UIWindow> window;
+  std::unique_ptr<ScreenReader> reader;
+  std::unique_ptr<platform::sdl::WindowHost> host;
+  std::vector<double> tapped;
+};
+
+TEST_F(WindowKeys, TabShiftTabAndEnterDriveTheFocus) {
+  host->handle(keyDown(SDLK_TAB));
+  EXPECT_EQ(reader->focusedIndex(), 0u);
+  host->handle(keyDown(SDLK_TAB));
+  EXPECT_EQ(reader->focusedIndex(), 1u);
+  host->handle(keyDown(SDLK_RETURN));
+  SDL_SetModState(KMOD_LSHIFT);
+  host->handle(keyDown(SDLK_TAB));
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(reader->focusedIndex(), 0u);
+  host->handle(keyDown(SDLK_SPACE));
+  host->handle(keyDown(SDLK_KP_ENTER));
+  EXPECT_EQ(tapped, (std::vector<double>{120, 20, 20}));
+  EXPECT_TRUE(host->running());
+}
+
+TEST_F(WindowKeys, TheFocusRingSurroundsTheFocusedElement) {
+  host->draw();
+  const std::uint32_t background = shownAt(48, 18);
+  host->handle(keyDown(SDLK_TAB));
+  host->draw();
+  // Just outside the first button's frame (50, 20, 100, 40), not around the second.
+  EXPECT_EQ(shownAt(48, 18), 0x1A73E8u);
+  EXPECT_EQ(shownAt(151, 40), 0x1A73E8u);
+  EXPECT_NE(shownAt(48, 118), 0x1A73E8u);
+  EXPECT_NE(background, 0x1A73E8u);
+}
+
+}  // namespace
+
+#endif
