@@ -82,6 +82,7 @@ bool UIView::isDescendantOfView(const UIView& other) const {
 }
 
 UIWindow* UIView::rootWindow() const {
+  if (layoutNode_) return &layoutEngineOf(layoutNode_)->window();
   const UIView* v = this;
   for (auto parent = superview_.lock(); parent; parent = parent->superview_.lock()) v = parent.get();
   return dynamic_cast<UIWindow*>(const_cast<UIView*>(v));

@@ -17,8 +17,8 @@
 namespace platform {
 
 class UIWindow;
-enum class UIUserInterfaceLayoutDirection;
 struct LayoutNode;
+enum class UIUserInterfaceLayoutDirection;
 struct UIEvent {};
 
 inline constexpr double UIViewNoIntrinsicMetric = -1;

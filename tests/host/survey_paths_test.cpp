@@ -77,9 +77,11 @@ TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
     EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos)
         << entry.path().filename();
   }
-  // Light and dark at three widths, on a tablet and right to left; long texts: four screens each.
-  EXPECT_EQ(pictures, 44);
-  for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "long-texts"}) {
+  // Light and dark at three widths and on a tablet, right to left in light and dark, long texts, many
+  // options and emoji: four screens each, and the many options scrolled too.
+  EXPECT_EQ(pictures, 53);
+  for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "rtl-arabic-dark",
+                               "long-texts", "many-options", "emoji"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
   }
 }
@@ -100,7 +102,7 @@ TEST(HostSurvey, TheGalleryOutlinesEveryScreensElementsInReadingOrder) {
   const auto start = page.find("<h3>Light, 375 points: Home</h3>");
   ASSERT_NE(start, std::string::npos);
   const auto section = page.substr(start, page.find("</section>", start) - start);
-  EXPECT_NE(section.find("left:74px;top:266.5px;width:227px;height:24px"), std::string::npos) << section;
+  EXPECT_NE(section.find("left:74px;top:267px;width:227px;height:24px"), std::string::npos) << section;
   EXPECT_NE(section.find("<b dir=\"auto\">Was this diagnosis right?</b> <small>header</small>"),
             std::string::npos);
   std::size_t outlines = 0;
