@@ -242,9 +242,7 @@ Value valueFromJson(const Json& root) {
   }
 }
 
-Value readJsonFile(const std::string& path, std::string& error) {
-  const auto text = readBounded(path, error);
-  if (!text) return Value();
+std::optional<Value> parseContentJson(std::string_view text, std::string& problem) {
   bool tooDeep = false;
   const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
     const bool opens =
@@ -253,16 +251,28 @@ Value readJsonFile(const std::string& path, std::string& error) {
     if (opens && depth >= kMaxContentDepth) tooDeep = true;
     return !tooDeep;
   };
-  const auto json = Json::parse(*text, limitDepth, /*allow_exceptions=*/false);
+  const auto json = Json::parse(text, limitDepth, /*allow_exceptions=*/false);
   if (tooDeep) {
-    error = quoteText(path) + " nests deeper than 1000000 levels";
-    return Value();
+    problem = "nests deeper than 1000000 levels";
+    return std::nullopt;
   }
   if (json.is_discarded()) {
-    error = quoteText(path) + " is not valid JSON";
-    return Value();
+    problem = "is not valid JSON";
+    return std::nullopt;
   }
   return valueFromJson(json);
+}
+
+Value readJsonFile(const std::string& path, std::string& error) {
+  const auto text = readBounded(path, error);
+  if (!text) return Value();
+  std::string problem;
+  auto value = parseContentJson(*text, problem);
+  if (!value) {
+    error = quoteText(path) + " " + problem;
+    return Value();
+  }
+  return std::move(*value);
 }
 
 std::string callbackJsonLine(const std::optional<Dictionary>& argument) {
