@@ -101,6 +101,44 @@ Value longContent() {
   };
 }
 
+Value manyOptionsContent() {
+  static const char* const kParts[] = {"leaves", "stems", "roots", "flowers", "fruit"};
+  static const char* const kSigns[] = {
+      "turned yellow at the edges and then brown", "grew pale spots that spread within a few days",
+      "wilted in the afternoon although the soil was wet", "showed a fine white coating like flour"};
+  Array options;
+  for (int i = 0; i < 20; ++i) {
+    const std::string value = std::to_string(i + 1) + ". The " + kParts[i % 5] + " " + kSigns[i % 4] +
+                              (i % 3 == 0 ? ", starting with the oldest ones near the soil" : "");
+    options.push_back(Dictionary{{"value", value}, {"bold", kParts[i % 5]}});
+  }
+  Dictionary content = *exampleContent().dictionary();
+  content["noPanelDesc"] = "Which of these did you see on the plant?";
+  content["noPanelOption"] = std::move(options);
+  content["endDesc"] =
+      "Every answer is read by the people who build the diagnosis. Answers like yours are the main way we "
+      "find out where it goes wrong, which signs it confuses, and how to make it better for everyone who "
+      "uses it. Thank you for taking the time to go through the whole list.";
+  return content;
+}
+
+Value emojiContent() {
+  Dictionary content = *exampleContent().dictionary();
+  content["homeTitle"] = "Was this diagnosis right? 🌱";
+  content["homeYesOption"] = "Yes 👍🏽";
+  content["homeNoOption"] = "No 👎";
+  content["noPanelDesc"] = "What was wrong with it? 🤔";
+  content["noPanelOption"] =
+      Array{optionRecord("🐛 Bugs on the leaves, not a disease", "Bugs"),
+            optionRecord("👨‍👩‍👧 The whole family's plants look fine", "family"),
+            optionRecord("🇯🇵 🇩🇪 The plant is not from this region", "region"),
+            optionRecord("Something else ✨", "else")};
+  content["submitText"] = "Send 🚀";
+  content["endTitle"] = "Thank you! 🎉";
+  content["endDesc"] = "Your answer helps us make the diagnosis better. 💚";
+  return content;
+}
+
 namespace {
 
 using Json = nlohmann::json;
@@ -204,9 +242,7 @@ Value valueFromJson(const Json& root) {
   }
 }
 
-Value readJsonFile(const std::string& path, std::string& error) {
-  const auto text = readBounded(path, error);
-  if (!text) return Value();
+std::optional<Value> parseContentJson(std::string_view text, std::string& problem) {
   bool tooDeep = false;
   const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
     const bool opens =
@@ -215,16 +251,28 @@ Value readJsonFile(const std::string& path, std::string& error) {
     if (opens && depth >= kMaxContentDepth) tooDeep = true;
     return !tooDeep;
   };
-  const auto json = Json::parse(*text, limitDepth, /*allow_exceptions=*/false);
+  const auto json = Json::parse(text, limitDepth, /*allow_exceptions=*/false);
   if (tooDeep) {
-    error = quoteText(path) + " nests deeper than 1000000 levels";
-    return Value();
+    problem = "nests deeper than 1000000 levels";
+    return std::nullopt;
   }
   if (json.is_discarded()) {
-    error = quoteText(path) + " is not valid JSON";
-    return Value();
+    problem = "is not valid JSON";
+    return std::nullopt;
   }
   return valueFromJson(json);
+}
+
+Value readJsonFile(const std::string& path, std::string& error) {
+  const auto text = readBounded(path, error);
+  if (!text) return Value();
+  std::string problem;
+  auto value = parseContentJson(*text, problem);
+  if (!value) {
+    error = quoteText(path) + " " + problem;
+    return Value();
+  }
+  return std::move(*value);
 }
 
 std::string callbackJsonLine(const std::optional<Dictionary>& argument) {

@@ -2,8 +2,10 @@
 // The parameter dictionary the host hands to the router: {"content": ..., "callback": ...}.
 
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "host/Options.h"
 #include "platform/foundation/Value.h"
@@ -18,11 +20,20 @@ platform::Value exampleContent();
 // The same survey in Arabic, and with very long texts, for the gallery.
 platform::Value arabicContent();
 platform::Value longContent();
+// Twenty options of two or three lines each and a long end text: capped cards that scroll.
+platform::Value manyOptionsContent();
+// Emoji in the titles and options: single ones, skin tones, a family sequence and flags.
+platform::Value emojiContent();
 
 // A JSON value as the host dictionary holds it.
 platform::Value valueFromJson(const nlohmann::json& json);
 
-// Reads a JSON file; on failure answers null and sets `error` (naming the file, not the option).
+// JSON text as the host dictionary holds it; on failure nothing, and `problem` says why ("is not valid
+// JSON", or nested deeper than a million levels).
+std::optional<platform::Value> parseContentJson(std::string_view text, std::string& problem);
+
+// Reads a JSON file of at most 64 MiB; on failure answers null and sets `error` (naming the file, not the
+// option).
 platform::Value readJsonFile(const std::string& path, std::string& error);
 
 // {"call":"host.callback","argument":null}

@@ -190,7 +190,7 @@ double UILabel::searchFittingScale(double width) const {
     // Laid out with the line limit, the text fits unless Pango had to cut it; the limit keeps the
     // cost of a long text to its first lines.
     LayoutRef ref{createLabelLayout(measureContext(), *this, width, scale, UIUserInterfaceStyle::Light)};
-    return !pango_layout_is_ellipsized(ref.layout);
+    return !layoutIsCut(ref.layout);
   };
   if (fits(1)) return 1;
   if (!fits(lowest)) return lowest;
