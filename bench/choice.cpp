@@ -1,6 +1,7 @@
 // The follow-up card with many long options that wrap onto two lines: building the card with its choice
 // panel from the builder's question, and laying it out in a 375 × 667 window as the popup places it
-// (centred, 42 from the leading edge). Also a tap on an option row, which lays the card out again.
+// (centred, 42 from the leading edge). Also a tap on an option row and the layout after it, a pass
+// with nothing changed, and 100,000 options with the memory they take.
 //
 // Long runs are timed once or a few times, never less than once: a figure that takes seconds is still
 // printed, so that a missed target shows by how much.
@@ -8,18 +9,19 @@
 // After Google Benchmark's own report, prints one `name value unit` line per figure (medians).
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
+#include "BenchMain.h"
 #include "bench/SurveyBench.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "diagnose/SurveyDiagnoseManager.h"
 #include "panels/SurveyChoiceView.h"
 #include "platform/ui/NSLayoutConstraint.h"
-
-#include "BenchMain.h"
+#include "platform/ui/TextMeasureCache.h"
 
 namespace {
 
@@ -56,11 +58,12 @@ struct Choice {
     phone.clear();
     card.reset();
   }
-  // Selects the next row, as a tap on it does, and lays out what that changed.
-  void select(int i) {
+  // Taps the middle of a row, alternating between the first two, and lays out what that changed.
+  void tap(int i) {
     auto panel = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
-    const auto& rows = panel->optionViews();
-    rows[std::size_t(i) % rows.size()]->setSelected(true);
+    const auto& row = panel->optionViews()[std::size_t(i) % 2];
+    platform::CGRect frame = row->convertRect(row->bounds(), nullptr);
+    phone.window->sendTap({frame.midX(), frame.midY()});
     layout();
   }
 };
@@ -83,34 +86,67 @@ void BM_BuildAndLayout(benchmark::State& state) {
 // Only the sizes whose runs take milliseconds; the figures below time the rest.
 BENCHMARK(BM_BuildAndLayout)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Resident memory of the process, from the kernel's count.
+double residentMegabytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void figures() {
   using survey_bench::median;
-  for (int n : {10, 100, 200, 400, 1000}) {
+  for (int n : {10, 100, 200, 400, 1000, 10000}) {
     Choice choice(n);
-    // The first run also tells how many runs fit in about a second.
-    double build = median(1, [&] { choice.build(); });
-    double layout = median(1, [&] { choice.layout(); });
-    const int runs = runsFor(build + layout, 51);
-    if (runs > 1) {
-      build = median(
-          runs, [&] { choice.build(); }, [&] { choice.clear(); });
-      layout = median(
-          runs, [&] { choice.layout(); },
-          [&] {
-            choice.clear();
-            choice.build();
-          });
-    }
+    // The first run also tells how many runs fit in about a second. It measures every text with Pango;
+    // later runs find the sizes in the measurement cache, as a popup opened again does.
+    platform::TextMeasureCache::shared().clear();
+    double cold = median(1, [&] {
+      choice.build();
+      choice.layout();
+    });
+    choice.clear();
+    const int runs = runsFor(cold, 51);
+    double build = median(
+        runs, [&] { choice.build(); }, [&] { choice.clear(); });
+    double layout = median(
+        runs, [&] { choice.layout(); },
+        [&] {
+          choice.clear();
+          choice.build();
+        });
     std::printf("choice_build_layout_N%d %.3f ms\n", n, (build + layout) * 1e3);
     std::printf("choice_part_build_N%d %.3f ms\n", n, build * 1e3);
     std::printf("choice_part_layout_N%d %.3f ms\n", n, layout * 1e3);
-    // A tap costs a whole layout again; past a few seconds one figure says enough.
-    if (build + layout < 5) {
+    std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, cold * 1e3);
+    if (n == 10 || n == 100 || n == 1000) {
+      // A tap on a row where the user sees it and the layout that follows.
       int next = 0;
-      std::printf("choice_select_row_N%d %.3f ms\n", n,
-                  median(std::min(runs, 21), [&] { choice.select(next++); }) * 1e3);
+      std::printf("choice_select_row_N%d %.3f us\n", n, median(101, [&] { choice.tap(next++); }) * 1e6);
+    }
+    if (n == 1000) {
+      std::printf("layout_idle_pass %.4f us\n", median(1001, [&] {
+                                                  choice.card->setNeedsLayout();
+                                                  choice.layout();
+                                                }) * 1e6);
     }
     std::fflush(stdout);
+    choice.clear();
+  }
+  // Many options: opening (build and layout) once, cold, with the memory it takes.
+  {
+    const int n = 100000;
+    Choice choice(n);
+    platform::TextMeasureCache::shared().clear();
+    double before = residentMegabytes();
+    double seconds = median(1, [&] {
+      choice.build();
+      choice.layout();
+    });
+    std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, seconds * 1e3);
+    std::printf("choice_build_layout_memory_N%d %.1f MB\n", n, residentMegabytes() - before);
     choice.clear();
   }
 }

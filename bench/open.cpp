@@ -12,10 +12,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchMain.h"
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
-
-#include "BenchMain.h"
 
 namespace {
 
@@ -123,6 +122,7 @@ void figures() {
 
   std::vector<double> frames;
   double redrawn = 0;
+  const auto before = o.renderer.stats();
   for (int run = 0; run < 41; ++run) {
     o.close();
     o.open();
@@ -131,6 +131,7 @@ void figures() {
       redrawn += o.redrawn / o.pixels();
     }
   }
+  const auto after = o.renderer.stats();
   std::nth_element(frames.begin(), frames.begin() + long(frames.size() / 2), frames.end());
   const double zoom = frames[frames.size() / 2];
 
@@ -143,6 +144,10 @@ void figures() {
   std::printf("zoom_frame_3x %.3f ms\n", zoom * 1e3);
   std::printf("zoom_memset_ratio %.2f x\n", zoom / memset);
   std::printf("zoom_redrawn_share %.3f fraction\n", redrawn / double(frames.size()));
+  std::printf("zoom_text_draws_per_frame %.2f layouts\n",
+              double(after.textDraws - before.textDraws) / double(frames.size()));
+  std::printf("zoom_store_renders_per_frame %.2f stores\n",
+              double(after.storeRenders - before.storeRenders) / double(frames.size()));
 }
 
 }  // namespace

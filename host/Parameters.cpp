@@ -101,6 +101,44 @@ Value longContent() {
   };
 }
 
+Value manyOptionsContent() {
+  static const char* const kParts[] = {"leaves", "stems", "roots", "flowers", "fruit"};
+  static const char* const kSigns[] = {
+      "turned yellow at the edges and then brown", "grew pale spots that spread within a few days",
+      "wilted in the afternoon although the soil was wet", "showed a fine white coating like flour"};
+  Array options;
+  for (int i = 0; i < 20; ++i) {
+    const std::string value = std::to_string(i + 1) + ". The " + kParts[i % 5] + " " + kSigns[i % 4] +
+                              (i % 3 == 0 ? ", starting with the oldest ones near the soil" : "");
+    options.push_back(Dictionary{{"value", value}, {"bold", kParts[i % 5]}});
+  }
+  Dictionary content = *exampleContent().dictionary();
+  content["noPanelDesc"] = "Which of these did you see on the plant?";
+  content["noPanelOption"] = std::move(options);
+  content["endDesc"] =
+      "Every answer is read by the people who build the diagnosis. Answers like yours are the main way we "
+      "find out where it goes wrong, which signs it confuses, and how to make it better for everyone who "
+      "uses it. Thank you for taking the time to go through the whole list.";
+  return content;
+}
+
+Value emojiContent() {
+  Dictionary content = *exampleContent().dictionary();
+  content["homeTitle"] = "Was this diagnosis right? 🌱";
+  content["homeYesOption"] = "Yes 👍🏽";
+  content["homeNoOption"] = "No 👎";
+  content["noPanelDesc"] = "What was wrong with it? 🤔";
+  content["noPanelOption"] =
+      Array{optionRecord("🐛 Bugs on the leaves, not a disease", "Bugs"),
+            optionRecord("👨‍👩‍👧 The whole family's plants look fine", "family"),
+            optionRecord("🇯🇵 🇩🇪 The plant is not from this region", "region"),
+            optionRecord("Something else ✨", "else")};
+  content["submitText"] = "Send 🚀";
+  content["endTitle"] = "Thank you! 🎉";
+  content["endDesc"] = "Your answer helps us make the diagnosis better. 💚";
+  return content;
+}
+
 namespace {
 
 using Json = nlohmann::json;

@@ -20,6 +20,10 @@ platform::Value exampleContent();
 // The same survey in Arabic, and with very long texts, for the gallery.
 platform::Value arabicContent();
 platform::Value longContent();
+// Twenty options of two or three lines each and a long end text: capped cards that scroll.
+platform::Value manyOptionsContent();
+// Emoji in the titles and options: single ones, skin tones, a family sequence and flags.
+platform::Value emojiContent();
 
 // A JSON value as the host dictionary holds it.
 platform::Value valueFromJson(const nlohmann::json& json);

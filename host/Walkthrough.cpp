@@ -48,17 +48,16 @@ FlowStep wait(double seconds) {
   return step(Command::wait(seconds));
 }
 
-// Runs the steps, calling `snapshotTaken` with the number of each snapshot; answers the first error.
+// Runs the steps, calling `snapshotTaken` with the screen of each snapshot; answers the first error.
 std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
                     const std::function<void(std::size_t)>& snapshotTaken = nullptr) {
   ScriptRunner runner(session);
-  std::size_t snapshots = 0;
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
       return "the content has no '" + next.key + "' text to tap";
     }
     if (auto error = runner.run(next.command); !error.empty()) return error;
-    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(snapshots++);
+    if (next.command.kind == Command::Kind::Snapshot && snapshotTaken) snapshotTaken(next.screen);
   }
   return {};
 }
@@ -78,7 +77,9 @@ struct GalleryRun {
   const char* title;
   double width, height;
   bool dark, tablet, rtl;
-  enum class Texts { Options, Arabic, Long } texts;
+  enum class Texts { Options, Arabic, Long, ManyOptions, Emoji } texts;
+  // Also shows the follow-up question with its options scrolled.
+  bool scrolls = false;
 };
 
 constexpr GalleryRun kGalleryRuns[] = {
@@ -94,12 +95,26 @@ constexpr GalleryRun kGalleryRuns[] = {
     {"rtl-arabic-dark", "Right to left, Arabic, dark", 375, 667, true, false, true,
      GalleryRun::Texts::Arabic},
     {"long-texts", "Very long texts", 375, 667, false, false, false, GalleryRun::Texts::Long},
+    {"many-options", "Twenty long options, 320 points", 320, 568, false, false, false,
+     GalleryRun::Texts::ManyOptions, true},
+    {"emoji", "Emoji in the texts", 375, 667, false, false, false, GalleryRun::Texts::Emoji},
 };
 
 constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"2-follow-up", "Follow-up"},
+                                            {"2-follow-up-scrolled", "Follow-up, scrolled"},
                                             {"3-follow-up-chosen", "Option chosen"},
                                             {"4-end", "End"}};
+
+constexpr std::size_t kScrolledScreen = 2;
+
+// Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
+void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
+  const platform::CGPoint low{window.width / 2, window.height / 2 + 100},
+      high{window.width / 2, window.height / 2 - 100};
+  for (int stroke = 0; stroke < 2; ++stroke)
+    steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
+}
 
 constexpr const char* kAccessibilityPage = "accessibility.html";
 
@@ -123,6 +138,10 @@ void writeIndex(const std::string& dir, double scale, std::ostream& index) {
   for (const auto& run : kGalleryRuns) {
     index << "<tr><th>" << run.title << "</th>";
     for (const auto& screen : kScreenTitles) {
+      if (&screen == &kScreenTitles[kScrolledScreen] && !run.scrolls) {
+        index << "<td></td>";
+        continue;
+      }
       const std::string file = std::string(run.name) + "-" + screen[0] + ".png";
       index << "<td><img src=\"" << file << "\" width=\"" << run.width << "\" alt=\"" << file << "\">" << file
             << "</td>";
@@ -152,25 +171,34 @@ FlowTexts flowTexts(const Value& parameters) {
   return texts;
 }
 
-std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix) {
-  const auto snapshot = [&](const char* screen) {
-    return step(Command::make(Command::Kind::Snapshot, pathPrefix + screen + ".png"));
+std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
+                                 std::optional<platform::CGSize> scrollIn) {
+  const auto snapshot = [&](std::size_t screen) {
+    FlowStep result =
+        step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
+    result.screen = screen;
+    return result;
   };
-  return {
-      step(Command::make(Command::Kind::Open)),
-      wait(kSettle),
-      snapshot(kScreenTitles[0][0]),
-      tapText(texts.no, "homeNoOption"),
-      wait(kSettle),
-      snapshot(kScreenTitles[1][0]),
-      tapText(texts.option, "noPanelOption"),
-      snapshot(kScreenTitles[2][0]),
-      tapText(texts.submit, "submitText"),
-      wait(kSettle),
-      snapshot(kScreenTitles[3][0]),
-      // The end panel closes itself, which ends with the host's callback.
-      wait(2),
+  std::vector<FlowStep> steps{
+      step(Command::make(Command::Kind::Open)), wait(kSettle), snapshot(0),
+      tapText(texts.no, "homeNoOption"),        wait(kSettle), snapshot(1),
   };
+  if (scrollIn) {
+    addStrokes(steps, *scrollIn, true);
+    steps.push_back(snapshot(kScrolledScreen));
+    // Back to the first option, which the next step taps.
+    addStrokes(steps, *scrollIn, false);
+  }
+  steps.insert(steps.end(), {
+                                tapText(texts.option, "noPanelOption"),
+                                snapshot(3),
+                                tapText(texts.submit, "submitText"),
+                                wait(kSettle),
+                                snapshot(4),
+                                // The end panel closes itself, which ends with the host's callback.
+                                wait(2),
+                            });
+  return steps;
 }
 
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) {
@@ -206,9 +234,15 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
       parameters = parametersWithContent(variant, arabicContent(), out);
     } else if (run.texts == GalleryRun::Texts::Long) {
       parameters = parametersWithContent(variant, longContent(), out);
+    } else if (run.texts == GalleryRun::Texts::ManyOptions) {
+      parameters = parametersWithContent(variant, manyOptionsContent(), out);
+    } else if (run.texts == GalleryRun::Texts::Emoji) {
+      parameters = parametersWithContent(variant, emojiContent(), out);
     }
     Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
-    const auto steps = surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-");
+    const auto steps =
+        surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
+                   run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
     const auto describeScreen = [&](std::size_t screen) {
       AccessibilityShot shot;
       shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";

@@ -20,19 +20,23 @@ FlowTexts flowTexts(const platform::Value& parameters);
 
 struct FlowStep {
   Command command;
-  std::string key;  // set on tap-text steps: the content key the text comes from
+  std::string key;         // set on tap-text steps: the content key the text comes from
+  std::size_t screen = 0;  // set on snapshot steps: which screen it shows
 };
 // open, a snapshot of each screen once its zoom has finished, then the end panel's timeout. The
 // snapshots are `pathPrefix` + "1-home", "2-follow-up", "3-follow-up-chosen" and "4-end" + ".png".
-std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix);
+// With `scrollIn` (the window's size), the follow-up's options are also dragged up and shown as
+// "2-follow-up-scrolled", then dragged back.
+std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
+                                 std::optional<platform::CGSize> scrollIn = std::nullopt);
 
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 
 // Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic in
-// light and dark, and with long texts, into the --gallery folder with an index.html, and an
-// accessibility.html that shows each screen's elements as a screen reader finds them. Answers 0, or 2
-// with a message on `err`.
+// light and dark, with long texts, with twenty long options before and after scrolling, and with emoji,
+// into the --gallery folder with an index.html, and an accessibility.html that shows each screen's
+// elements as a screen reader finds them. Answers 0, or 2 with a message on `err`.
 int runGallery(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace host

@@ -1,8 +1,11 @@
 #pragma once
-// Draws a window's view tree with Cairo and Pango into an ARGB image at a scale factor.
+// Draws a window's view tree with Cairo and Pango into an ARGB image at a scale factor. Each view draws
+// itself; a layer whose transform animates is drawn once into a backing store and composited through
+// the animation, then drawn crisp again at rest.
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,6 +34,17 @@ class Renderer {
   cairo_surface_t* surface() const;
   bool writePNG(const std::string& path) const;
   double scale() const;
+
+  // What drawing has cost so far, for tests and benchmarks.
+  struct Stats {
+    unsigned long textDraws = 0;     // text layouts rasterised
+    unsigned long shadowBlurs = 0;   // shadow masks blurred
+    unsigned long storeRenders = 0;  // backing stores drawn
+    std::size_t storeBytes = 0;      // backing stores of animating views, kept now
+    std::size_t pieceBytes = 0;      // cached gradients and images, kept now
+    std::size_t budget = 0;          // for both together: twice the window's pixels
+  };
+  Stats stats() const;
 
  private:
   struct Impl;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/Shapes.h"
+#include "platform/ui/Drawing.h"
 
 namespace platform::render {
 
@@ -119,7 +119,7 @@ cairo_surface_t* ShadowCache::mask(const Key& key) {
   int h = static_cast<int>(std::ceil(key.offsetY + std::max(key.height, 0.0))) + 2 * spread;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(w, 1), std::max(h, 1));
   cairo_t* cr = cairo_create(surface);
-  addRoundedRect(cr, spread + key.offsetX, spread + key.offsetY, key.width, key.height, key.cornerRadius);
+  platform::addRoundedRect(cr, spread + key.offsetX, spread + key.offsetY, key.width, key.height, key.cornerRadius);
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);

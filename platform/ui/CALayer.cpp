@@ -1,16 +1,32 @@
 #include "platform/ui/CALayer.h"
 
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIView.h"
 
 namespace platform {
 
 void CALayer::addAnimation(const CAKeyframeAnimation& animation, std::optional<std::string> key) {
   if (key) std::erase_if(animations_, [&](const RunningAnimation& r) { return r.key == key; });
   animations_.push_back({animation, std::move(key), RunLoop::main().now()});
+  setNeedsComposite();
+}
+
+void CALayer::removeAllAnimations() {
+  if (animations_.empty()) return;
+  animations_.clear();
+  setNeedsComposite();
+}
+
+void CALayer::setNeedsDisplay() {
+  if (owner_) owner_->setNeedsDisplay();
+}
+
+void CALayer::setNeedsComposite() {
+  if (owner_) owner_->setNeedsComposite();
 }
 
 CATransform3D CALayer::presentationTransform(double time) const {
-  CATransform3D shown = transform;
+  CATransform3D shown = transform.get();
   for (const auto& r : animations_) {
     if (r.animation.keyPath != "transform") continue;
     double duration = r.animation.effectiveDuration();

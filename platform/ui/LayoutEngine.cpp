@@ -442,7 +442,9 @@ void LayoutEngine::updateIntrinsic(Node& n) {
     return;
   }
   CGSize size = measure(n);
-  const double values[2] = {size.width, size.height};
+  // Wrapping text gets its height once layout has given it a width: adding it then costs a row,
+  // where changing it from the one-line height would drag it through every row that sums it.
+  const double values[2] = {size.width, measuring && !n.layoutWidth ? UIViewNoIntrinsicMetric : size.height};
   for (int axis = 0; axis < 2; ++axis) {
     auto a = static_cast<UILayoutConstraintAxis>(axis);
     setIntrinsic(n, axis, values[axis], view.contentHuggingPriority(a),

@@ -55,6 +55,7 @@ class LayoutEngine {
   // Brings the frames up to date with what changed since the last pass.
   void layout();
   const LayoutStats& stats() const { return stats_; }
+  UIWindow& window() const { return window_; }
 
   // Called by the views.
   void viewJoined(UIView& view);

@@ -25,6 +25,9 @@ constexpr int kMaxClusterCodePoints = 32;
 // Pango looks for a word break through the whole rest of a run that has none, once per line; long
 // unbreakable runs get character breaks after this many clusters so that each line stops early.
 constexpr int kLongestUnbreakableRun = 256;
+// Pango's cost grows with the square of the paragraph count; line breaks past this many paragraphs
+// end lines of the last one instead.
+constexpr int kMaxParagraphs = 64;
 
 constexpr std::string_view kEllipsis = "\u2026";
 constexpr std::string_view kWordJoiner = "\u2060";
@@ -78,6 +81,7 @@ LaidOutText sanitize(std::string_view original, long numberOfLines) {
   out.text.reserve(limit + kEllipsis.size());
   out.offsets.reserve(limit + 1);
   std::size_t pos = 0;
+  int paragraphs = 1;
   while (pos < limit) {
     auto d = utf8::decode(original.substr(pos, limit - pos));
     char32_t c = d.codePoint;
@@ -85,7 +89,8 @@ LaidOutText sanitize(std::string_view original, long numberOfLines) {
     if (numberOfLines == 1 && isLineBreak(c)) break;
     if (c == '\r' && pos + 1 < limit && original[pos + 1] == '\n') size = 2;
     out.offsets.insert(out.offsets.end(), size, static_cast<std::uint32_t>(out.text.size()));
-    if (isLineBreak(c) && numberOfLines > 1)
+    bool paragraphBreak = isLineBreak(c) && c != 0x2028;
+    if (paragraphBreak && (numberOfLines > 1 || ++paragraphs > kMaxParagraphs))
       out.text += kLineSeparator;
     else if (c == 0x85)
       out.text += '\n';
@@ -140,6 +145,28 @@ LaidOutText laidOutText(std::string_view original, long numberOfLines) {
   return t;
 }
 
+constexpr const char* kCutKey = "dz-text-cut";
+
+void setCutText(PangoLayout* layout, std::string& text, std::size_t end) {
+  text.resize(end);
+  text += kEllipsis;
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  g_object_set_data(G_OBJECT(layout), kCutKey, GINT_TO_POINTER(1));
+}
+
+// Pango runs the last allowed line on over the line breaks after it, drawing them as nothing; the
+// platform ends it at the first one with an ellipsis.
+void endAtLineLimit(PangoLayout* layout, std::string& text, long lines) {
+  if (lines < 2 || pango_layout_is_ellipsized(layout) || pango_layout_get_line_count(layout) < lines) return;
+  PangoLayoutLine* last = pango_layout_get_line_readonly(layout, static_cast<int>(lines - 1));
+  auto start = static_cast<std::size_t>(last->start_index);
+  auto end = start + static_cast<std::size_t>(last->length);
+  auto lineBreak = text.find(kLineSeparator, start);
+  if (lineBreak < end) end = lineBreak;
+  else if (end >= text.size()) return;
+  setCutText(layout, text, end);
+}
+
 // A layout taller than the bound ends at the first line that reaches below it, with an ellipsis.
 void boundHeight(PangoLayout* layout, std::string& text) {
   constexpr int bound = static_cast<int>(kMaxLaidOutHeight * PANGO_SCALE);
@@ -157,10 +184,7 @@ void boundHeight(PangoLayout* layout, std::string& text) {
     }
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
-  if (cut <= 0) return;
-  text.resize(static_cast<std::size_t>(cut));
-  text += kEllipsis;
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  if (cut > 0) setCutText(layout, text, static_cast<std::size_t>(cut));
 }
 
 cairo_font_options_t* fontOptions() {
@@ -238,6 +262,7 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
   LaidOutText laidOut = laidOutText(original, label.numberOfLines());
   std::string& text = laidOut.text;
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  if (laidOut.truncated) g_object_set_data(G_OBJECT(layout), kCutKey, GINT_TO_POINTER(1));
 
   PangoFontDescription* base = describe(label.font() ? *label.font() : *UIFont::systemFontOfSize(17), fontScale);
   pango_layout_set_font_description(layout, base);
@@ -282,9 +307,14 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
     long lines = label.numberOfLines();
     pango_layout_set_height(layout, lines > 0 ? -static_cast<int>(std::min(lines, 10000L)) : -1);
     if (lines == 0) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    endAtLineLimit(layout, text, lines);
     boundHeight(layout, text);
   }
   return layout;
+}
+
+bool layoutIsCut(PangoLayout* layout) {
+  return pango_layout_is_ellipsized(layout) || g_object_get_data(G_OBJECT(layout), kCutKey);
 }
 
 CGSize layoutSize(PangoLayout* layout) {

@@ -28,6 +28,9 @@ inline constexpr std::size_t kLaidOutTextLimit = 16 * 1024;
 PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std::optional<double> width,
                                double fontScale, UIUserInterfaceStyle style);
 
+// Whether a label's layout shows less than its whole text: cut at a limit or ellipsized by Pango.
+bool layoutIsCut(PangoLayout* layout);
+
 // Size in points of a layout's logical extents.
 CGSize layoutSize(PangoLayout* layout);
 

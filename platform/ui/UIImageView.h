@@ -15,6 +15,9 @@ class UIImageView : public UIView {
   void setImage(std::shared_ptr<UIImage> image);
   // The image's natural size, or none without an image.
   CGSize intrinsicContentSize() const override;
+  // The image scaled to fill the bounds.
+  void drawContent(DrawingContext& context) const override;
+  CGRect contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const override;
 
  protected:
   UIImageView();

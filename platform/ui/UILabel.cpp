@@ -1,6 +1,6 @@
 #include "platform/ui/UILabel.h"
 
-#include <pango/pango.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,60 @@ struct LayoutRef {
   PangoLayout* layout;
   ~LayoutRef() { g_object_unref(layout); }
 };
+
+// Drawing has a context of its own with the measuring one's font options, so that drawn layouts
+// keep the unhinted metrics they were measured with at any scale.
+PangoContext* drawingContext() {
+  static PangoContext* context = [] {
+    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    configureTextContext(c);
+    return c;
+  }();
+  return context;
+}
 }  // namespace
+
+UILabel::~UILabel() {
+  if (drawn_.layout) g_object_unref(drawn_.layout);
+}
+
+void UILabel::drawingChanged() {
+  if (drawn_.layout) g_object_unref(drawn_.layout);
+  drawn_.layout = nullptr;
+  setNeedsDisplay();
+}
+
+const UILabel::DrawnText* UILabel::drawnText(UIUserInterfaceStyle style,
+                                             UIUserInterfaceLayoutDirection direction) const {
+  if (displayedText().empty()) return nullptr;
+  const CGSize size = bounds().size;
+  if (drawn_.layout && drawn_.style == style && drawn_.direction == direction && drawn_.size == size)
+    return &drawn_;
+  if (drawn_.layout) g_object_unref(drawn_.layout);
+  drawn_.layout = createLabelLayout(drawingContext(), *this, size.width, fittingFontScale(), style);
+  drawn_.style = style;
+  drawn_.direction = direction;
+  drawn_.size = size;
+  CGSize text = layoutSize(drawn_.layout);
+  drawn_.top = (size.height - text.height) / 2;
+  PangoRectangle ink;
+  pango_layout_get_extents(drawn_.layout, &ink, nullptr);
+  drawn_.ink = CGRectMake(ink.x / double(PANGO_SCALE), drawn_.top + ink.y / double(PANGO_SCALE),
+                          ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE));
+  return &drawn_;
+}
+
+CGRect UILabel::contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const {
+  const DrawnText* text = drawnText(style, direction);
+  return text ? text->ink : CGRect{};
+}
+
+void UILabel::drawContent(DrawingContext& context) const {
+  // The layout keeps the unhinted metrics it was measured with; cairo rasterises the glyphs for the
+  // current transform, so a zooming label is neither laid out again nor blurred.
+  if (const DrawnText* text = drawnText(context.style(), context.direction()))
+    context.drawText(text->layout, {0, text->top});
+}
 
 UILabel::UILabel() {
   font_ = UIFont::systemFontOfSize(17);
@@ -28,6 +81,7 @@ UILabel::UILabel() {
 void UILabel::textChanged() {
   measured_.clear();
   fitting_.reset();
+  drawingChanged();
   invalidateIntrinsicContentSize();
 }
 
@@ -66,12 +120,12 @@ void UILabel::setFont(std::shared_ptr<const UIFont> font) {
 void UILabel::setTextColor(std::shared_ptr<const UIColor> color) {
   textColor_ = color ? std::move(color) : UIColor::blackColor();
   applyToAttributedText({.foregroundColor = textColor_});
-  setNeedsDisplay();
+  drawingChanged();
 }
 
 void UILabel::setTextAlignment(NSTextAlignment alignment) {
   alignment_ = alignment;
-  setNeedsDisplay();
+  drawingChanged();
 }
 
 void UILabel::setNumberOfLines(long lines) {
@@ -82,13 +136,13 @@ void UILabel::setNumberOfLines(long lines) {
 void UILabel::setAdjustsFontSizeToFitWidth(bool on) {
   adjustsFontSizeToFitWidth_ = on;
   fitting_.reset();
-  setNeedsDisplay();
+  drawingChanged();
 }
 
 void UILabel::setMinimumScaleFactor(double factor) {
   minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
   fitting_.reset();
-  setNeedsDisplay();
+  drawingChanged();
 }
 
 void UILabel::setLayoutWidth(std::optional<double> width) {
@@ -136,7 +190,7 @@ double UILabel::searchFittingScale(double width) const {
     // Laid out with the line limit, the text fits unless Pango had to cut it; the limit keeps the
     // cost of a long text to its first lines.
     LayoutRef ref{createLabelLayout(measureContext(), *this, width, scale, UIUserInterfaceStyle::Light)};
-    return !pango_layout_is_ellipsized(ref.layout);
+    return !layoutIsCut(ref.layout);
   };
   if (fits(1)) return 1;
   if (!fits(lowest)) return lowest;

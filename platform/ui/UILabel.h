@@ -18,6 +18,7 @@ enum class NSTextAlignment { Natural, Left, Center, Right };
 class UILabel : public UIView {
  public:
   static std::shared_ptr<UILabel> create() { return std::shared_ptr<UILabel>(new UILabel()); }
+  ~UILabel() override;
 
   // Setting the text drops the attributed text and the other way round, as the platform does.
   const std::optional<std::string>& text() const { return text_; }
@@ -49,12 +50,28 @@ class UILabel : public UIView {
   // The font scale shrink-to-fit picks for the current bounds (1 when the text fits or shrinking is off).
   double fittingFontScale() const;
 
+  // The text, centred vertically in the bounds.
+  void drawContent(DrawingContext& context) const override;
+  CGRect contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const override;
+
  protected:
   UILabel();
 
  private:
   void applyToAttributedText(const TextAttributes& attributes);
   void textChanged();
+  void drawingChanged();
+
+  // The layout drawn last, kept while the text, its style, the bounds and the appearance stay.
+  struct DrawnText {
+    PangoLayout* layout = nullptr;
+    UIUserInterfaceStyle style;
+    UIUserInterfaceLayoutDirection direction;
+    CGSize size;
+    double top = 0;  // the layout's top in the bounds
+    CGRect ink;
+  };
+  const DrawnText* drawnText(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const;
   double searchFittingScale(double width) const;
 
   // Measuring is the costly part of layout and drawing; sizes are kept per wrap width until the text
@@ -65,6 +82,7 @@ class UILabel : public UIView {
   };
   mutable std::vector<Measured> measured_;
   mutable std::optional<std::pair<double, double>> fitting_;  // bounds width, scale
+  mutable DrawnText drawn_;
 
   std::optional<std::string> text_;
   std::shared_ptr<const NSMutableAttributedString> attributedText_;

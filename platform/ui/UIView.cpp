@@ -82,6 +82,7 @@ bool UIView::isDescendantOfView(const UIView& other) const {
 }
 
 UIWindow* UIView::rootWindow() const {
+  if (layoutNode_) return &layoutEngineOf(layoutNode_)->window();
   const UIView* v = this;
   for (auto parent = superview_.lock(); parent; parent = parent->superview_.lock()) v = parent.get();
   return dynamic_cast<UIWindow*>(const_cast<UIView*>(v));
@@ -111,7 +112,10 @@ void UIView::setBackgroundColor(std::shared_ptr<const UIColor> color) {
 }
 
 CALayer& UIView::layer() {
-  if (!layer_) layer_ = makeLayer();
+  if (!layer_) {
+    layer_ = makeLayer();
+    layer_->owner_ = this;
+  }
   return *layer_;
 }
 
@@ -180,7 +184,85 @@ void UIView::setNeedsLayout() {
 }
 
 void UIView::setNeedsDisplay() {
+  needsDisplay_ = true;
+  setNeedsComposite();
+}
+
+void UIView::setNeedsComposite() {
   if (auto* w = rootWindow()) w->noteChange();
+}
+
+namespace {
+
+std::optional<CGColor> visible(const std::optional<CGColor>& c) {
+  return c && c->alpha > 0 ? c : std::nullopt;
+}
+
+const CAGradientLayer* drawnGradient(const CALayer& layer) {
+  auto gradient = dynamic_cast<const CAGradientLayer*>(&layer);
+  return gradient && gradient->colors->size() >= 2 ? gradient : nullptr;
+}
+
+}  // namespace
+
+std::optional<ShadowShape> UIView::shadowShape() const {
+  const CALayer& l = layer();
+  auto color = visible(l.shadowColor);
+  // As on the platform, a layer that masks to its bounds clips its own shadow away.
+  if (l.shadowOpacity <= 0 || !color || l.masksToBounds || bounds().isEmpty()) return std::nullopt;
+  color->alpha *= std::min(l.shadowOpacity.get(), 1.0);
+  return ShadowShape{bounds().size, l.cornerRadius, l.shadowOffset, l.shadowRadius, *color};
+}
+
+CGRect UIView::drawingExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const {
+  const CALayer& l = layer();
+  bool fills = (backgroundColor_ && backgroundColor_->resolvedColor(style).alpha > 0) || drawnGradient(l) ||
+               (l.borderWidth > 0 && visible(l.borderColor));
+  CGRect content = contentExtent(style, direction);
+  return fills ? CGRectUnion(CGRect{{}, bounds().size}, content) : content;
+}
+
+std::optional<CGColor> UIView::solidFill(UIUserInterfaceStyle style,
+                                         UIUserInterfaceLayoutDirection direction) const {
+  const CALayer& l = layer();
+  if (!backgroundColor_ || drawnGradient(l) || (l.borderWidth > 0 && visible(l.borderColor)) ||
+      shadowShape() || !contentExtent(style, direction).isEmpty())
+    return std::nullopt;
+  return visible(backgroundColor_->resolvedColor(style));
+}
+
+void UIView::drawBackground(DrawingContext& context) const {
+  const CALayer& l = layer();
+  cairo_t* cr = context.cr();
+  const CGSize size = bounds().size;
+  if (auto shadow = shadowShape()) context.drawShadow(*shadow);
+  if (backgroundColor_) {
+    CGColor c = backgroundColor_->resolvedColor(context.style());
+    if (c.alpha > 0) {
+      cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+      addRoundedRect(cr, 0, 0, size.width, size.height, l.cornerRadius);
+      cairo_fill(cr);
+    }
+  }
+  if (auto gradient = drawnGradient(l))
+    context.fillGradient({size, l.cornerRadius, gradient->startPoint, gradient->endPoint, gradient->colors});
+}
+
+void UIView::drawBorder(DrawingContext& context) const {
+  const CALayer& l = layer();
+  auto color = visible(l.borderColor);
+  if (l.borderWidth <= 0 || !color) return;
+  cairo_t* cr = context.cr();
+  const CGSize size = bounds().size;
+  const double radius = l.cornerRadius;
+  double width = std::min({l.borderWidth.get(), size.width / 2, size.height / 2});
+  cairo_set_source_rgba(cr, color->red, color->green, color->blue, color->alpha);
+  addRoundedRect(cr, 0, 0, size.width, size.height, radius);
+  addRoundedRect(cr, width, width, size.width - 2 * width, size.height - 2 * width,
+                 std::max(radius - width, 0.0));
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
 void UIView::layoutIfNeeded() {
@@ -198,8 +280,8 @@ void UIView::animateWithDuration(double duration, const std::function<void()>& a
   if (duration <= 0) {
     RunLoop::main().post([completion = std::move(completion)] { completion(true); });
   } else {
-    NSTimer::scheduledTimerWithTimeInterval(duration, false,
-                                            [completion = std::move(completion)](NSTimer&) { completion(true); });
+    NSTimer::scheduledTimerWithTimeInterval(
+        duration, false, [completion = std::move(completion)](NSTimer&) { completion(true); });
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIAccessibilityTraits.h"
 #include "platform/ui/UIColor.h"
@@ -17,6 +18,7 @@ namespace platform {
 
 class UIWindow;
 struct LayoutNode;
+enum class UIUserInterfaceLayoutDirection;
 struct UIEvent {};
 
 inline constexpr double UIViewNoIntrinsicMetric = -1;
@@ -105,8 +107,29 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
 
-  // A change that needs a redraw but no layout.
+  // A change to what the view draws: marks it until a renderer has drawn it again.
   void setNeedsDisplay();
+  bool needsDisplay() const { return needsDisplay_; }
+  void clearNeedsDisplay() { needsDisplay_ = false; }
+  // A change to how the drawing is shown (transform, animations) that leaves the drawing as it is.
+  void setNeedsComposite();
+
+  // Drawing, in the view's own points. A view is drawn as drawBackground (shadow, background colour,
+  // gradient), then drawContent and the subviews (both clipped when the layer masks to its bounds),
+  // then drawBorder on top.
+  void drawBackground(DrawingContext& context) const;
+  virtual void drawContent(DrawingContext& /*context*/) const {}
+  void drawBorder(DrawingContext& context) const;
+  // What drawContent may touch; empty when the view has no content of its own.
+  virtual CGRect contentExtent(UIUserInterfaceStyle /*style*/, UIUserInterfaceLayoutDirection /*direction*/) const {
+    return {};
+  }
+  // What the view's own drawing may touch, its shadow aside.
+  CGRect drawingExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const;
+  // The shadow the layer casts, if any.
+  std::optional<ShadowShape> shadowShape() const;
+  // The colour of a view that draws nothing but its background.
+  std::optional<CGColor> solidFill(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const;
 
   // View animations. With a zero duration the changes happen at once and the completion runs at the
   // start of the next run-loop turn; with a longer one the changes also happen at once (nothing is
@@ -171,6 +194,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   bool hidden_ = false;
   bool userInteractionEnabled_ = true;
   bool usesConstraints_ = false;
+  bool needsDisplay_ = true;
   std::shared_ptr<const UIColor> backgroundColor_;
   std::unique_ptr<CALayer> layer_;
   std::vector<NSLayoutConstraint> constraints_;

@@ -11,7 +11,9 @@
 #include "model/SurveyEnd.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyAnswerOptionView.h"
+#include "platform/router/Router.h"
 #include "platform/ui/UIAccessibility.h"
+#include "platform/ui/UIScrollView.h"
 #include "popup/SurveyCloseButton.h"
 #include "popup/VIRodideView.h"
 
@@ -111,6 +113,58 @@ TEST_F(ComponentAccessibilityTest, TheEndPanelAnnouncesOnlyTheTextsItShows) {
   EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Thanks");
   EXPECT_EQ(accessibilityTraitNames(reader().focusedView()->accessibilityTraits()),
             (std::vector<std::string>{"header"}));
+}
+
+TEST_F(ComponentAccessibilityTest, AScrolledOptionListIsReadAndAnsweredInOrder) {
+  useScreen(320, 568);
+  screenReader = std::make_unique<ScreenReader>(window);
+  Array options;
+  for (int i = 0; i < 30; ++i)
+    options.push_back(Dictionary{{"value", "Option " + std::to_string(i) +
+                                               ": the leaves turned yellow at the "
+                                               "edges and then brown"}});
+  Dictionary content{{"submitText", "Submit"},
+                     {"endTitle", "Thanks"},
+                     {"homeTitle", "Right?"},
+                     {"homeYesOption", "Yes"},
+                     {"homeNoOption", "No"},
+                     {"noPanelDesc", "What was wrong?"},
+                     {"noPanelOption", std::move(options)}};
+  HostCallback callback = [](const std::optional<Dictionary>&) {};
+  Router::shared().perform("DIZivadoVevadiro.Target_Survey", "Action_Show:",
+                           Dictionary{{"content", std::move(content)}, {"callback", callback}});
+  while (reader().focusedView()->accessibilityLabel() != "No") ASSERT_TRUE(reader().focusNext());
+  reader().activate();
+
+  // Question, thirty options, submit and close, one after another however far the list is scrolled.
+  std::vector<std::string> heard;
+  do {
+    const auto index = reader().focusedIndex();
+    ASSERT_TRUE(index);
+    const auto element = elements()[*index];
+    heard.push_back(element.label.value_or(""));
+    if (heard.size() == 31) {
+      // The last option, below the fold at first: focus brought it into sight, so a tap reaches it.
+      std::shared_ptr<UIView> area = element.view->superview();
+      while (area && !std::dynamic_pointer_cast<UIScrollView>(area)) area = area->superview();
+      ASSERT_TRUE(area);
+      EXPECT_GT(area->bounds().origin.y, 0) << "scrolled";
+      reader().activate();
+      EXPECT_EQ(accessibilityTraitNames(element.view->accessibilityTraits()),
+                (std::vector<std::string>{"button", "selected"}));
+    }
+  } while (reader().focusNext());
+  ASSERT_EQ(heard.size(), 33u);
+  EXPECT_EQ(heard.front(), "What was wrong?");
+  EXPECT_EQ(heard[31], "Submit");
+  EXPECT_EQ(heard[32], "Close");
+  const std::string chosen = heard[30];
+  ASSERT_TRUE(reader().focusPrevious());
+  reader().activate();
+  EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Thanks");
+  const auto lines = trackingLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("\"string2\":\"" + chosen + "\""), std::string::npos) << lines[1];
 }
 
 }  // namespace

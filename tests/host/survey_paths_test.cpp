@@ -77,9 +77,11 @@ TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
     EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos)
         << entry.path().filename();
   }
-  // Light and dark at three widths, on a tablet and right to left; long texts: four screens each.
-  EXPECT_EQ(pictures, 44);
-  for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "long-texts"}) {
+  // Light and dark at three widths and on a tablet, right to left in light and dark, long texts, many
+  // options and emoji: four screens each, and the many options scrolled too.
+  EXPECT_EQ(pictures, 53);
+  for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "rtl-arabic-dark",
+                               "long-texts", "many-options", "emoji"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
   }
 }

@@ -1,9 +1,9 @@
-#include "platform/render/Shapes.h"
+#include "platform/ui/Drawing.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::render {
+namespace platform {
 
 void addRoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
@@ -19,4 +19,4 @@ void addRoundedRect(cairo_t* cr, double x, double y, double w, double h, double 
   cairo_close_path(cr);
 }
 
-}  // namespace platform::render
+}  // namespace platform
