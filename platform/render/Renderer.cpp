@@ -302,7 +302,10 @@ void Renderer::Impl::Drawing::drawImage(const std::shared_ptr<UIImage>& image, C
   const CGSize natural = image->size();
   if (!entry.handle || natural.width <= 0 || natural.height <= 0) return;
   RsvgHandle* handle = entry.handle;
-  cached({1, double(entry.contentHash), size.width, size.height}, size, [&](cairo_t* cr) {
+  // The hash in two halves, each exact as a double.
+  const std::vector<double> key{1, double(entry.contentHash >> 32), double(entry.contentHash & 0xffffffffu),
+                                size.width, size.height};
+  cached(key, size, [&](cairo_t* cr) {
     cairo_scale(cr, size.width / natural.width, size.height / natural.height);
     RsvgRectangle viewport{0, 0, natural.width, natural.height};
     rsvg_handle_render_document(handle, cr, &viewport, nullptr);
@@ -567,16 +570,19 @@ void Renderer::Impl::drawStores() {
     if (!c.dirty) continue;
     Store& s = stores[c.view];
     const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
-    if (!s.surface || cairo_image_surface_get_width(s.surface) != w ||
-        cairo_image_surface_get_height(s.surface) != h) {
+    const bool reused = s.surface && cairo_image_surface_get_width(s.surface) == w &&
+                        cairo_image_surface_get_height(s.surface) == h;
+    if (!reused) {
       if (s.surface) cairo_surface_destroy(s.surface);
-      s.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      s.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);  // made transparent
     }
     s.box = c.box;
     cairo_t* cr = cairo_create(s.surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (reused) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     draw(cr, c.node, true);
     cairo_destroy(cr);
     cairo_surface_flush(s.surface);
