@@ -123,6 +123,8 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
   label->setNumberOfLines(2);
   button->addSubview(picture);
   button->addSubview(label);
+  // The title sits in its own label, not in the button's title: read it as the button's.
+  button->setAccessibilityLabel(label->text());
   activate({
       picture->width() == 22,
       picture->height() == 22,
