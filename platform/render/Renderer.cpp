@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -139,6 +140,15 @@ void addColor(std::vector<double>& key, const CGColor& c) {
   key.insert(key.end(), {c.red, c.green, c.blue, c.alpha});
 }
 
+// A 32-bit fill at memset speed: the C library's wide memset is tuned as memset is, where std::fill
+// runs at about half of it.
+void fillPixels(std::uint32_t* row, std::size_t count, std::uint32_t pixel) {
+  if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t))
+    std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(pixel), count);
+  else
+    std::fill_n(row, count, pixel);
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -156,7 +166,7 @@ struct Renderer::Impl {
   double time = 0;
   unsigned long changes = 0;
   bool animated = false;  // the last frame showed a running animation
-  bool timed = false;     // ... or a layer whose look depends on the time
+  double settled = -INFINITY;  // from then on no animation of the last frame changes what it shows
   UIUserInterfaceStyle style = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction = UIUserInterfaceLayoutDirection::LeftToRight;
   std::vector<Node> nodes;
@@ -329,7 +339,7 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, const P
   const CGSize size = view.bounds().size;
   const bool animating = layer.animating(time);
   animated = animated || animating;
-  timed = timed || !layer.animations().empty();
+  for (const auto& a : layer.animations()) settled = std::max(settled, a.beginTime + a.animation.effectiveDuration());
 
   // Frame origin, then a transform about the centre.
   auto place = [&](const CATransform3D& t) {
@@ -603,8 +613,8 @@ void Renderer::Impl::fillBackdrop(std::uint32_t pixel) {
   const int stride = cairo_image_surface_get_stride(surface);
   for (const auto& r : damage.rects())
     for (int y = r.y0; y < r.y1; ++y)
-      std::fill_n(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride) + r.x0, r.x1 - r.x0,
-                  pixel);
+      fillPixels(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride) + r.x0, std::size_t(r.x1 - r.x0),
+                 pixel);
   cairo_surface_mark_dirty(surface);
 }
 
@@ -683,7 +693,8 @@ CGRect Renderer::render(UIWindow& window, double time) {
   d.ensureSurface(window);
   if (d.style != window.userInterfaceStyle() || d.direction != window.layoutDirection()) d.full = true;
   // Nothing was marked and nothing plays: the frame is the last one.
-  if (!d.full && !d.animated && (!d.timed || time == d.time) && d.changes == window.changeCount()) return {};
+  const bool sameTime = time == d.time || (time >= d.settled && d.time >= d.settled);
+  if (!d.full && !d.animated && sameTime && d.changes == window.changeCount()) return {};
   d.changes = window.changeCount();
   d.time = time;
   d.style = window.userInterfaceStyle();
@@ -693,7 +704,7 @@ CGRect Renderer::render(UIWindow& window, double time) {
   d.composites.clear();
   d.storeBytes = 0;
   d.animated = false;
-  d.timed = false;
+  d.settled = -INFINITY;
   cairo_matrix_t root;
   cairo_matrix_init_scale(&root, d.scale, d.scale);
   d.collect(window, root, d.screen, true, kScreen);

@@ -256,9 +256,7 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
                                double fontScale, UIUserInterfaceStyle style) {
   PangoLayout* layout = pango_layout_new(context);
   const auto& attributed = label.attributedText();
-  const std::string& original = attributed     ? attributed->string()
-                                : label.text() ? *label.text()
-                                               : std::string();
+  const std::string& original = label.displayedText();
   LaidOutText laidOut = laidOutText(original, label.numberOfLines());
   std::string& text = laidOut.text;
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

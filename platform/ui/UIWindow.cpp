@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -30,6 +31,8 @@ void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
   markNeedsLayout();
   noteChange();
 }
+
+bool UIWindow::needsLayout() const { return needsLayout_ || layout_->hasWork(); }
 
 void UIWindow::layoutIfNeeded() {
   if (!needsLayout()) return;

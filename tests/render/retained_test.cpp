@@ -160,6 +160,8 @@ TEST_F(RetainedTest, ZoomFramesCompositeTheCardWithoutRasterisingTextAndLookLike
   expectFullRedrawPixels(0.3);
   EXPECT_EQ(renderer.stats().textDraws, zoomed.textDraws + 2);
   EXPECT_EQ(renderer.stats().storeBytes, 0u);
+  // A settled animation needs no frames of its own.
+  EXPECT_TRUE(renderer.render(*window, 1).isEmpty());
 }
 
 TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
@@ -169,6 +171,7 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
     std::function<void()> change;
     std::function<CGRect()> area;  // where the damage must stay
     unsigned long texts;           // labels rasterised again
+    unsigned long blurs = 0;       // shadows blurred again: only a changed shape needs one
   };
   Step steps[] = {
       {"text colour", [&] { caption->setTextColor(UIColor::colorWithHex(0xE94B3C, 1)); },
@@ -185,7 +188,7 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
          button->gradient().endPoint = {1, 1};
        },
        [&] { return pixelsOf(*button, 40); }, 0},
-      {"corner radius", [&] { button->layer().cornerRadius = 4; }, [&] { return pixelsOf(*button, 40); }, 0},
+      {"corner radius", [&] { button->layer().cornerRadius = 4; }, [&] { return pixelsOf(*button, 40); }, 0, 1},
       {"border",
        [&] {
          icon->layer().borderWidth = 2;
@@ -207,6 +210,7 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
     EXPECT_TRUE(contains(step.area(), damage))
         << damage.minX() << "," << damage.minY() << " " << damage.width() << "x" << damage.height();
     EXPECT_EQ(renderer.stats().textDraws - before.textDraws, step.texts);
+    EXPECT_EQ(renderer.stats().shadowBlurs - before.shadowBlurs, step.blurs);
     expectFullRedrawPixels(0);
     EXPECT_TRUE(renderer.render(*window, 0).isEmpty());
   }
