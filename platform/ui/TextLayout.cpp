@@ -13,8 +13,9 @@
 namespace platform {
 
 namespace {
-// One family with every weight for Latin, Arabic and CJK, then colour emoji.
-constexpr const char* kFamily = "Noto Sans, Noto Sans Arabic, Noto Sans CJK SC, Noto Color Emoji, Sans";
+// One family with every weight for Latin, Arabic and CJK. Pango gives emoji runs the colour emoji
+// font itself; naming it here would also hand it the spaces next to emoji, which it draws wide.
+constexpr const char* kFamily = "Noto Sans, Noto Sans Arabic, Noto Sans CJK SC, Sans";
 
 // Bounds that keep a layout's cost linear in its text and its extent far inside Pango's and cairo's
 // coordinate range. Text past them is cut and ends in an ellipsis.

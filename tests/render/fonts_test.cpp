@@ -156,6 +156,14 @@ TEST_F(FontsTest, EmojiSequencesDrawAsOneColourGlyphEach) {
   }
 }
 
+TEST_F(FontsTest, SpacesNextToEmojiKeepTheTextFace) {
+  auto width = [](const std::string& text) { return label(text)->sizeThatFits(std::nullopt).width; };
+  const double flag = width("\U0001F1EF\U0001F1F5"), space = width("a a") - width("aa");
+  ASSERT_GT(space, 0);
+  EXPECT_NEAR(width("\U0001F1EF\U0001F1F5 \U0001F1E9\U0001F1EA"), 2 * flag + space, 2);
+  EXPECT_NEAR(width("\U0001F41B word"), width("\U0001F41B") + space + width("word"), 2);
+}
+
 TEST_F(FontsTest, SampleTextsHaveEveryGlyphAtEveryWeight) {
   for (const char* text : {
            "Was this diagnosis right? \u00dcbertragungsgesetz, caf\u00e9, \u00e6\u00f8\u00e5 \u2014 \u201cok\u201d \u2026",
