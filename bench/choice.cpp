@@ -1,6 +1,6 @@
 // The follow-up card with many long options that wrap onto two lines: building the card with its choice
 // panel from the builder's question, and laying it out in a 375 × 667 window as the popup places it
-// (centred, 42 from the leading edge). Also a tap on an option row and the layout after it, a pass
+// (centred, 42 from the leading edge). Also selecting an option row and the layout after it, a pass
 // with nothing changed, and 100,000 options with the memory they take.
 //
 // Long runs are timed once or a few times, never less than once: a figure that takes seconds is still
@@ -58,12 +58,12 @@ struct Choice {
     phone.clear();
     card.reset();
   }
-  // Taps the middle of a row, alternating between the first two, and lays out what that changed.
-  void tap(int i) {
+  // Selects the next row, as a tap on it does, and lays out what that changed. (The card here is not
+  // capped to the window, so most rows are off screen and cannot be tapped at a point.)
+  void select(int i) {
     auto panel = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
-    const auto& row = panel->optionViews()[std::size_t(i) % 2];
-    platform::CGRect frame = row->convertRect(row->bounds(), nullptr);
-    phone.window->sendTap({frame.midX(), frame.midY()});
+    const auto& rows = panel->optionViews();
+    rows[std::size_t(i) % rows.size()]->setSelected(true);
     layout();
   }
 };
@@ -122,9 +122,9 @@ void figures() {
     std::printf("choice_part_layout_N%d %.3f ms\n", n, layout * 1e3);
     std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, cold * 1e3);
     if (n == 10 || n == 100 || n == 1000) {
-      // A tap on a row where the user sees it and the layout that follows.
+      // A row selected and the layout that follows.
       int next = 0;
-      std::printf("choice_select_row_N%d %.3f us\n", n, median(101, [&] { choice.tap(next++); }) * 1e6);
+      std::printf("choice_select_row_N%d %.3f us\n", n, median(101, [&] { choice.select(next++); }) * 1e6);
     }
     if (n == 1000) {
       std::printf("layout_idle_pass %.4f us\n", median(1001, [&] {
@@ -141,12 +141,16 @@ void figures() {
     Choice choice(n);
     platform::TextMeasureCache::shared().clear();
     double before = residentMegabytes();
-    double seconds = median(1, [&] {
-      choice.build();
-      choice.layout();
-    });
-    std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, seconds * 1e3);
-    std::printf("choice_build_layout_memory_N%d %.1f MB\n", n, residentMegabytes() - before);
+    double build = median(1, [&] { choice.build(); });
+    double built = residentMegabytes();
+    double layout = median(1, [&] { choice.layout(); });
+    double laidOut = residentMegabytes();
+    std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, (build + layout) * 1e3);
+    std::printf("choice_part_build_cold_N%d %.3f ms\n", n, build * 1e3);
+    std::printf("choice_part_layout_cold_N%d %.3f ms\n", n, layout * 1e3);
+    std::printf("choice_build_layout_memory_N%d %.1f MB\n", n, laidOut - before);
+    std::printf("choice_part_build_memory_N%d %.1f MB\n", n, built - before);
+    std::printf("choice_part_layout_memory_N%d %.1f MB\n", n, laidOut - built);
     choice.clear();
   }
 }

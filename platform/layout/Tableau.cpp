@@ -51,10 +51,7 @@ void Tableau::releaseSymbol(Symbol symbol) {
   info.column = kNoEntry;
   while (e != kNoEntry) {
     std::uint32_t next = entries_[e].next;
-    auto& cells = rows_[entries_[e].row].row.cells;
-    auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.symbol == symbol; });
-    *found = cells.back();
-    cells.pop_back();
+    dropCell(entries_[e].row, entries_[e].cell);
     freeEntry(e);
     e = next;
   }
@@ -118,7 +115,11 @@ std::uint32_t Tableau::insertRow(Symbol basic, Row row) {
   tr.basic = basic;
   tr.live = true;
   tr.row = std::move(row);
-  for (Cell& c : tr.row.cells) c.entry = addToColumn(c.symbol, index);
+  for (std::size_t i = 0; i < tr.row.cells.size(); ++i) {
+    Cell& c = tr.row.cells[i];
+    c.entry = addToColumn(c.symbol, index);
+    entries_[c.entry].cell = static_cast<std::uint32_t>(i);
+  }
   if (basic != kNoSymbol) symbols_[basic].row = static_cast<std::int32_t>(index);
   return index;
 }
@@ -143,7 +144,7 @@ std::uint32_t Tableau::addToColumn(Symbol symbol, std::uint32_t row) {
     entries_.emplace_back();
   }
   std::uint32_t& head = symbols_[symbol].column;
-  entries_[e] = {row, kNoEntry, head};
+  entries_[e] = {row, kNoEntry, head, 0};
   if (head != kNoEntry) entries_[head].previous = e;
   head = e;
   return e;
@@ -165,6 +166,33 @@ void Tableau::freeEntry(std::uint32_t entry) {
   freeEntries_ = entry;
 }
 
+double Tableau::coefficientAt(std::uint32_t r, Symbol symbol) const {
+  std::int64_t i = findCell(r, symbol);
+  return i < 0 ? 0 : rows_[r].row.cells[static_cast<std::size_t>(i)].coefficient;
+}
+
+// Through the symbol's column or along the row, whichever ends first.
+std::int64_t Tableau::findCell(std::uint32_t r, Symbol symbol) const {
+  const auto& cells = rows_[r].row.cells;
+  std::uint32_t e = symbols_[symbol].column;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].symbol == symbol) return static_cast<std::int64_t>(i);
+    if (e == kNoEntry) return -1;
+    if (entries_[e].row == r) return entries_[e].cell;
+    e = entries_[e].next;
+  }
+  return -1;
+}
+
+void Tableau::dropCell(std::uint32_t r, std::size_t i) {
+  auto& cells = rows_[r].row.cells;
+  if (i + 1 != cells.size()) {
+    cells[i] = cells.back();
+    entries_[cells[i].entry].cell = static_cast<std::uint32_t>(i);
+  }
+  cells.pop_back();
+}
+
 double Tableau::coefficientIn(const Row& row, Symbol symbol) const {
   for (const Cell& c : row.cells)
     if (c.symbol == symbol) return c.coefficient;
@@ -178,10 +206,10 @@ void Tableau::solveFor(std::uint32_t index, Symbol entering) {
   auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.symbol == entering; });
   double a = found->coefficient;
   removeFromColumn(entering, found->entry);
-  *found = cells.back();
-  cells.pop_back();
+  dropCell(index, static_cast<std::size_t>(found - cells.begin()));
   if (tr.basic != kNoSymbol) {
     cells.push_back({tr.basic, addToColumn(tr.basic, index), -1});
+    entries_[cells.back().entry].cell = static_cast<std::uint32_t>(cells.size() - 1);
     symbols_[tr.basic].row = -1;
   }
   double k = -1 / a;
@@ -197,7 +225,7 @@ void Tableau::substitute(Symbol symbol, std::uint32_t source) {
   symbols_[symbol].column = kNoEntry;
   while (e != kNoEntry) {
     std::uint32_t next = entries_[e].next;
-    substituteInto(entries_[e].row, symbol, rows_[source].row);
+    substituteInto(entries_[e].row, entries_[e].cell, rows_[source].row);
     freeEntry(e);
     e = next;
   }
@@ -208,35 +236,29 @@ void Tableau::substitute(Symbol symbol, std::uint32_t source) {
   }
 }
 
-// The symbol's column is detached by the caller; the other columns are kept up to date here.
-void Tableau::substituteInto(std::uint32_t target, Symbol symbol, const Row& source) {
-  TableauRow& tr = rows_[target];
-  auto& cells = tr.row.cells;
-  for (std::size_t i = 0; i < cells.size(); ++i) position_[cells[i].symbol] = static_cast<std::int32_t>(i);
-  Cell& own = cells[static_cast<std::size_t>(position_[symbol])];
-  double a = own.coefficient;
-  own.coefficient = 0;
-  tr.row.constant += a * source.constant;
+// The substituted symbol's column is detached by the caller; the other columns are kept up to date
+// here. Costs the length of the source, not of the target: long rows (a container summing every row
+// of a list) take many small substitutions.
+void Tableau::substituteInto(std::uint32_t target, std::uint32_t cell, const Row& source) {
+  auto& cells = rows_[target].row.cells;
+  double a = cells[cell].coefficient;
+  dropCell(target, cell);
+  rows_[target].row.constant += a * source.constant;
   for (const Cell& c : source.cells) {
-    std::int32_t p = position_[c.symbol];
-    if (p >= 0) {
-      cells[static_cast<std::size_t>(p)].coefficient += a * c.coefficient;
-    } else {
-      position_[c.symbol] = static_cast<std::int32_t>(cells.size());
+    std::int64_t p = findCell(target, c.symbol);
+    if (p < 0) {
       cells.push_back({c.symbol, addToColumn(c.symbol, target), a * c.coefficient});
+      entries_[cells.back().entry].cell = static_cast<std::uint32_t>(cells.size() - 1);
+      continue;
+    }
+    Cell& existing = cells[static_cast<std::size_t>(p)];
+    existing.coefficient += a * c.coefficient;
+    if (nearZero(existing.coefficient)) {
+      removeFromColumn(existing.symbol, existing.entry);
+      dropCell(target, static_cast<std::size_t>(p));
     }
   }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    Cell c = cells[i];
-    position_[c.symbol] = -1;
-    if (!nearZero(c.coefficient)) {
-      cells[kept++] = c;
-    } else if (c.symbol != symbol) {
-      removeFromColumn(c.symbol, c.entry);
-    }
-  }
-  cells.resize(kept);
+  const TableauRow& tr = rows_[target];
   if (restricted(tr.basic) && tr.row.constant < -kEpsilon) infeasible_.push_back(tr.basic);
 }
 
@@ -403,7 +425,7 @@ std::int64_t Tableau::leavingRow(Symbol entering) const {
   forColumn(entering, [&](std::uint32_t r) {
     const TableauRow& tr = rows_[r];
     if (!restricted(tr.basic)) return;
-    double c = coefficientIn(tr.row, entering);
+    double c = coefficientAt(r, entering);
     if (c >= 0) return;
     double ratio = -tr.row.constant / c;
     if (ratio < bestRatio || (ratio == bestRatio && tr.basic < bestBasic)) {
@@ -426,7 +448,7 @@ std::int64_t Tableau::markerLeavingRow(Symbol marker) const {
       third = r;
       return;
     }
-    double c = coefficientIn(tr.row, marker);
+    double c = coefficientAt(r, marker);
     if (c < 0) {
       double ratio = -tr.row.constant / c;
       if (ratio < firstRatio) {
@@ -472,7 +494,7 @@ void Tableau::shift(const Tag& tag, double delta) {
   } else if (tag.other != kNoSymbol && isBasic(tag.other)) {
     move(static_cast<std::uint32_t>(symbols_[tag.other].row), delta);
   } else {
-    forColumn(tag.marker, [&](std::uint32_t r) { move(r, coefficientIn(rows_[r].row, tag.marker) * delta); });
+    forColumn(tag.marker, [&](std::uint32_t r) { move(r, coefficientAt(r, tag.marker) * delta); });
   }
   dualOptimize();
 }

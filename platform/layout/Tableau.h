@@ -94,6 +94,7 @@ class Tableau {
   struct Entry {
     std::uint32_t row;
     std::uint32_t previous, next;
+    std::uint32_t cell;  // the cell's index in the row, so a lookup costs nothing however long the row
   };
   struct TableauRow {
     Symbol basic = kNoSymbol;  // kNoSymbol: the artificial objective
@@ -112,10 +113,16 @@ class Tableau {
   void forColumn(Symbol symbol, F&& f) const {
     for (std::uint32_t e = symbols_[symbol].column; e != kNoEntry; e = entries_[e].next) f(entries_[e].row);
   }
+  // The symbol's coefficient in row r, which holds it.
+  double coefficientAt(std::uint32_t r, Symbol symbol) const;
+  // The cell index of the symbol in row r, or -1.
+  std::int64_t findCell(std::uint32_t r, Symbol symbol) const;
+  // Drops cell i of row r (its column entry already gone), keeping the other cells' indices right.
+  void dropCell(std::uint32_t r, std::size_t i);
   double coefficientIn(const Row& row, Symbol symbol) const;
   void solveFor(std::uint32_t index, Symbol entering);
   void substitute(Symbol symbol, std::uint32_t source);
-  void substituteInto(std::uint32_t target, Symbol symbol, const Row& source);
+  void substituteInto(std::uint32_t target, std::uint32_t cell, const Row& source);
   void addObjective(Symbol symbol, double coefficient);
   void addObjectiveCell(Symbol symbol, double coefficient);
   void addObjectiveRow(const Row& row, double factor);

@@ -49,6 +49,9 @@ struct LayoutNode {
   std::optional<double> layoutWidth;
   std::ptrdiff_t measuringIndex = -1;
   std::size_t installed = 0;  // the view's constraints looked at so far
+  // A required `width == c` (or height) of the view's own: its intrinsic size on that axis cannot matter.
+  bool fixed[2] = {false, false};
+  std::optional<CGRect> assigned;  // the frame layout last gave the view
   std::vector<std::uint32_t> owned, referenced;
   std::vector<std::size_t> waitingIndices;
 };
@@ -285,31 +288,36 @@ Expression LayoutEngine::expression(UIView& view, NSLayoutAttribute a, bool mirr
   const auto& v = *n.vars;
   if (a == NSLayoutAttribute::Width) return v.width;
   if (a == NSLayoutAttribute::Height) return v.height;
-  Expression left, top;
-  for (Node* up = &n; up->parent && up->view != common; up = up->parent) {
-    left += up->vars->left;
-    top += up->vars->top;
-  }
+  // The offsets of the attribute's axis only, up to the common ancestor.
+  bool vertical =
+      a == NSLayoutAttribute::Top || a == NSLayoutAttribute::Bottom || a == NSLayoutAttribute::CenterY;
+  std::vector<layout::Term> offsets;
+  offsets.reserve(std::size_t(n.depth) + 2);
+  for (Node* up = &n; up->parent && up->view != common; up = up->parent)
+    offsets.push_back({vertical ? up->vars->top : up->vars->left, 1});
+  auto plusSize = [&](const Variable& size, double share) {
+    offsets.push_back({size, share});
+    return Expression(std::move(offsets), 0);
+  };
   bool rtl = window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
   switch (a) {
-    case NSLayoutAttribute::Left:
-      return left;
-    case NSLayoutAttribute::Right:
-      return left + v.width;
     case NSLayoutAttribute::Top:
-      return top;
+    case NSLayoutAttribute::Left:
+      return Expression(std::move(offsets), 0);
     case NSLayoutAttribute::Bottom:
-      return top + v.height;
-    case NSLayoutAttribute::CenterX:
-      return left + v.width * 0.5;
+      return plusSize(v.height, 1);
     case NSLayoutAttribute::CenterY:
-      return top + v.height * 0.5;
+      return plusSize(v.height, 0.5);
+    case NSLayoutAttribute::Right:
+      return plusSize(v.width, 1);
+    case NSLayoutAttribute::CenterX:
+      return plusSize(v.width, 0.5);
     case NSLayoutAttribute::Leading:
-      if (!rtl) return left;
-      return mirrored ? (left + v.width) * -1.0 : left + v.width;
+      if (!rtl) return Expression(std::move(offsets), 0);
+      return mirrored ? plusSize(v.width, 1) * -1.0 : plusSize(v.width, 1);
     case NSLayoutAttribute::Trailing:
-      if (!rtl) return left + v.width;
-      return mirrored ? left * -1.0 : left;
+      if (!rtl) return plusSize(v.width, 1);
+      return mirrored ? Expression(std::move(offsets), 0) * -1.0 : Expression(std::move(offsets), 0);
     default:
       return Expression(0);
   }
@@ -379,6 +387,10 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
     records_.emplace_back();
   }
   records_[id] = {constraint, &owner, second, index, nextSequence_++, false};
+  if (!second && c.relation == NSLayoutRelation::Equal && constraint.required()) {
+    if (c.first.attribute == NSLayoutAttribute::Width) owner.fixed[0] = true;
+    if (c.first.attribute == NSLayoutAttribute::Height) owner.fixed[1] = true;
+  }
   owner.owned.push_back(id);
   if (second) second->referenced.push_back(id);
   solverChanged_ = true;
@@ -387,7 +399,12 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
 void LayoutEngine::removeRecord(std::uint32_t id) {
   Record& r = records_[id];
   solver_.removeConstraint(*r.constraint);
-  if (!r.owner->leaving) eraseValue(r.owner->owned, id);
+  if (!r.owner->leaving) {
+    eraseValue(r.owner->owned, id);
+    // The constraint stays with its view and takes part again once the other view is back.
+    r.owner->waitingIndices.push_back(r.index);
+    queue(waiting_, &Node::waiting, *r.owner);
+  }
   if (r.second && !r.second->leaving) eraseValue(r.second->referenced, id);
   r = Record{};
   freeRecords_.push_back(id);
@@ -404,6 +421,7 @@ CGSize LayoutEngine::measure(Node& n) {
 }
 
 void LayoutEngine::setIntrinsic(Node& n, int axis, double value, double hug, double resist) {
+  if (n.fixed[axis]) value = UIViewNoIntrinsicMetric;
   if (value < 0) hug = resist = 0;  // no size: no wishes
   if (n.intrinsic[axis] == value && n.hugPriority[axis] == hug && n.resistPriority[axis] == resist) return;
   for (auto* c : {&n.hug[axis], &n.resist[axis]})
@@ -501,6 +519,12 @@ void LayoutEngine::layout() {
         pin(*n);
     }
     if (n->vars) queue(intrinsic_, &Node::queuedIntrinsic, *n);
+    // A frame set by hand on a view that constraints place does not last.
+    if (n->assigned && view.usesConstraints() && !(view.frame() == *n->assigned)) {
+      assigning_ = true;
+      view.setFrame(*n->assigned);
+      assigning_ = false;
+    }
     queue(relayout_, &Node::queuedRelayout, *n);
   }
   // Size wishes go in after the constraints: variables first named by required equalities stay out of
@@ -565,6 +589,7 @@ void LayoutEngine::assign(UIView& view, CGPoint parentExact, CGPoint parentActua
     double maxY = alignToPixels(y + std::max(0.0, v.height.value()), scale);
     CGRect frame{{minX - parentActual.x, minY - parentActual.y},
                  {std::max(0.0, maxX - minX), std::max(0.0, maxY - minY)}};
+    n->assigned = frame;
     if (!(frame == view.frame())) {
       view.setFrame(frame);
       // As on the platform, constraints place a view from its container's layoutSubviews.

@@ -29,7 +29,8 @@ class UIWindow : public UIView {
   void layoutIfNeeded();
   void markNeedsLayout() { needsLayout_ = true; }
   bool needsLayout() const;
-  // The window's layout engine, kept across passes: its counts, for tests and benchmarks.
+  // The window's layout engine, kept across passes (platform/ui/LayoutEngine.h): its counts, for tests
+  // and benchmarks.
   const LayoutEngine& layoutEngine() const { return *layout_; }
 
   // One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger
