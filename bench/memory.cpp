@@ -14,10 +14,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "BenchMain.h"
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
-
-#include "BenchMain.h"
 // Registers the component's router target and images, as a host's include of it does.
 #include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 
@@ -208,4 +207,6 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
+int main(int argc, char** argv) {
+  return runBenchmarks(argc, argv, figures);
+}

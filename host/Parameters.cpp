@@ -202,15 +202,22 @@ std::optional<std::string> readBounded(const std::string& path, std::string& err
     error = "cannot read " + quoteText(path);
     return std::nullopt;
   }
+  const auto tooLarge = [&] {
+    error = quoteText(path) + " is larger than 64 MiB";
+    return std::nullopt;
+  };
+  // A regular file says its size; devices and pipes are read up to the bound.
+  std::error_code unknown;
+  if (std::filesystem::is_regular_file(path, unknown)) {
+    const auto size = std::filesystem::file_size(path, unknown);
+    if (!unknown && size > kMaxContentBytes) return tooLarge();
+  }
   std::string text;
   std::vector<char> piece(std::size_t{1} << 16);
   while (file) {
     file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
-    if (text.size() > kMaxContentBytes) {
-      error = quoteText(path) + " is larger than 64 MiB";
-      return std::nullopt;
-    }
+    if (text.size() > kMaxContentBytes) return tooLarge();
   }
   if (file.bad()) {
     error = "cannot read " + quoteText(path);

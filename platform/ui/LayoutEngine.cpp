@@ -51,6 +51,7 @@ struct LayoutNode {
   std::size_t installed = 0;  // the view's constraints looked at so far
   // A required `width == c` (or height) of the view's own: its intrinsic size on that axis cannot matter.
   bool fixed[2] = {false, false};
+  std::optional<CGRect> assigned;  // the frame layout last gave the view
   std::vector<std::uint32_t> owned, referenced;
   std::vector<std::size_t> waitingIndices;
 };
@@ -398,7 +399,12 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
 void LayoutEngine::removeRecord(std::uint32_t id) {
   Record& r = records_[id];
   solver_.removeConstraint(*r.constraint);
-  if (!r.owner->leaving) eraseValue(r.owner->owned, id);
+  if (!r.owner->leaving) {
+    eraseValue(r.owner->owned, id);
+    // The constraint stays with its view and takes part again once the other view is back.
+    r.owner->waitingIndices.push_back(r.index);
+    queue(waiting_, &Node::waiting, *r.owner);
+  }
   if (r.second && !r.second->leaving) eraseValue(r.second->referenced, id);
   r = Record{};
   freeRecords_.push_back(id);
@@ -513,6 +519,12 @@ void LayoutEngine::layout() {
         pin(*n);
     }
     if (n->vars) queue(intrinsic_, &Node::queuedIntrinsic, *n);
+    // A frame set by hand on a view that constraints place does not last.
+    if (n->assigned && view.usesConstraints() && !(view.frame() == *n->assigned)) {
+      assigning_ = true;
+      view.setFrame(*n->assigned);
+      assigning_ = false;
+    }
     queue(relayout_, &Node::queuedRelayout, *n);
   }
   // Size wishes go in after the constraints: variables first named by required equalities stay out of
@@ -577,6 +589,7 @@ void LayoutEngine::assign(UIView& view, CGPoint parentExact, CGPoint parentActua
     double maxY = alignToPixels(y + std::max(0.0, v.height.value()), scale);
     CGRect frame{{minX - parentActual.x, minY - parentActual.y},
                  {std::max(0.0, maxX - minX), std::max(0.0, maxY - minY)}};
+    n->assigned = frame;
     if (!(frame == view.frame())) {
       view.setFrame(frame);
       // As on the platform, constraints place a view from its container's layoutSubviews.

@@ -14,6 +14,10 @@ UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)
 
 UIWindow::~UIWindow() = default;
 
+bool UIWindow::needsLayout() const {
+  return needsLayout_ || layout_->hasWork();
+}
+
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
   return std::shared_ptr<UIWindow>(new UIWindow(frame));
 }
@@ -31,8 +35,6 @@ void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
   markNeedsLayout();
   noteChange();
 }
-
-bool UIWindow::needsLayout() const { return needsLayout_ || layout_->hasWork(); }
 
 void UIWindow::layoutIfNeeded() {
   if (!needsLayout()) return;

@@ -164,6 +164,25 @@ TEST_F(RetainedTest, ZoomFramesCompositeTheCardWithoutRasterisingTextAndLookLike
   EXPECT_TRUE(renderer.render(*window, 1).isEmpty());
 }
 
+TEST_F(RetainedTest, AChangeInsideAZoomingCardDrawsItsStoreAgain) {
+  renderer.render(*window, 0);
+  zoomCard();
+  renderer.render(*window, 0.05);
+  const auto before = renderer.stats();
+  caption->setTextColor(UIColor::colorWithHex(0xE94B3C, 1));
+  renderer.render(*window, 0.1);
+  EXPECT_EQ(renderer.stats().storeRenders, before.storeRenders + 1);
+  expectFullRedrawPixels(0.1);
+  // A view added above the card leaves the store as it is.
+  auto badge = UIView::create();
+  badge->setFrame(CGRectMake(10, 10, 30, 30));
+  badge->setBackgroundColor(UIColor::colorWithHex(0x3B5BDB, 1));
+  window->addSubview(badge);
+  renderer.render(*window, 0.15);
+  EXPECT_EQ(renderer.stats().storeRenders, before.storeRenders + 1);
+  expectFullRedrawPixels(0.15);
+}
+
 TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
   renderer.render(*window, 0);
   struct Step {
@@ -188,7 +207,8 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
          button->gradient().endPoint = {1, 1};
        },
        [&] { return pixelsOf(*button, 40); }, 0},
-      {"corner radius", [&] { button->layer().cornerRadius = 4; }, [&] { return pixelsOf(*button, 40); }, 0, 1},
+      {"corner radius", [&] { button->layer().cornerRadius = 4; }, [&] { return pixelsOf(*button, 40); }, 0,
+       1},
       {"border",
        [&] {
          icon->layer().borderWidth = 2;

@@ -1,0 +1,196 @@
+// The window's layout engine kept across passes: what a pass solves and measures, constraints leaving
+// with their views, constraints layout leaves out, and frames on the pixel grid.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/LayoutEngine.h"
+#include "platform/ui/TextMeasureCache.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+namespace {
+
+class RetainedLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { window = UIWindow::create(CGRectMake(0, 0, 375, 667)); }
+  void TearDown() override {
+    setLayoutDiagnosticsHook(nullptr);
+    UIScreen::mainScreen().setScale(2);
+  }
+
+  template <class T = UIView>
+  std::shared_ptr<T> add(const std::shared_ptr<UIView>& parent, std::shared_ptr<T> view = T::create()) {
+    parent->addSubview(view);
+    return view;
+  }
+  static std::shared_ptr<UILabel> wrapping(const std::string& text) {
+    auto l = UILabel::create();
+    l->setFont(UIFont::systemFontOfSize(16));
+    l->setNumberOfLines(0);
+    l->setText(text);
+    return l;
+  }
+  CGRect frameOf(const std::shared_ptr<UIView>& v) {
+    window->layoutIfNeeded();
+    return v->convertRect(v->bounds(), nullptr);
+  }
+  const LayoutStats& stats() const { return window->layoutEngine().stats(); }
+
+  // A 300-point panel with three wrapping labels stacked 10 apart; the panel hugs the last one.
+  std::vector<std::shared_ptr<UILabel>> stackOfLabels(const std::shared_ptr<UIView>& panel) {
+    activate({panel->left() == window->left(), panel->top() == window->top(), panel->width() == 300});
+    std::vector<std::shared_ptr<UILabel>> labels;
+    for (int i = 0; i < 3; ++i) {
+      auto l = add<UILabel>(panel, wrapping("Short text " + std::to_string(i)));
+      activate({l->leading() == panel->leading() + 20, l->trailing() == panel->trailing() - 20,
+                labels.empty() ? l->top() == panel->top() : l->top() == labels.back()->bottom() + 10});
+      labels.push_back(l);
+    }
+    activate({panel->bottom() == labels.back()->bottom()});
+    return labels;
+  }
+
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(RetainedLayoutTest, PassWithNothingChangedSolvesNothing) {
+  auto panel = add(window);
+  auto labels = stackOfLabels(panel);
+  window->layoutIfNeeded();
+  const auto solves = stats().solves;
+  ASSERT_GT(solves, 0u);
+
+  panel->setNeedsLayout();
+  labels[1]->setNeedsLayout();
+  labels[1]->setTextColor(UIColor::colorWithHex(0xFF0000, 1));
+  window->layoutIfNeeded();
+  window->layoutIfNeeded();
+  EXPECT_EQ(stats().solves, solves);
+
+  // A change layout reads does solve.
+  activate({panel->width() <= 200});
+  EXPECT_EQ(frameOf(panel).width(), 300);  // the second required width conflicts and is left out
+  activate({(labels[0]->height() == 80) | 900});
+  EXPECT_EQ(frameOf(labels[0]).height(), 80);
+  EXPECT_GT(stats().solves, solves);
+}
+
+TEST_F(RetainedLayoutTest, ChangedTextMeasuresOnlyThatLabel) {
+  auto panel = add(window);
+  auto labels = stackOfLabels(panel);
+  const CGRect first = frameOf(labels[0]), last = frameOf(labels[2]);
+  const auto measures = stats().measures;
+  const auto misses = TextMeasureCache::shared().misses();
+
+  labels[1]->setText(std::string(30, 'w') + " " + std::string(30, 'w') + " " + std::string(30, 'w'));
+  const CGRect grown = frameOf(labels[1]);
+  EXPECT_EQ(stats().measures, measures + 1);
+  EXPECT_EQ(TextMeasureCache::shared().misses(), misses + 1);
+  EXPECT_EQ(frameOf(labels[0]), first);
+  EXPECT_GT(grown.height(), first.height());
+  EXPECT_EQ(frameOf(labels[2]).minY(), grown.maxY() + 10);
+  EXPECT_EQ(frameOf(labels[2]).size, last.size);
+  EXPECT_EQ(frameOf(panel).height(), frameOf(labels[2]).maxY());
+}
+
+TEST_F(RetainedLayoutTest, ViewLeavingTheWindowTakesItsConstraintsAlong) {
+  auto panel = add(window);
+  auto tall = add(panel), low = add(panel);
+  activate({panel->left() == window->left(), panel->top() == window->top(), panel->width() == 200,
+            (panel->height() == 0) | 250, panel->bottom() >= tall->bottom() + 10,
+            panel->bottom() >= low->bottom() + 10});
+  activate({tall->top() == panel->top(), tall->leading() == panel->leading(), tall->width() == 50,
+            tall->height() == 50});
+  activate({low->top() == panel->top(), low->trailing() == panel->trailing(), low->width() == 50,
+            low->height() == 20});
+  EXPECT_EQ(frameOf(panel).height(), 60);
+
+  tall->removeFromSuperview();
+  EXPECT_EQ(frameOf(panel).height(), 30);
+  EXPECT_EQ(frameOf(low), CGRectMake(150, 0, 50, 20));
+
+  // Back in the window, its constraints take part again; elsewhere in the window they are expressed anew.
+  panel->addSubview(tall);
+  EXPECT_EQ(frameOf(panel).height(), 60);
+  window->addSubview(tall);
+  EXPECT_EQ(frameOf(panel).height(), 60);
+  EXPECT_EQ(frameOf(tall), CGRectMake(0, 0, 50, 50));
+
+  // A view that left and is gone leaves nothing behind.
+  tall->removeFromSuperview();
+  tall.reset();
+  low->setFrame(CGRectMake(0, 0, 1, 1));
+  EXPECT_EQ(frameOf(panel).height(), 30);
+  EXPECT_EQ(frameOf(low), CGRectMake(150, 0, 50, 20));
+}
+
+TEST_F(RetainedLayoutTest, ConstraintsLeftOutReachTheDiagnosticsHook) {
+  std::vector<LayoutDiagnostic> seen;
+  setLayoutDiagnosticsHook([&](const LayoutDiagnostic& d) { seen.push_back(d); });
+  auto v = add(window);
+  activate({v->left() == window->left(), v->top() == window->top(), v->width() == 50, v->height() == 10});
+  activate({v->width() == 50, v->width() == 70,
+            v->height() == window->height() * std::numeric_limits<double>::infinity(),
+            v->left() == window->left() + std::nan("")});
+  EXPECT_EQ(frameOf(v), CGRectMake(0, 0, 50, 10));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].reason, LayoutDiagnostic::Reason::Duplicate);
+  EXPECT_EQ(seen[1].reason, LayoutDiagnostic::Reason::Conflicting);
+  EXPECT_EQ(seen[1].constraint.constant, 70);
+  EXPECT_EQ(seen[2].reason, LayoutDiagnostic::Reason::NotFinite);
+  EXPECT_EQ(seen[3].reason, LayoutDiagnostic::Reason::NotFinite);
+  for (const auto& d : seen) EXPECT_EQ(d.view, v.get());
+
+  // Without a hook nothing is said.
+  setLayoutDiagnosticsHook(nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  activate({v->width() == 90});
+  window->layoutIfNeeded();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A 182-point card centred in 667 points starts at 242.5; a child 10.25 below its top and a trailing
+// edge at 110.25 land on the nearest pixel of each scale, halves rounding down the screen.
+TEST_F(RetainedLayoutTest, FramesLandOnThePixelGrid) {
+  struct Case {
+    double scale;
+    double cardY, childY, width;  // card in the window, child in the card, child's width
+  };
+  const Case cases[] = {
+      {1, 243, 10, 100},
+      {2, 242.5, 10.5, 100.5},
+      {3, 242 + 2.0 / 3, 10, 100 + 1.0 / 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    UIScreen::mainScreen().setScale(c.scale);
+    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+    auto card = add(window);
+    auto child = add(card);
+    activate({card->centerY() == window->centerY(), card->height() == 182, card->left() == window->left(),
+              card->width() == 300});
+    activate({child->top() == card->top() + 10.25, child->left() == card->left() + 10,
+              child->width() == 100.25, child->height() == 20});
+    const CGRect cardFrame = frameOf(card), childFrame = child->frame();
+    EXPECT_NEAR(cardFrame.minY(), c.cardY, 1e-9);
+    EXPECT_NEAR(cardFrame.height(), 182, 1e-9);
+    EXPECT_NEAR(childFrame.minY(), c.childY, 1e-9);
+    EXPECT_NEAR(childFrame.width(), c.width, 1e-9);
+    const CGRect inWindow = frameOf(child);
+    for (double edge : {inWindow.minY(), inWindow.maxY(), inWindow.minX(), inWindow.maxX()})
+      EXPECT_NEAR(edge * c.scale, std::round(edge * c.scale), 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace platform
