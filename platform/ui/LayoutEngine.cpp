@@ -486,7 +486,8 @@ void LayoutEngine::join(Node& root) {
 }
 
 void LayoutEngine::layout() {
-  if (!hasWork()) return;
+  // A layoutSubviews that asks for layout gets the pass it is part of.
+  if (inPass_ || !hasWork()) return;
   ++stats_.passes;
   inPass_ = true;
   auto joins = std::move(joins_);
