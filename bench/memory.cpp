@@ -14,10 +14,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "BenchMain.h"
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
-
-#include "BenchMain.h"
+// Registers the component's router target and images, as a host's include of it does.
+#include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 
 namespace {
 
@@ -181,6 +182,11 @@ void figures() {
   host.open();
   const Snapshot open;
   const long allocations = allBlocks - counted;
+  // Its backing stores: the card's while it zooms in, then what stays once it is at rest.
+  const auto zooming = host.renderer.stats();
+  RunLoop::main().advance(0.5);
+  host.renderer.render(*host.phone.window, RunLoop::main().now());
+  const auto resting = host.renderer.stats();
   host.answerAndClose();
 
   std::printf("memory_cycle_leftover_bytes %ld B\n", after.bytes - before.bytes);
@@ -192,8 +198,15 @@ void figures() {
   std::printf("memory_open_allocations %ld allocations\n", allocations);
   std::printf("memory_open_popup_malloc %.1f KiB\n", double(open.malloced - closed.malloced) / 1024);
   std::printf("memory_frame_pixels_3x %.1f KiB\n", double(host.pixelBytes()) / 1024);
+  std::printf("memory_open_popup_backing_store %.1f KiB\n",
+              double(zooming.storeBytes + zooming.pieceBytes) / 1024);
+  std::printf("memory_open_popup_backing_store_at_rest %.1f KiB\n",
+              double(resting.storeBytes + resting.pieceBytes) / 1024);
+  std::printf("memory_backing_store_budget %.1f KiB\n", double(zooming.budget) / 1024);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
+int main(int argc, char** argv) {
+  return runBenchmarks(argc, argv, figures);
+}

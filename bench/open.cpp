@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "BenchMain.h"
+// Registers the component's router target and images, as a host's include of it does.
+#include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
 

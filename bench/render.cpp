@@ -2,7 +2,7 @@
 // three option rows with check boxes and a gradient submit button with a shadow, and a close button.
 //
 // Frames: full (everything redrawn), zoom (the card plays its 0.25 s zoom, sampled at changing times),
-// toggle (one check box changes), idle (nothing changed: only the walk that finds the damage).
+// toggle (one check box changes), idle (nothing changed: nothing marked, nothing to walk).
 // The memset ratio puts a frame against clearing the whole surface once, which keeps the figure
 // comparable across machines.
 //
@@ -29,6 +29,8 @@
 #include "platform/utility/REDaruv.h"
 
 #include "BenchMain.h"
+// Registers the component's router target and images, as a host's include of it does.
+#include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "model/SurveyEnd.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyStyle.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
 #include "platform/utility/REDaruv.h"
@@ -56,7 +57,7 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
 
 platform::TextAttributes optionAttributes(double weight) {
   return {.font = platform::UIFont::systemFontOfSize(surveyScaledSize(15), weight),
-          .foregroundColor = platform::kq_colorDynamicWithLightHexValue(0x666666, 0xCCCCCC)};
+          .foregroundColor = style::optionText()};
 }
 
 }  // namespace

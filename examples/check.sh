@@ -58,5 +58,7 @@ package static Release OFF
 examples static Release -DCMAKE_PREFIX_PATH="$work/static/prefix"
 package shared Debug ON
 examples shared Debug -DCMAKE_PREFIX_PATH="$work/shared/prefix"
-examples subdirectory Release -DDZ_SOURCE_TREE="$root"
+# As a subproject it needs none of the test frameworks nor the host program's JSON reader.
+examples subdirectory Release -DDZ_SOURCE_TREE="$root" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
 echo "install check: passed"

@@ -6,6 +6,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +91,11 @@ const std::vector<std::string> kPieces{
 
 class Decoder {
  public:
-  static constexpr std::size_t kMaxList = 120;
+  // The largest inputs: texts of 1 MB, lists of 100,000 elements, a million levels of nesting. Sizes are
+  // mostly small and now and then log-uniform up to these, so the search stays fast.
+  static constexpr std::size_t kMaxText = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxList = 100'000;
+  static constexpr std::size_t kMaxDepth = 1'000'000;
 
   explicit Decoder(FuzzedDataProvider& in) : in_(in) {}
   // Callbacks belong to a session; before there is one, none are made.
@@ -173,11 +178,11 @@ class Decoder {
     return out;
   }
 
-  // A value inside hundreds of arrays and dictionaries.
+  // A value inside hundreds, now and then up to a million, of arrays and dictionaries.
   Value deep() {
     Value value = any(0);
-    for (int n = in_.ConsumeIntegralInRange(1, 600); n > 0; --n)
-      value = (n % 2) ? Value(Array{value}) : Value(Dictionary{{"value", value}});
+    for (std::size_t n = size(600, kMaxDepth); n > 0; --n)
+      value = (n % 2) ? Value(Array{std::move(value)}) : Value(Dictionary{{"value", std::move(value)}});
     return value;
   }
 
@@ -350,13 +355,8 @@ class Decoder {
         return out;
       }
       case 2: {  // huge: one piece many times, within the input's budget
-        const bool breakable = in_.ConsumeBool();
-        std::string unit = piece() + (breakable ? " " : "");
-        // Text wraps in time quadratic in the length of a run without a break opportunity (the
-        // hostile-content test measures it); longer runs would only make the fuzzer slow.
-        const std::size_t limit = breakable ? budget_ : std::min<std::size_t>(budget_, 1024);
-        std::size_t count = in_.ConsumeIntegralInRange<std::size_t>(1, 20000);
-        count = std::min(count, limit / std::max<std::size_t>(unit.size(), 1));
+        std::string unit = piece() + (in_.ConsumeBool() ? " " : "");
+        std::size_t count = std::min(size(200, kMaxText), budget_ / std::max<std::size_t>(unit.size(), 1));
         std::string out;
         out.reserve(count * unit.size());
         for (std::size_t i = 0; i < count; ++i) out += unit;
@@ -380,13 +380,19 @@ class Decoder {
 
   int count() { return in_.ConsumeIntegralInRange(0, 6); }
 
+  // Up to `usual` mostly; one time in 32 log-uniform up to `most`.
+  std::size_t size(std::size_t usual, std::size_t most) {
+    if (in_.ConsumeIntegralInRange(0, 31) != 0) return in_.ConsumeIntegralInRange<std::size_t>(1, usual);
+    const int bits = in_.ConsumeIntegralInRange(0, static_cast<int>(std::bit_width(most)) - 1);
+    return std::min(
+        most, in_.ConsumeIntegralInRange<std::size_t>(std::size_t{1} << bits, (std::size_t{2} << bits) - 1));
+  }
+
   // Huge lists: the same elements again and again; their text counts against the budget each time.
   Array repeat(Array out, std::size_t budgetBefore) {
     if (out.empty() || in_.ConsumeIntegralInRange(0, 7) != 0) return out;
     const std::size_t spent = std::max<std::size_t>(budgetBefore - budget_, 16);
-    // At most kMaxList elements: laying out a list of rows costs about the cube of its length today
-    // (see bench/README.md), and a handful of slow inputs would starve the search.
-    const std::size_t times = std::min({in_.ConsumeIntegralInRange<std::size_t>(2, 200), 1 + budget_ / spent,
+    const std::size_t times = std::min({std::max<std::size_t>(size(200, kMaxList), 2), 1 + budget_ / spent,
                                         std::max<std::size_t>(kMaxList / out.size(), 1)});
     budget_ -= (times - 1) * spent > budget_ ? budget_ : (times - 1) * spent;
     const std::size_t n = out.size();
@@ -401,7 +407,7 @@ class Decoder {
 
   FuzzedDataProvider& in_;
   Session* session_ = nullptr;
-  std::size_t budget_ = std::size_t{1} << 13;
+  std::size_t budget_ = kMaxText;
 };
 
 void run(FuzzedDataProvider& in) {

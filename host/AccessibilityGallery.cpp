@@ -3,34 +3,13 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/Html.h"
+
 namespace host {
 
 using namespace platform;
 
 namespace {
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // Neighbours in reading order get hues far apart.
 std::string colour(std::size_t index) {
@@ -58,10 +37,10 @@ void appendOutline(std::ostringstream& html, std::size_t index, const CGRect& fr
 
 void appendEntry(std::ostringstream& html, std::size_t index, const AccessibilityElement& element) {
   html << "<li><span class=\"swatch\" style=\"background:" << colour(index) << "\"></span><b dir=\"auto\">"
-       << (element.label ? escaped(*element.label) : "<i>no label</i>") << "</b> <small>"
+       << (element.label ? escapeHtml(*element.label) : "<i>no label</i>") << "</b> <small>"
        << traitList(element.traits);
-  if (element.value) html << "; value: <span dir=\"auto\">" << escaped(*element.value) << "</span>";
-  if (element.hint) html << "; hint: <span dir=\"auto\">" << escaped(*element.hint) << "</span>";
+  if (element.value) html << "; value: <span dir=\"auto\">" << escapeHtml(*element.value) << "</span>";
+  if (element.hint) html << "; hint: <span dir=\"auto\">" << escapeHtml(*element.hint) << "</span>";
   html << "</small></li>";
 }
 
@@ -70,10 +49,10 @@ void appendEntry(std::ostringstream& html, std::size_t index, const Accessibilit
 std::string accessibilitySection(const AccessibilityShot& shot,
                                  const std::vector<AccessibilityElement>& elements) {
   std::ostringstream html;
-  html << "<section><h3>" << escaped(shot.title) << (shot.rightToLeft ? " (read right to left)" : "")
+  html << "<section><h3>" << escapeHtml(shot.title) << (shot.rightToLeft ? " (read right to left)" : "")
        << "</h3><div class=\"screen\" style=\"width:" << points(shot.width)
-       << "px;height:" << points(shot.height) << "px\"><img src=\"" << escaped(shot.image) << "\" width=\""
-       << points(shot.width) << "\" alt=\"" << escaped(shot.image) << "\">";
+       << "px;height:" << points(shot.height) << "px\"><img src=\"" << escapeHtml(shot.image) << "\" width=\""
+       << points(shot.width) << "\" alt=\"" << escapeHtml(shot.image) << "\">";
   for (std::size_t i = 0; i < elements.size(); ++i) appendOutline(html, i, elements[i].frame);
   html << "</div><ol>";
   for (std::size_t i = 0; i < elements.size(); ++i) appendEntry(html, i, elements[i]);

@@ -24,13 +24,14 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
     out << usage();
     return 0;
   }
-  if (options.mode == Mode::Gallery) return runGallery(options, out, err);
+  if (options.mode == Mode::Gallery) return runGallery(options, err);
 
   const auto built = buildParameters(options, out);
   if (!built.ok()) {
     err << "survey-host: " << built.error << '\n';
     return 2;
   }
+  reportWarnings(built.warnings, err);
   if (options.mode == Mode::Script) {
     std::ifstream file;
     if (options.script != "-") {

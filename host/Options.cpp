@@ -211,8 +211,20 @@ std::string makeUsage() {
   text +=
       "With none of --script, --headless and --gallery: a window (click = tap, drag or wheel = scroll;\n"
       "Tab, Shift-Tab move the screen reader's focus, Enter or Space activates; d dark, r reopen, q quit).\n"
-      "Script commands: open, tap X Y, tap-text TEXT, drag X1 Y1 X2 Y2, wait S, dump, snapshot FILE, a11y,\n"
-      "focus-next, focus-previous, activate, announcements.\n";
+      "\n"
+      "Script commands, one a line (# starts a comment; TEXT and NAME are the rest of the line):\n"
+      "  open                  show the survey through the router\n"
+      "  tap X Y               a tap at a point, in points\n"
+      "  tap-text TEXT         a tap on the visible view that shows TEXT\n"
+      "  drag X1 Y1 X2 Y2      a finger moving from the first point to the second\n"
+      "  wait SECONDS          moves the manual clock on, firing timers on the way\n"
+      "  dump                  the view tree as one JSON line\n"
+      "  snapshot NAME         the window as a PNG file NAME\n"
+      "  a11y                  what the screen reader finds, as one JSON line\n"
+      "  focus-next            the screen reader's focus to the next element\n"
+      "  focus-previous        the screen reader's focus to the previous element\n"
+      "  activate              activates the focused element\n"
+      "  announcements         the screen reader's announcements since the last time\n";
   return text;
 }
 

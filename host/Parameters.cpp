@@ -1,5 +1,6 @@
 #include "host/Parameters.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -201,15 +202,22 @@ std::optional<std::string> readBounded(const std::string& path, std::string& err
     error = "cannot read " + quoteText(path);
     return std::nullopt;
   }
+  const auto tooLarge = [&] {
+    error = quoteText(path) + " is larger than 64 MiB";
+    return std::nullopt;
+  };
+  // A regular file says its size; devices and pipes are read up to the bound.
+  std::error_code unknown;
+  if (std::filesystem::is_regular_file(path, unknown)) {
+    const auto size = std::filesystem::file_size(path, unknown);
+    if (!unknown && size > kMaxContentBytes) return tooLarge();
+  }
   std::string text;
   std::vector<char> piece(std::size_t{1} << 16);
   while (file) {
     file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
-    if (text.size() > kMaxContentBytes) {
-      error = quoteText(path) + " is larger than 64 MiB";
-      return std::nullopt;
-    }
+    if (text.size() > kMaxContentBytes) return tooLarge();
   }
   if (file.bad()) {
     error = "cannot read " + quoteText(path);
@@ -307,6 +315,89 @@ Value parametersWithContent(const Options& options, Value content, std::ostream&
   return Value(std::move(parameters));
 }
 
+namespace {
+
+enum class ContentType { Text, TextList, OptionList, Number };
+
+struct ContentKey {
+  std::string_view name;
+  ContentType type;
+};
+
+constexpr ContentKey kContentKeys[] = {
+    {"diseaseId", ContentType::Text},
+    {"itemIds", ContentType::TextList},
+    {"from", ContentType::Text},
+    {"submitText", ContentType::Text},
+    {"endTitle", ContentType::Text},
+    {"endDesc", ContentType::Text},
+    {"homeTitle", ContentType::Text},
+    {"homeYesOption", ContentType::Text},
+    {"homeNoOption", ContentType::Text},
+    {"homeNotsureOption", ContentType::Text},
+    {"noPanelDesc", ContentType::Text},
+    {"noPanelOption", ContentType::OptionList},
+    {"notsurePanelDesc", ContentType::Text},
+    {"notsurePanelOption", ContentType::OptionList},
+    {"passiveDiagnose", ContentType::Number},
+};
+
+bool textRecord(const Value& value) {
+  const Dictionary* record = value.dictionary();
+  if (!record) return false;
+  for (const auto& entry : *record) {
+    if (!entry.second.text()) return false;
+  }
+  return true;
+}
+
+bool listOf(const Value& value, bool (*element)(const Value&)) {
+  const Array* array = value.array();
+  if (!array) return false;
+  for (const auto& item : *array) {
+    if (!element(item)) return false;
+  }
+  return true;
+}
+
+// What the component takes for a key; a value of another type it treats as absent.
+const char* expectedType(const Value& value, ContentType type) {
+  switch (type) {
+    case ContentType::Text:
+      return value.text() ? nullptr : "a text";
+    case ContentType::TextList:
+      return listOf(value, [](const Value& item) { return item.text() != nullptr; }) ? nullptr
+                                                                                     : "a list of texts";
+    case ContentType::OptionList:
+      return listOf(value, textRecord) ? nullptr : "a list of {\"value\": text, \"bold\": text} records";
+    case ContentType::Number:
+      return value.number() ? nullptr : "a number";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> contentWarnings(const Value& content) {
+  const Dictionary* dictionary = content.dictionary();
+  if (!dictionary) return {"the content is not a JSON object, so the survey does not open"};
+  std::vector<std::string> warnings;
+  for (const auto& [key, value] : *dictionary) {
+    const auto known = std::find_if(std::begin(kContentKeys), std::end(kContentKeys),
+                                    [&key = key](const ContentKey& k) { return k.name == key; });
+    if (known == std::end(kContentKeys)) {
+      warnings.push_back("content key \"" + key + "\" is not one the survey reads");
+    } else if (const char* expected = value.isNull() ? nullptr : expectedType(value, known->type)) {
+      warnings.push_back("content key \"" + key + "\" should be " + expected + "; the survey leaves it out");
+    }
+  }
+  return warnings;
+}
+
+void reportWarnings(const std::vector<std::string>& warnings, std::ostream& err) {
+  for (const auto& warning : warnings) err << "survey-host: warning: " << warning << '\n';
+}
+
 ParametersResult buildParameters(const Options& options, std::ostream& out) {
   ParametersResult result;
   Value content = exampleContent();
@@ -316,6 +407,7 @@ ParametersResult buildParameters(const Options& options, std::ostream& out) {
       result.error = "--content: " + result.error;
       return result;
     }
+    result.warnings = contentWarnings(content);
   }
   result.parameters = parametersWithContent(options, std::move(content), out);
   return result;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/Options.h"
 #include "platform/foundation/Value.h"
@@ -42,10 +43,17 @@ std::string callbackJsonLine(const std::optional<platform::Dictionary>& argument
 // A callback of the given shape that writes its calls to `out` as JSON lines; null for CallbackShape::None.
 platform::Value makeCallback(CallbackShape shape, std::ostream& out);
 
+// Keys the survey does not read and values it treats as absent because of their type, one line each.
+// The component itself says nothing about them.
+std::vector<std::string> contentWarnings(const platform::Value& content);
+// "survey-host: warning: ..." on `err` for each.
+void reportWarnings(const std::vector<std::string>& warnings, std::ostream& err);
+
 // Content and callback as the options ask; content is null and `error` names the option when a file fails.
 struct ParametersResult {
   platform::Value parameters;
   std::string error;
+  std::vector<std::string> warnings;  // what contentWarnings() finds in a --content file
   bool ok() const { return error.empty(); }
 };
 ParametersResult buildParameters(const Options& options, std::ostream& out);

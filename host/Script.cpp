@@ -5,6 +5,7 @@
 #include "host/TreeDump.h"
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace host {
 
@@ -120,6 +121,11 @@ std::string ScriptRunner::run(const Command& command) {
       window.layoutIfNeeded();
       const auto view = findViewWithText(session_.window(), command.text);
       if (!view) return "no visible view shows the text " + quoteText(command.text);
+      // A text scrolled out of sight is first brought into view, as a user would.
+      for (auto above = view->superview(); above; above = above->superview())
+        if (auto scroll = std::dynamic_pointer_cast<platform::UIScrollView>(above))
+          scroll->scrollRectToVisible(view->convertRect(view->bounds(), scroll.get()));
+      window.layoutIfNeeded();
       const CGRect frame = view->convertRect(view->bounds(), nullptr);
       window.sendTap({frame.midX(), frame.midY()});
       break;

@@ -9,6 +9,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/UIApplication.h"
+#include "popup/VIRodideView.h"
 
 namespace host {
 
@@ -27,8 +28,8 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
   window.size = {options.width, options.height};
   window.scale = options.scale;
   window.style = options.dark ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light;
-  window.direction = options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft
-                                 : UIUserInterfaceLayoutDirection::LeftToRight;
+  window.direction =
+      options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft : UIUserInterfaceLayoutDirection::LeftToRight;
   window.languages = options.languages.value_or(std::vector<std::string>());
   window_ = makeKeyWindow(window);
   if (resultScreen) {
@@ -52,6 +53,19 @@ Session::~Session() {
 
 void Session::open() const {
   Router::shared().perform(kSurveyTarget, kShowAction, parameters_);
+}
+
+bool Session::reopen() const {
+  if (surveyShown()) return false;
+  open();
+  return true;
+}
+
+bool Session::surveyShown() const {
+  for (const auto& view : window_->subviews()) {
+    if (std::dynamic_pointer_cast<DIZivadoVevadiro::VIRodideView>(view)) return true;
+  }
+  return false;
 }
 
 }  // namespace host

@@ -40,6 +40,10 @@ class Session {
 
   // What a host does to show the survey: the router performs the show action with the parameters.
   void open() const;
+  // Opens the survey unless it is still on screen, so a second request does not stack a second popup.
+  // Answers whether it opened.
+  bool reopen() const;
+  bool surveyShown() const;
 
  private:
   Options options_;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/AccessibilityGallery.h"
+#include "host/Html.h"
 #include "host/Parameters.h"
 
 namespace host {
@@ -127,31 +128,57 @@ bool writePage(const std::string& dir, const char* name, const std::string& text
   return false;
 }
 
-void writeIndex(const std::string& dir, double scale, std::ostream& index) {
-  index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
-           "<style>body{font:14px sans-serif;margin:24px;background:#eee}table{border-spacing:16px}"
-           "th{text-align:left;vertical-align:top;width:10em}td{vertical-align:top;text-align:center}"
-           "img{display:block;box-shadow:0 1px 4px #0004;margin-bottom:4px}</style></head><body>\n"
-           "<h1>Survey gallery</h1>\n<table>\n<tr><th></th>";
-  for (const auto& screen : kScreenTitles) index << "<th>" << screen[1] << "</th>";
-  index << "</tr>\n";
-  for (const auto& run : kGalleryRuns) {
-    index << "<tr><th>" << run.title << "</th>";
-    for (const auto& screen : kScreenTitles) {
-      if (&screen == &kScreenTitles[kScrolledScreen] && !run.scrolls) {
-        index << "<td></td>";
-        continue;
-      }
-      const std::string file = std::string(run.name) + "-" + screen[0] + ".png";
-      index << "<td><img src=\"" << file << "\" width=\"" << run.width << "\" alt=\"" << file << "\">" << file
-            << "</td>";
-    }
-    index << "</tr>\n";
+std::string contentName(const GalleryRun& run, const Options& options) {
+  switch (run.texts) {
+    case GalleryRun::Texts::Arabic:
+      return "the built-in Arabic texts";
+    case GalleryRun::Texts::Long:
+      return "the built-in very long texts";
+    case GalleryRun::Texts::ManyOptions:
+      return "the built-in twenty long options";
+    case GalleryRun::Texts::Emoji:
+      return "the built-in texts with emoji";
+    case GalleryRun::Texts::Options:
+      break;
   }
-  index << "</table>\n<p><a href=\"" << kAccessibilityPage
-        << "\">Accessibility view of every screen</a></p>\n<p>" << scale
-        << " pixels per point; images shown at their size in points. Folder: " << dir
-        << "</p>\n</body></html>\n";
+  if (options.noContent) return "no content";
+  return options.contentFile ? "the content file " + *options.contentFile : "the built-in English example";
+}
+
+// One caption line: screen, size, appearance and direction.
+std::string caption(const GalleryRun& run, const char* screen) {
+  std::ostringstream text;
+  text << screen << " · " << run.width << "×" << run.height << (run.tablet ? " tablet" : "") << " · "
+       << (run.dark ? "dark" : "light") << " · " << (run.rtl ? "right to left" : "left to right");
+  return text.str();
+}
+
+// A grid of thumbnails that wraps to the browser's width; each one links to its full-size picture.
+void writeIndex(const Options& options, std::ostream& index) {
+  index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
+           "<style>body{font:14px sans-serif;margin:24px;background:#eee;max-width:1600px}"
+           ".grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(200px,1fr));gap:16px}"
+           "figure{margin:0}img{width:100%;height:auto;display:block;box-shadow:0 1px 4px #0004}"
+           "figcaption{margin-top:4px;font-size:12px}h2{font-size:16px;margin:24px 0 8px}</style>"
+           "</head><body>\n<h1>Survey gallery</h1>\n<p>Seed "
+        << options.seed.value_or(1) << "; " << options.scale
+        << " pixels per point; click a picture for its full size. Tracking calls and callbacks are in "
+           "<a href=\"events.jsonl\">events.jsonl</a>; the <a href=\""
+        << kAccessibilityPage << "\">accessibility view</a> shows every screen as a screen reader finds it. "
+        << "Folder: " << escapeHtml(options.galleryDir) << "</p>\n";
+  for (const auto& run : kGalleryRuns) {
+    index << "<section><h2>" << escapeHtml(run.title)
+          << "</h2><p>Content: " << escapeHtml(contentName(run, options)) << "</p><div class=\"grid\">\n";
+    for (const auto& screen : kScreenTitles) {
+      if (&screen == &kScreenTitles[kScrolledScreen] && !run.scrolls) continue;
+      const std::string file = escapeHtml(std::string(run.name) + "-" + screen[0] + ".png");
+      const std::string text = escapeHtml(caption(run, screen[1]));
+      index << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << text
+            << "\" loading=\"lazy\"></a><figcaption>" << text << "</figcaption></figure>\n";
+    }
+    index << "</div></section>\n";
+  }
+  index << "</body></html>\n";
 }
 
 }  // namespace
@@ -211,14 +238,21 @@ int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) 
   return 0;
 }
 
-int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
+int runGallery(const Options& options, std::ostream& err) {
   const std::string& dir = options.galleryDir;
   if (!makeFolder(dir, err, "--gallery")) return 2;
-  const auto built = buildParameters(options, out);
+  // Tracking calls and callbacks go beside the pictures, so standard output stays quiet.
+  std::ofstream events(dir + "/events.jsonl");
+  if (!events) {
+    err << "survey-host: --gallery: cannot write '" << dir << "/events.jsonl'\n";
+    return 2;
+  }
+  const auto built = buildParameters(options, events);
   if (!built.ok()) {
     err << "survey-host: " << built.error << '\n';
     return 2;
   }
+  reportWarnings(built.warnings, err);
   std::vector<std::string> sections;
   for (const auto& run : kGalleryRuns) {
     Options variant = options;
@@ -231,15 +265,15 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     Value parameters = built.parameters;
     if (run.texts == GalleryRun::Texts::Arabic) {
       variant.languages = std::vector<std::string>{"ar-SA", "en-US"};
-      parameters = parametersWithContent(variant, arabicContent(), out);
+      parameters = parametersWithContent(variant, arabicContent(), events);
     } else if (run.texts == GalleryRun::Texts::Long) {
-      parameters = parametersWithContent(variant, longContent(), out);
+      parameters = parametersWithContent(variant, longContent(), events);
     } else if (run.texts == GalleryRun::Texts::ManyOptions) {
-      parameters = parametersWithContent(variant, manyOptionsContent(), out);
+      parameters = parametersWithContent(variant, manyOptionsContent(), events);
     } else if (run.texts == GalleryRun::Texts::Emoji) {
-      parameters = parametersWithContent(variant, emojiContent(), out);
+      parameters = parametersWithContent(variant, emojiContent(), events);
     }
-    Session session(variant, parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
+    Session session(variant, parameters, events, Session::Clock::Manual, /*resultScreen=*/true);
     const auto steps =
         surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
                    run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
@@ -258,7 +292,7 @@ int runGallery(const Options& options, std::ostream& out, std::ostream& err) {
     }
   }
   std::ostringstream index;
-  writeIndex(dir, options.scale, index);
+  writeIndex(options, index);
   if (!writePage(dir, "index.html", index.str(), err)) return 2;
   if (!writePage(dir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
   err << "survey-host: the gallery is in '" << dir << "/index.html'\n";

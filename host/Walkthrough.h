@@ -36,7 +36,8 @@ int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 // Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic in
 // light and dark, with long texts, with twenty long options before and after scrolling, and with emoji,
 // into the --gallery folder with an index.html, and an accessibility.html that shows each screen's
-// elements as a screen reader finds them. Answers 0, or 2 with a message on `err`.
-int runGallery(const Options& options, std::ostream& out, std::ostream& err);
+// elements as a screen reader finds them; the tracking lines go to events.jsonl there. Answers 0, or 2
+// with a message on `err`.
+int runGallery(const Options& options, std::ostream& err);
 
 }  // namespace host

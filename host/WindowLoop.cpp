@@ -43,7 +43,7 @@ int runWindow(Session& session, std::ostream& err) {
   }
   window->setKeyHandler([&session](SDL_Keycode key) {
     if (key != SDLK_r) return false;
-    session.open();
+    session.reopen();
     return true;
   });
   window->setScreenReader(&session.screenReader());

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyStyle.h"
 #include "platform/utility/REDaruv.h"
 
 namespace DIZivadoVevadiro {
@@ -57,7 +58,7 @@ const std::shared_ptr<platform::UIImageView>& SurveyAnswerOptionView::checkBox()
 const std::shared_ptr<platform::UILabel>& SurveyAnswerOptionView::contentLabel() {
   if (!contentLabel_) {
     contentLabel_ = platform::UILabel::create();
-    contentLabel_->setTextColor(platform::kq_colorDynamicWithLightHexValue(0x666666, 0xCCCCCC));
+    contentLabel_->setTextColor(style::optionText());
     contentLabel_->setFont(
         platform::UIFont::systemFontOfSize(surveyScaledSize(15), platform::UIFontWeightRegular));
     contentLabel_->setNumberOfLines(0);

@@ -3,6 +3,7 @@
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyScreen.h"
 #include "panels/SurveyScrollArea.h"
+#include "panels/SurveyStyle.h"
 #include "platform/foundation/Text.h"
 #include "platform/utility/REDaruv.h"
 
@@ -42,8 +43,8 @@ std::shared_ptr<platform::UILabel> SurveyChoiceView::contentLabel() {
     auto label = platform::UILabel::create();
     label->setNumberOfLines(0);
     label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
-    label->setTextColor(platform::kq_colorDynamicWithLightHexValue(0x333333, 0xFFFFFF));
-    platform::kq_setText(*label, data()->title(), 24);
+    label->setTextColor(style::titleText());
+    platform::kq_setText(*label, data()->title(), style::kTitleLineHeight);
     label->setAccessibilityTraits(platform::UIAccessibilityTraitHeader);
     contentLabel_ = std::move(label);
   }
@@ -90,9 +91,9 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitle(SurveyDiagnoseData::shared().submitText());
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
-    layer.cornerRadius = 19;
+    layer.cornerRadius = style::kPillCornerRadius;
     // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
-    button->setContentEdgeInsets({.left = 19, .right = 19});
+    button->setContentEdgeInsets({.left = style::kPillCornerRadius, .right = style::kPillCornerRadius});
     button->titleLabel()->setFont(
         platform::UIFont::systemFontOfSize(surveyScaledSize(14), platform::UIFontWeightSemibold));
     layer.colors = {platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue(),
@@ -168,7 +169,7 @@ void SurveyChoiceView::setConstraint() {
         button->top() == area->bottom() + 17,
         button->centerX() == centerX(),
         button->width() == 164,
-        button->height() == 38,
+        button->height() == style::kPillHeight,
     });
   }
   activate({button ? button->bottom() == bottom() - 20 : area->bottom() == bottom() - 20});

@@ -2,6 +2,7 @@
 
 #include "model/SurveyItem.h"
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyStyle.h"
 #include "platform/utility/REDaruv.h"
 
 namespace DIZivadoVevadiro {
@@ -23,10 +24,10 @@ const std::shared_ptr<platform::UIView>& SurveyHomeVerticalButton::shell() {
 void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>& item) {
   auto font = platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium);
   std::shared_ptr<const platform::UIColor> color = item ? item->textColor() : nullptr;
-  if (!color) color = platform::kq_colorDynamicWithLightHexValue(0x30C29A, 0x3BA88A);
+  if (!color) color = style::pillGreen();
 
-  layer().cornerRadius = 19;
-  layer().borderWidth = 1;
+  layer().cornerRadius = style::kPillCornerRadius;
+  layer().borderWidth = style::kPillBorderWidth;
   layer().borderColor = color->CGColorValue();
 
   auto picture = platform::UIImageView::create(item ? item->image() : nullptr);

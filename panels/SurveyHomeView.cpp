@@ -4,6 +4,7 @@
 #include "panels/SurveyHomeVerticalButton.h"
 #include "panels/SurveyScreen.h"
 #include "panels/SurveyScrollArea.h"
+#include "panels/SurveyStyle.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/utility/REDaruv.h"
@@ -11,14 +12,6 @@
 namespace DIZivadoVevadiro {
 
 using platform::activate;
-
-namespace {
-
-std::shared_ptr<const platform::UIColor> greenColor() {
-  return platform::kq_colorDynamicWithLightHexValue(0x30C29A, 0x3BA88A);
-}
-
-}  // namespace
 
 std::shared_ptr<SurveyHomeView> SurveyHomeView::create(std::shared_ptr<SurveyItemGroup> group) {
   auto view = std::shared_ptr<SurveyHomeView>(new SurveyHomeView());
@@ -52,7 +45,7 @@ const std::shared_ptr<platform::UILabel>& SurveyHomeView::contentLabel() {
     label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(18), platform::UIFontWeightRegular));
     label->setNumberOfLines(0);
     if (isVertical()) label->setTextAlignment(platform::NSTextAlignment::Center);
-    platform::kq_setText(*label, data() ? data()->title() : std::nullopt, 24);
+    platform::kq_setText(*label, data() ? data()->title() : std::nullopt, style::kTitleLineHeight);
     label->setAccessibilityTraits(platform::UIAccessibilityTraitHeader);
     contentLabel_ = std::move(label);
   }
@@ -93,15 +86,15 @@ const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optional
 std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
     std::shared_ptr<platform::UIImage> image, const std::optional<std::string>& text) {
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
-  button->layer().cornerRadius = 19;
+  button->layer().cornerRadius = style::kPillCornerRadius;
   button->titleLabel()->setFont(
       platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
   button->setTitle(text);
   button->setImage(std::move(image));
-  button->setTitleColor(greenColor());
+  button->setTitleColor(style::pillGreen());
   button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-  button->layer().borderWidth = 1;
-  button->layer().borderColor = greenColor()->CGColorValue();
+  button->layer().borderWidth = style::kPillBorderWidth;
+  button->layer().borderColor = style::pillGreen()->CGColorValue();
   button->setContentEdgeInsets({.top = 8, .left = 10, .bottom = 8, .right = 10});
   if (isArb())
     button->setImageEdgeInsets({.top = 0, .left = 6, .bottom = 0, .right = -6});
@@ -114,10 +107,10 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
 std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWithData(
     const std::shared_ptr<SurveyItem>& item) {
   std::shared_ptr<const platform::UIColor> color = item ? item->textColor() : nullptr;
-  if (!color) color = greenColor();
+  if (!color) color = style::pillGreen();
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
-  button->layer().cornerRadius = 19;
-  button->layer().borderWidth = 1;
+  button->layer().cornerRadius = style::kPillCornerRadius;
+  button->layer().borderWidth = style::kPillBorderWidth;
   button->layer().borderColor = color->CGColorValue();
 
   auto picture = platform::UIImageView::create(item ? item->image() : nullptr);
@@ -130,6 +123,8 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
   label->setNumberOfLines(2);
   button->addSubview(picture);
   button->addSubview(label);
+  // The title sits in its own label, not in the button's title: read it as the button's.
+  button->setAccessibilityLabel(label->text());
   activate({
       picture->width() == 22,
       picture->height() == 22,
@@ -180,7 +175,7 @@ void SurveyHomeView::constraintOptionalViews() {
     activate({
         button->top() == shell->top(),
         button->bottom() == shell->bottom(),
-        button->height() == 38,
+        button->height() == style::kPillHeight,
         button->leading() == shell->leading(),
         button->trailing() == shell->trailing(),
     });
@@ -192,7 +187,7 @@ void SurveyHomeView::constraintOptionalViews() {
         i == 0 ? button->top() == shell->top() + 0 : button->top() == views[i - 1]->bottom() + 10,
         button->leading() == shell->leading(),
         button->trailing() == shell->trailing(),
-        button->height() == 38,
+        button->height() == style::kPillHeight,
     });
   }
   activate({views.back()->bottom() == shell->bottom() + 0});

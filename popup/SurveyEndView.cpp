@@ -2,6 +2,7 @@
 
 #include "panels/SurveyScreen.h"
 #include "panels/SurveyScrollArea.h"
+#include "panels/SurveyStyle.h"
 #include "platform/ui/UIFont.h"
 #include "platform/utility/REDaruv.h"
 #include "popup/SurveyCloseButton.h"
@@ -44,9 +45,9 @@ std::shared_ptr<UILabel> SurveyEndView::titleLabel() {
   titleLabel_ = UILabel::create();
   titleLabel_->setTextAlignment(NSTextAlignment::Center);
   titleLabel_->setFont(UIFont::systemFontOfSize(surveyScaledSize(18), UIFontWeightMedium));
-  titleLabel_->setTextColor(kq_colorDynamicWithLightHexValue(0x333333, 0xFFFFFF));
+  titleLabel_->setTextColor(style::titleText());
   titleLabel_->setNumberOfLines(0);
-  kq_setText(*titleLabel_, data_ ? data_->title() : std::nullopt, 24);
+  kq_setText(*titleLabel_, data_ ? data_->title() : std::nullopt, style::kTitleLineHeight);
   titleLabel_->setAccessibilityTraits(UIAccessibilityTraitHeader);
   return titleLabel_;
 }
@@ -75,8 +76,8 @@ void SurveyEndView::setUI() {
   addSubview(textScrollView());
   textShell_->addSubview(titleLabel());
   textShell_->addSubview(contentLabel());
-  setBackgroundColor(kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
-  layer().cornerRadius = 4;
+  setBackgroundColor(style::cardFace());
+  layer().cornerRadius = style::kCardCornerRadius;
   disappearTimer_ = NSTimer::scheduledTimerWithTimeInterval(
       kDisappearInterval, false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
         auto panel = weak.lock();

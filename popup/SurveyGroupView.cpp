@@ -2,6 +2,7 @@
 
 #include "panels/SurveyChoiceView.h"
 #include "panels/SurveyHomeView.h"
+#include "panels/SurveyStyle.h"
 #include "platform/utility/REDaruv.h"
 #include "popup/SurveyCloseButton.h"
 
@@ -29,8 +30,8 @@ std::shared_ptr<SurveyGroupContentView> SurveyGroupView::contentView() {
     contentView_ = SurveyChoiceView::create(data_);
   }
   contentView_->setDelegate(std::weak_ptr<SurveyGroupContentViewDelegate>(self()));
-  contentView_->setBackgroundColor(kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
-  contentView_->layer().cornerRadius = 4;
+  contentView_->setBackgroundColor(style::cardFace());
+  contentView_->layer().cornerRadius = style::kCardCornerRadius;
   return contentView_;
 }
 

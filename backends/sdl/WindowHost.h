@@ -62,6 +62,8 @@ class WindowHost {
   void quit() { running_ = false; }
   bool running() const { return running_; }
   double windowScale() const { return windowScale_; }
+  // Points of content one notch of the wheel scrolls.
+  static constexpr double kWheelStep = 40;
   SDL_Window* sdlWindow() const { return sdlWindow_; }
 
  private:
@@ -69,8 +71,6 @@ class WindowHost {
   bool createWindow(const std::string& title, std::string& error);
   bool createTexture(std::string& error);
   enum class Touch { Down, Move, Up };
-  // Points of content a wheel notch scrolls.
-  static constexpr double kWheelStep = 40;
   void touch(Touch phase, CGPoint at);
   void handleKey(SDL_Keycode key);
   bool handleFocusKey(SDL_Keycode key);

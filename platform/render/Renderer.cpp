@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -61,7 +62,7 @@ struct Record {
   PixelRect own, subtree;
   cairo_matrix_t ctm{};
   const UIView* target = nullptr;  // the view whose store it went into; null for the screen
-  std::size_t order = 0;           // among the screen views that drew something
+  std::size_t order = 0;           // among the views of its target that drew something
   bool alphaInFill = false;        // rounds differently from a group, so it is part of the look
 };
 
@@ -139,6 +140,15 @@ void addColor(std::vector<double>& key, const CGColor& c) {
   key.insert(key.end(), {c.red, c.green, c.blue, c.alpha});
 }
 
+// A 32-bit fill at memset speed: the C library's wide memset is tuned as memset is, where std::fill
+// runs at about half of it.
+void fillPixels(std::uint32_t* row, std::size_t count, std::uint32_t pixel) {
+  if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t))
+    std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(pixel), count);
+  else
+    std::fill_n(row, count, pixel);
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -155,8 +165,8 @@ struct Renderer::Impl {
   unsigned long frame = 0;
   double time = 0;
   unsigned long changes = 0;
-  bool animated = false;  // the last frame showed a running animation
-  bool timed = false;     // ... or a layer whose look depends on the time
+  bool animated = false;       // the last frame showed a running animation
+  double settled = -INFINITY;  // from then on no animation of the last frame changes what it shows
   UIUserInterfaceStyle style = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction = UIUserInterfaceLayoutDirection::LeftToRight;
   std::vector<Node> nodes;
@@ -292,7 +302,10 @@ void Renderer::Impl::Drawing::drawImage(const std::shared_ptr<UIImage>& image, C
   const CGSize natural = image->size();
   if (!entry.handle || natural.width <= 0 || natural.height <= 0) return;
   RsvgHandle* handle = entry.handle;
-  cached({1, double(entry.contentHash), size.width, size.height}, size, [&](cairo_t* cr) {
+  // The hash in two halves, each exact as a double.
+  const std::vector<double> key{1, double(entry.contentHash >> 32), double(entry.contentHash & 0xffffffffu),
+                                size.width, size.height};
+  cached(key, size, [&](cairo_t* cr) {
     cairo_scale(cr, size.width / natural.width, size.height / natural.height);
     RsvgRectangle viewport{0, 0, natural.width, natural.height};
     rsvg_handle_render_document(handle, cr, &viewport, nullptr);
@@ -329,7 +342,8 @@ void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, const P
   const CGSize size = view.bounds().size;
   const bool animating = layer.animating(time);
   animated = animated || animating;
-  timed = timed || !layer.animations().empty();
+  for (const auto& a : layer.animations())
+    settled = std::max(settled, a.beginTime + a.animation.effectiveDuration());
 
   // Frame origin, then a transform about the centre.
   auto place = [&](const CATransform3D& t) {
@@ -466,11 +480,17 @@ void Renderer::Impl::findDamage() {
   std::unordered_map<const UIView*, Record> now;
   now.reserve(nodes.size());
   // Screen views that look as before but moved in the paint order relative to the others draw again.
-  std::vector<std::pair<std::size_t, PixelRect>> same;  // old order, in the new order
-  std::size_t order = 0;
+  std::vector<std::pair<std::size_t, PixelRect>> same;     // old order, in the new order
+  std::vector<std::size_t> orders(composites.size() + 1);  // per target, the screen last
   for (const auto& n : nodes) {
     const UIView* target = n.target == kScreen ? nullptr : composites[std::size_t(n.target)].view;
-    Record& r = now[n.view] = {n.own, n.subtree, n.ctm, target, n.own.empty() ? 0 : order++, n.alphaInFill};
+    Record& r = now[n.view] = {
+        n.own,
+        n.subtree,
+        n.ctm,
+        target,
+        n.own.empty() ? 0 : orders[n.target == kScreen ? composites.size() : std::size_t(n.target)]++,
+        n.alphaInFill};
     auto before = records.find(n.view);
     if (before == records.end()) {
       damageIn(n.target, n.subtree);
@@ -550,16 +570,19 @@ void Renderer::Impl::drawStores() {
     if (!c.dirty) continue;
     Store& s = stores[c.view];
     const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
-    if (!s.surface || cairo_image_surface_get_width(s.surface) != w ||
-        cairo_image_surface_get_height(s.surface) != h) {
+    const bool reused = s.surface && cairo_image_surface_get_width(s.surface) == w &&
+                        cairo_image_surface_get_height(s.surface) == h;
+    if (!reused) {
       if (s.surface) cairo_surface_destroy(s.surface);
-      s.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      s.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);  // made transparent
     }
     s.box = c.box;
     cairo_t* cr = cairo_create(s.surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (reused) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     draw(cr, c.node, true);
     cairo_destroy(cr);
     cairo_surface_flush(s.surface);
@@ -603,8 +626,8 @@ void Renderer::Impl::fillBackdrop(std::uint32_t pixel) {
   const int stride = cairo_image_surface_get_stride(surface);
   for (const auto& r : damage.rects())
     for (int y = r.y0; y < r.y1; ++y)
-      std::fill_n(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride) + r.x0, r.x1 - r.x0,
-                  pixel);
+      fillPixels(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride) + r.x0,
+                 std::size_t(r.x1 - r.x0), pixel);
   cairo_surface_mark_dirty(surface);
 }
 
@@ -683,7 +706,8 @@ CGRect Renderer::render(UIWindow& window, double time) {
   d.ensureSurface(window);
   if (d.style != window.userInterfaceStyle() || d.direction != window.layoutDirection()) d.full = true;
   // Nothing was marked and nothing plays: the frame is the last one.
-  if (!d.full && !d.animated && (!d.timed || time == d.time) && d.changes == window.changeCount()) return {};
+  const bool sameTime = time == d.time || (time >= d.settled && d.time >= d.settled);
+  if (!d.full && !d.animated && sameTime && d.changes == window.changeCount()) return {};
   d.changes = window.changeCount();
   d.time = time;
   d.style = window.userInterfaceStyle();
@@ -693,7 +717,7 @@ CGRect Renderer::render(UIWindow& window, double time) {
   d.composites.clear();
   d.storeBytes = 0;
   d.animated = false;
-  d.timed = false;
+  d.settled = -INFINITY;
   cairo_matrix_t root;
   cairo_matrix_init_scale(&root, d.scale, d.scale);
   d.collect(window, root, d.screen, true, kScreen);

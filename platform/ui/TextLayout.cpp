@@ -13,8 +13,9 @@
 namespace platform {
 
 namespace {
-// One family with every weight for Latin, Arabic and CJK, then colour emoji.
-constexpr const char* kFamily = "Noto Sans, Noto Sans Arabic, Noto Sans CJK SC, Noto Color Emoji, Sans";
+// One family with every weight for Latin, Arabic and CJK. Pango gives emoji runs the colour emoji
+// font itself; naming it here would also hand it the spaces next to emoji, which it draws wide.
+constexpr const char* kFamily = "Noto Sans, Noto Sans Arabic, Noto Sans CJK SC, Sans";
 
 // Bounds that keep a layout's cost linear in its text and its extent far inside Pango's and cairo's
 // coordinate range. Text past them is cut and ends in an ellipsis.
@@ -256,9 +257,7 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
                                double fontScale, UIUserInterfaceStyle style) {
   PangoLayout* layout = pango_layout_new(context);
   const auto& attributed = label.attributedText();
-  const std::string& original = attributed     ? attributed->string()
-                                : label.text() ? *label.text()
-                                               : std::string();
+  const std::string& original = label.displayedText();
   LaidOutText laidOut = laidOutText(original, label.numberOfLines());
   std::string& text = laidOut.text;
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

@@ -169,14 +169,6 @@ std::vector<AccessibilityElement> flatten(std::vector<ReadingUnit> units) {
   return elements;
 }
 
-std::vector<AccessibilityElement> elementsInOrder(const UIView& root,
-                                                  UIUserInterfaceLayoutDirection direction) {
-  std::vector<ReadingUnit> units;
-  collect(root, direction, units);
-  sortIntoReadingOrder(units, direction);
-  return flatten(std::move(units));
-}
-
 // The listed views that lie inside the container, each read in turn.
 ReadingUnit explicitUnit(const UIView& container, const std::vector<std::weak_ptr<UIView>>& order,
                          UIUserInterfaceLayoutDirection direction) {
@@ -184,7 +176,7 @@ ReadingUnit explicitUnit(const UIView& container, const std::vector<std::weak_pt
   for (const auto& weak : order) {
     auto view = weak.lock();
     if (!view || view.get() == &container || !view->isDescendantOfView(container)) continue;
-    for (auto& element : elementsInOrder(*view, direction)) {
+    for (auto& element : accessibilityElementsInReadingOrder(*view, direction)) {
       unit.frame = CGRectUnion(unit.frame, element.frame);
       unit.elements.push_back(std::move(element));
     }
@@ -223,7 +215,10 @@ void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction) {
-  return elementsInOrder(root, direction);
+  std::vector<ReadingUnit> units;
+  collect(root, direction, units);
+  sortIntoReadingOrder(units, direction);
+  return flatten(std::move(units));
 }
 
 // ---- The screen reader ----

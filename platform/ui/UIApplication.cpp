@@ -32,7 +32,9 @@ Value NSUserDefaults::objectForKey(std::string_view key) const {
   return it == values_.end() ? Value() : it->second;
 }
 
-void NSUserDefaults::setObject(Value value, std::string key) { values_[std::move(key)] = std::move(value); }
+void NSUserDefaults::setObject(Value value, std::string key) {
+  values_[std::move(key)] = std::move(value);
+}
 
 void NSUserDefaults::removeObjectForKey(std::string_view key) {
   auto it = values_.find(key);
@@ -44,8 +46,8 @@ std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options) {
   UIScreen::mainScreen().setBounds(bounds);
   UIScreen::mainScreen().setScale(options.scale);
   if (!options.languages.empty()) {
-    NSUserDefaults::standardUserDefaults().setObject(Array(options.languages.begin(), options.languages.end()),
-                                                     "AppleLanguages");
+    NSUserDefaults::standardUserDefaults().setObject(
+        Array(options.languages.begin(), options.languages.end()), "AppleLanguages");
   }
   auto window = UIWindow::create(bounds);
   window->setUserInterfaceStyle(options.style);

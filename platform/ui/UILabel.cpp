@@ -98,9 +98,10 @@ void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString>
   textChanged();
 }
 
-std::string UILabel::displayedText() const {
+const std::string& UILabel::displayedText() const {
+  static const std::string none;
   if (attributedText_) return attributedText_->string();
-  return text_.value_or(std::string());
+  return text_ ? *text_ : none;
 }
 
 void UILabel::applyToAttributedText(const TextAttributes& attributes) {

@@ -26,7 +26,7 @@ class UILabel : public UIView {
   const std::shared_ptr<const NSMutableAttributedString>& attributedText() const { return attributedText_; }
   void setAttributedText(std::shared_ptr<const NSMutableAttributedString> text);
   // The characters shown, without attributes.
-  std::string displayedText() const;
+  const std::string& displayedText() const;
 
   const std::shared_ptr<const UIFont>& font() const { return font_; }
   void setFont(std::shared_ptr<const UIFont> font);

@@ -74,6 +74,23 @@ bool UIScrollView::scrollBy(CGPoint delta) {
   return true;
 }
 
+namespace {
+
+// The offset on one axis that shows [low, high) in a span of `length` seen from `offset`.
+double offsetShowing(double offset, double length, double low, double high) {
+  if (low < offset || high - low > length) return low;
+  if (high > offset + length) return high - length;
+  return offset;
+}
+
+}  // namespace
+
+void UIScrollView::scrollRectToVisible(CGRect rect) {
+  const CGRect visible = bounds();
+  setContentOffset({offsetShowing(visible.minX(), visible.width(), rect.minX(), rect.maxX()),
+                    offsetShowing(visible.minY(), visible.height(), rect.minY(), rect.maxY())});
+}
+
 void UIScrollView::layoutSubviews() {
   // The content may have shrunk since it was scrolled.
   setContentOffset(contentOffset());

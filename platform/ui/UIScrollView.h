@@ -31,6 +31,9 @@ class UIScrollView : public UIView {
   bool isDragging() const { return dragging_; }
   // The wheel: moves the content offset by these points. Answers whether the offset changed.
   bool scrollBy(CGPoint delta);
+  // Moves the content as little as needed to show `rect` (in the scroll view's coordinates); a rectangle
+  // larger than the view shows its top left.
+  void scrollRectToVisible(CGRect rect);
 
   // Shown while the content moves, hidden a moment after it stops. Absent until the first scroll.
   const std::shared_ptr<UIView>& scrollIndicator() const { return indicator_; }

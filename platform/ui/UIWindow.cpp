@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -12,6 +13,10 @@ UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)
 }
 
 UIWindow::~UIWindow() = default;
+
+bool UIWindow::needsLayout() const {
+  return needsLayout_ || layout_->hasWork();
+}
 
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
   return std::shared_ptr<UIWindow>(new UIWindow(frame));

@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIView.h"
 
 namespace platform {
 
 enum class UIUserInterfaceLayoutDirection { LeftToRight, RightToLeft };
 
+class LayoutEngine;
 class UIScrollView;
 
 class UIWindow : public UIView {
@@ -28,8 +28,9 @@ class UIWindow : public UIView {
   // changed since the last pass.
   void layoutIfNeeded();
   void markNeedsLayout() { needsLayout_ = true; }
-  bool needsLayout() const { return needsLayout_ || layout_->hasWork(); }
-  // The window's layout engine, kept across passes: its counts, for tests and benchmarks.
+  bool needsLayout() const;
+  // The window's layout engine, kept across passes (platform/ui/LayoutEngine.h): its counts, for tests
+  // and benchmarks.
   const LayoutEngine& layoutEngine() const { return *layout_; }
 
   // One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger

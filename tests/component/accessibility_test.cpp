@@ -11,6 +11,7 @@
 #include "model/SurveyEnd.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyAnswerOptionView.h"
+#include "panels/SurveyHomeView.h"
 #include "platform/router/Router.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIScrollView.h"
@@ -62,6 +63,31 @@ TEST_F(ComponentAccessibilityTest, AnOptionRowIsOneButtonReadingItsWholeText) {
   EXPECT_TRUE(row->selected());
   row->setSelected(false);
   EXPECT_EQ(accessibilityTraitNames(row->accessibilityTraits()), (std::vector<std::string>{"button"}));
+}
+
+TEST_F(ComponentAccessibilityTest, EmojiButtonsReadTheirTitlesAndNotTheirPictures) {
+  auto picture = UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyHomeView));
+  ASSERT_TRUE(picture);
+  auto one = SurveyItem::itemWithTitle("Yes", picture, std::nullopt, "1");
+  auto two = SurveyItem::itemWithTitle("No", picture, std::nullopt, "0");
+  for (const auto& items : {SurveyItemGroup::ItemList{one, two}, SurveyItemGroup::ItemList{one}}) {
+    SCOPED_TRACE(items.size() == 2 ? "pills" : "one emoji button");
+    auto group = SurveyItemGroup::create();
+    group->setIsHome(true);
+    group->setTitle("Right?");
+    group->setItems(std::make_shared<SurveyItemGroup::ItemList>(items));
+    auto panel = SurveyHomeView::create(group);
+    mount(panel);
+    std::vector<std::string> heard;
+    for (const auto& element : elements()) heard.push_back(element.label.value_or("<none>"));
+    EXPECT_EQ(heard, items.size() == 2 ? (std::vector<std::string>{"Right?", "Yes", "No"})
+                                       : (std::vector<std::string>{"Right?", "Yes"}));
+    panel->removeFromSuperview();
+  }
+  auto panel = SurveyHomeView::create(SurveyItemGroup::create());
+  auto standAlone = panel->createVerticalEmojiButtonWithData(one);
+  EXPECT_EQ(standAlone->accessibilityLabel(), "Yes");
+  EXPECT_TRUE(standAlone->isAccessibilityElement());
 }
 
 TEST_F(ComponentAccessibilityTest, TheCloseLabelFollowsTheFirstPreferredLanguage) {

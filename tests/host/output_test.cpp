@@ -221,6 +221,27 @@ TEST(HostOutput, DragScrollsTheCappedOptionsAndTheDumpShowsOffsetAndSize) {
   EXPECT_EQ(taps[0]["contentOffset"], after[0]["contentOffset"]) << "movements within the slop are taps";
 }
 
+TEST(HostOutput, TapTextBringsAnOptionScrolledOutOfSightIntoViewFirst) {
+  const auto dir = outputFolder("tap-text-scrolls");
+  const auto content = writeFile(dir + "/content.json", manyOptionsContent());
+  const std::string option =
+      "Option 19: the leaves turned yellow at the edges and then brown, first the oldest ones near the soil";
+  const auto run = runHostWith({"--script", "-", "--screen", "320x568", "--content", content, "--seed", "1"},
+                               "open\ntap-text No\nwait 0.3\ntap-text " + option + "\ndump\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto roots = trees(run.out);
+  ASSERT_EQ(roots.size(), 1u);
+  std::vector<nlohmann::ordered_json> rows;
+  collect(roots[0], "SurveyAnswerOptionView", rows);
+  int selected = 0;
+  for (const auto& row : rows) {
+    if (row["selected"] == false) continue;
+    ++selected;
+    EXPECT_EQ(firstText(row), option);
+  }
+  EXPECT_EQ(selected, 1);
+}
+
 TEST(HostOutput, ScriptSnapshotsDrawTheStandInHostScreenBehind) {
   const auto dir = outputFolder("backdrop");
   const auto run =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -106,4 +107,61 @@ TEST(HostParameters, TheCallbackWritesOneLinePerCall) {
   EXPECT_EQ(out.str(),
             "{\"call\":\"host.callback\",\"argument\":null}\n"
             "{\"call\":\"host.callback\",\"argument\":{\"a\":1,\"b\":\"x\\\"y\"}}\n");
+}
+
+TEST(HostParameters, ContentTheSurveyCannotReadIsReportedOnStandardError) {
+  struct Case {
+    const char* json;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {R"({"homeTitle": "Right?", "itemIds": ["I-1"], "passiveDiagnose": 1, "endDesc": null})", {}},
+      {R"({"homeTitel": "Right?"})", {R"(content key "homeTitel" is not one the survey reads)"}},
+      {R"({"homeTitle": 7, "passiveDiagnose": "1"})",
+       {R"(content key "homeTitle" should be a text; the survey leaves it out)",
+        R"(content key "passiveDiagnose" should be a number; the survey leaves it out)"}},
+      {R"({"itemIds": ["I-1", 2]})",
+       {R"(content key "itemIds" should be a list of texts; the survey leaves it out)"}},
+      {R"({"noPanelOption": [{"value": "A", "bold": 1}]})",
+       {R"(content key "noPanelOption" should be a list of {"value": text, "bold": text} records; the survey leaves it out)"}},
+      {R"(["not", "an", "object"])", {"the content is not a JSON object, so the survey does not open"}},
+  };
+  const auto dir = outputFolder("content-warnings");
+  for (const auto& c : cases) {
+    std::string error;
+    const auto content = host::readJsonFile(writeFile(dir + "/content.json", c.json), error);
+    ASSERT_EQ(error, "") << c.json;
+    EXPECT_EQ(host::contentWarnings(content), c.warnings) << c.json;
+  }
+
+  // The host program says so once, before the run; standard output is the run's alone.
+  const auto file = writeFile(dir + "/typo.json", R"({"homeTitel": "Right?"})");
+  const auto run = runHostWith({"--content", file, "--script", "-"}, "open\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "survey-host: warning: content key \"homeTitel\" is not one the survey reads\n");
+  EXPECT_EQ(run.out.find("warning"), std::string::npos);
+}
+
+TEST(HostParameters, EverySampleContentFileLoadsAndCanBeAnswered) {
+  const auto dir = std::filesystem::path(DZ_TEST_SOURCE_DIR) / ".." / "examples" / "content";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    ++files;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    std::string error;
+    const auto content = host::readJsonFile(path, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(content.dictionary()->size(), 15u) << "every key, so each sample shows all of them";
+    EXPECT_TRUE(host::contentWarnings(content).empty());
+    const std::string yes = *find(content, "homeYesOption")->text();
+    const auto run =
+        runHostWith({"--content", path, "--script", "-"}, "open\nwait 0.5\ntap-text " + yes + "\nwait 3\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\"string1\":\"" + yes + "\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"call\":\"host.callback\""), std::string::npos) << run.out;
+  }
+  EXPECT_GE(files, 4) << "English, Arabic, Chinese and very long texts";
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "HostRun.h"
+#include "host/Parameters.h"
+#include "host/Script.h"
 #include "host/Session.h"
 #include "platform/foundation/Random.h"
 #include "platform/runloop/RunLoop.h"
@@ -84,6 +86,52 @@ TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
                                "long-texts", "many-options", "emoji"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
   }
+}
+
+TEST(HostSurvey, TheGalleryPageLinksEachPictureAndEscapesItsTexts) {
+  const auto dir = outputFolder("gallery <&\"'>");
+  const auto run = runHostWith({"--gallery", dir, "--scale", "1", "--seed", "7"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The tracking lines go beside the pictures, not to standard output.
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(readFile(dir + "/events.jsonl").find("\"call\":\"SurveyTracking.open\""), std::string::npos);
+  const auto index = readFile(dir + "/index.html");
+  EXPECT_EQ(index.find("<&"), std::string::npos);
+  EXPECT_NE(index.find("gallery &lt;&amp;&quot;&#39;&gt;"), std::string::npos);
+  EXPECT_NE(index.find("Seed 7"), std::string::npos);
+  EXPECT_NE(index.find("Content: the built-in Arabic texts"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"tablet-dark-4-end.png\"><img src=\"tablet-dark-4-end.png\""),
+            std::string::npos);
+  EXPECT_NE(index.find("End · 375×667 · light · right to left"), std::string::npos);
+  EXPECT_EQ(index.find("<table"), std::string::npos);
+}
+
+TEST(HostSurvey, OpeningAgainWhileTheSurveyIsShownDoesNotStackASecondPopup) {
+  std::ostringstream out;
+  const host::Options options;
+  const auto built = host::buildParameters(options, out);
+  host::Session session(options, built.parameters, out, host::Session::Clock::Manual, /*resultScreen=*/true);
+  host::ScriptRunner runner(session);
+  const auto opens = [&out] {
+    const std::string text = out.str();
+    int count = 0;
+    for (auto at = text.find("SurveyTracking.open"); at != std::string::npos;
+         at = text.find("SurveyTracking.open", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+
+  EXPECT_TRUE(session.reopen());
+  EXPECT_EQ(runner.run(host::Command::wait(0.5)), "");
+  EXPECT_FALSE(session.reopen());
+  EXPECT_EQ(opens(), 1);
+  // Answered, the end panel closes itself; then the survey opens again.
+  EXPECT_EQ(runner.run(host::Command::make(host::Command::Kind::TapText, "Yes")), "");
+  EXPECT_EQ(runner.run(host::Command::wait(3)), "");
+  EXPECT_FALSE(session.surveyShown());
+  EXPECT_TRUE(session.reopen());
+  EXPECT_EQ(opens(), 2);
 }
 
 TEST(HostSurvey, TheGalleryOutlinesEveryScreensElementsInReadingOrder) {

@@ -1,7 +1,10 @@
 // The component's five images: present, inside their bounds, and drawn from vectors at every scale.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "platform/ui/UIImageView.h"
 #include "render/RenderFixture.h"
@@ -84,6 +87,42 @@ TEST_F(IconTest, EachImageHasItsSizeInkInsideItsBoundsAndCrispEdges) {
     // their share falls roughly as 1/scale; an enlarged bitmap would keep the 1x share.
     EXPECT_LT(edgeShare[3], 0.6 * edgeShare[1]);
     EXPECT_LT(edgeShare[2], 0.8 * edgeShare[1]);
+  }
+}
+
+double relativeLuminance(int r, int g, int b) {
+  auto linear = [](int c) {
+    double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The empty check box must read as a control: its outline against the card face in either appearance.
+TEST_F(IconTest, EmptyCheckBoxOutlineStandsOutFromTheCardInLightAndDark) {
+  for (std::uint32_t face : {0xFFFFFFu, 0x383636u}) {
+    for (int scale = 1; scale <= 3; ++scale) {
+      SCOPED_TRACE(std::to_string(face) + " at " + std::to_string(scale) + "x");
+      auto window = UIWindow::create(CGRectMake(0, 0, 22, 22));
+      window->setBackgroundColor(UIColor::colorWithHex(face, 1));
+      auto view = UIImageView::create(rendertest::resourceImage("checkbox_empty"));
+      view->setFrame(CGRectMake(4, 4, 14, 14));
+      window->addSubview(view);
+      Renderer renderer(scale);
+      renderer.render(*window, 0);
+      cairo_surface_t* s = renderer.surface();
+      const double background =
+          relativeLuminance(int(face >> 16 & 0xFF), int(face >> 8 & 0xFF), int(face & 0xFF));
+      double best = 1;
+      for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
+          const auto p = testsupport::pixelAt(s, x, y);
+          const double l = relativeLuminance(p.r, p.g, p.b);
+          best = std::max(best, (std::max(l, background) + 0.05) / (std::min(l, background) + 0.05));
+        }
+      }
+      EXPECT_GE(best, 3.0);
+    }
   }
 }
 

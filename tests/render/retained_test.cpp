@@ -160,6 +160,27 @@ TEST_F(RetainedTest, ZoomFramesCompositeTheCardWithoutRasterisingTextAndLookLike
   expectFullRedrawPixels(0.3);
   EXPECT_EQ(renderer.stats().textDraws, zoomed.textDraws + 2);
   EXPECT_EQ(renderer.stats().storeBytes, 0u);
+  // A settled animation needs no frames of its own.
+  EXPECT_TRUE(renderer.render(*window, 1).isEmpty());
+}
+
+TEST_F(RetainedTest, AChangeInsideAZoomingCardDrawsItsStoreAgain) {
+  renderer.render(*window, 0);
+  zoomCard();
+  renderer.render(*window, 0.05);
+  const auto before = renderer.stats();
+  caption->setTextColor(UIColor::colorWithHex(0xE94B3C, 1));
+  renderer.render(*window, 0.1);
+  EXPECT_EQ(renderer.stats().storeRenders, before.storeRenders + 1);
+  expectFullRedrawPixels(0.1);
+  // A view added above the card leaves the store as it is.
+  auto badge = UIView::create();
+  badge->setFrame(CGRectMake(10, 10, 30, 30));
+  badge->setBackgroundColor(UIColor::colorWithHex(0x3B5BDB, 1));
+  window->addSubview(badge);
+  renderer.render(*window, 0.15);
+  EXPECT_EQ(renderer.stats().storeRenders, before.storeRenders + 1);
+  expectFullRedrawPixels(0.15);
 }
 
 TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
@@ -169,6 +190,7 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
     std::function<void()> change;
     std::function<CGRect()> area;  // where the damage must stay
     unsigned long texts;           // labels rasterised again
+    unsigned long blurs = 0;       // shadows blurred again: only a changed shape needs one
   };
   Step steps[] = {
       {"text colour", [&] { caption->setTextColor(UIColor::colorWithHex(0xE94B3C, 1)); },
@@ -185,7 +207,8 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
          button->gradient().endPoint = {1, 1};
        },
        [&] { return pixelsOf(*button, 40); }, 0},
-      {"corner radius", [&] { button->layer().cornerRadius = 4; }, [&] { return pixelsOf(*button, 40); }, 0},
+      {"corner radius", [&] { button->layer().cornerRadius = 4; }, [&] { return pixelsOf(*button, 40); }, 0,
+       1},
       {"border",
        [&] {
          icon->layer().borderWidth = 2;
@@ -207,6 +230,7 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
     EXPECT_TRUE(contains(step.area(), damage))
         << damage.minX() << "," << damage.minY() << " " << damage.width() << "x" << damage.height();
     EXPECT_EQ(renderer.stats().textDraws - before.textDraws, step.texts);
+    EXPECT_EQ(renderer.stats().shadowBlurs - before.shadowBlurs, step.blurs);
     expectFullRedrawPixels(0);
     EXPECT_TRUE(renderer.render(*window, 0).isEmpty());
   }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -52,6 +54,21 @@ TEST(Snapshot, ToleratesFaintNoiseButNotAMovedShape) {
   EXPECT_FALSE(withinTolerance(compareImages(wider, golden, tolerance.channel), tolerance));
   cairo_surface_destroy(wider);
   cairo_surface_destroy(golden);
+}
+
+TEST(Snapshot, AMissingGoldenFailsUnlessRecordingWasAsked) {
+  if (const char* update = std::getenv("DZ_UPDATE_GOLDENS"); update && std::strcmp(update, "1") == 0) {
+    GTEST_SKIP() << "recording would make the golden this test needs missing";
+  }
+  const std::string name = "never-recorded";
+  const auto golden = std::filesystem::path(DZ_TEST_SOURCE_DIR) / "golden" / (name + ".png");
+  ASSERT_FALSE(std::filesystem::exists(golden));
+  cairo_surface_t* image = grey(0, 0);
+  const auto result = testsupport::matchesGolden(image, name);
+  EXPECT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find("DZ_UPDATE_GOLDENS=1"), std::string::npos) << result.message();
+  EXPECT_FALSE(std::filesystem::exists(golden));
+  cairo_surface_destroy(image);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "tests/robust/SurveyHarness.h"
 
+#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
+
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
-
-#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
 
 #include "diagnose/ProcessState.h"
 #include "diagnose/SurveyDiagnoseData.h"

@@ -126,10 +126,17 @@ Rgba pixelAt(cairo_surface_t* surface, int x, int y) {
     return ::testing::AssertionFailure() << name << ": no image to compare";
   cairo_surface_flush(surface);
   const std::string golden = goldenPath(name);
-  if (updateRequested() || !std::filesystem::exists(golden)) {
+  if (updateRequested()) {
     if (!record(surface, golden)) return ::testing::AssertionFailure() << name << ": cannot write " << golden;
     std::cout << "[ snapshot ] recorded " << golden << "\n";
     return ::testing::AssertionSuccess();
+  }
+  // A golden that was never recorded would make every later run pass whatever it draws.
+  if (!std::filesystem::exists(golden)) {
+    const std::string actualPath = outputPath(name + ".actual.png");
+    cairo_surface_write_to_png(surface, actualPath.c_str());
+    return ::testing::AssertionFailure() << name << ": no golden " << golden << "; actual image " << actualPath
+                                         << " (DZ_UPDATE_GOLDENS=1 records it)";
   }
   cairo_surface_t* loaded = cairo_image_surface_create_from_png(golden.c_str());
   if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {

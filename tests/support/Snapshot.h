@@ -6,8 +6,8 @@
 // The image matches when at most 0.5 % of its pixels do not and no channel anywhere is more than 64
 // off, which absorbs antialiasing noise across library versions but not a moved or missing shape.
 // On a mismatch <name>.actual.png and <name>.diff.png are written to the test output folder.
-// DZ_UPDATE_GOLDENS=1 records the golden instead; a missing golden is recorded and the check passes
-// with a note, so a fresh clone starts green.
+// DZ_UPDATE_GOLDENS=1 records the golden instead. A missing golden fails the check (with the actual
+// image written), so a golden is only ever recorded on purpose; see tests/README.md.
 
 #include <cairo.h>
 #include <gtest/gtest.h>

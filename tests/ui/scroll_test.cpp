@@ -145,6 +145,26 @@ TEST_F(ScrollTest, IndicatorShowsWhileScrollingAndHidesAfter) {
   EXPECT_TRUE(indicator->isHidden());
 }
 
+TEST_F(ScrollTest, ScrollRectToVisibleMovesAsLittleAsItCan) {
+  struct Case {
+    double from;  // offset before
+    CGRect rect;  // in the scroll view's coordinates
+    double to;    // offset after
+  } cases[] = {
+      {0, CGRectMake(0, 50, 300, 50), 0},       // already in view
+      {0, CGRectMake(0, 250, 300, 50), 100},    // below: its bottom comes to the bottom edge
+      {200, CGRectMake(0, 100, 300, 50), 100},  // above: its top comes to the top edge
+      {0, CGRectMake(0, 100, 300, 300), 100},   // taller than the view: its top shows
+      {0, CGRectMake(0, 480, 300, 100), 300},   // past the end: stops at the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rect.minY());
+    scroll->setContentOffset({0, c.from});
+    scroll->scrollRectToVisible(c.rect);
+    EXPECT_EQ(scroll->contentOffset().y, c.to);
+  }
+}
+
 TEST_F(ScrollTest, ContentThatFitsDoesNotScroll) {
   auto small = UIScrollView::create();
   window->addSubview(small);
