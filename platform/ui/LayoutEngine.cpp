@@ -185,6 +185,11 @@ void LayoutEngine::viewLeaving(UIView& root) {
   for (std::uint32_t id : ids) removeRecord(id);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) forget(**it);
   solverChanged_ = true;
+  // Between passes only these queues can point at the nodes: let them go now.
+  if (!inPass_) {
+    for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
+    dead_.clear();
+  }
 }
 
 void LayoutEngine::forget(Node& n) {
@@ -199,7 +204,7 @@ void LayoutEngine::forget(Node& n) {
   n.dead = true;
   n.view->layoutNode_ = nullptr;
   n.view = nullptr;
-  // Queues may still point at the node; it goes at the end of the next pass.
+  // Queues may still point at the node; it goes once they no longer can.
   dead_.emplace_back(&n);
 }
 
