@@ -129,7 +129,7 @@ TEST(TextLayoutTest, UnbreakableTextWrapsIntoFullLines) {
 }
 
 TEST(TextLayoutTest, MarksPastTheClusterLimitAreNotLaidOut) {
-  auto l = label("a" + repeated("\u0301", 8000) + "b", 0);
+  auto l = label(std::string("a").append(repeated("\u0301", 8000)).append("b"), 0);
   Layout layout(*l, 300.0);
   const std::string text = layout.text();
   EXPECT_LE(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())), 40);
