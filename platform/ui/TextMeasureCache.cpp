@@ -46,6 +46,11 @@ TextMeasureCache& TextMeasureCache::shared() {
 }
 
 CGSize TextMeasureCache::size(const UILabel& label, std::optional<double> width) {
+  // Long texts are rare and costly to keep: measured each time, never kept.
+  if (label.displayedText().size() > kLongestKept) {
+    ++misses_;
+    return label.sizeThatFits(width);
+  }
   buildKey(key_, label, width);
   if (auto found = current_.find(key_); found != current_.end()) return found->second;
   CGSize size;
