@@ -382,7 +382,8 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
   Expression rhs =
       second ? expression(*second->view, c.second->attribute, mirrored, common) * c.multiplier + c.constant
              : Expression(c.constant);
-  Constraint constraint(lhs, relationOf(c.relation), rhs, std::clamp(c.priority, 1.0, 1000.0));
+  Constraint constraint(std::move(lhs), relationOf(c.relation), std::move(rhs),
+                        std::clamp(c.priority, 1.0, 1000.0));
   if (!solver_.addConstraint(constraint)) {
     report(*owner.view, c, LayoutDiagnostic::Reason::Conflicting);
     return;
