@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
-
-#include "BenchMain.h"
 
 namespace {
 
@@ -77,11 +76,8 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"unbreakable", "x"},
-    {"marks", "\u0301"},  // after one "a": a single letter with every mark on it
-    {"overrides", "\u202ex"},
-    {"words", "word "},
-    {"lines", "x\n"},
+    {"unbreakable", "x"},     {"marks", "\u0301"},  // after one "a": a single letter with every mark on it
+    {"overrides", "\u202ex"}, {"words", "word "},  {"lines", "x\n"},
 };
 
 std::string textOf(const Kind& kind, std::size_t bytes) {
@@ -105,10 +101,13 @@ void figures() {
     }
     std::string text = textOf(kind, 100000);
     std::printf("text_draw_3x_%s_100k %.2f ms\n", kind.name, draw(text) * 1e3);
-    std::printf("text_height_%s_1000k %.0f pt\n", kind.name, title(textOf(kind, 1000000))->sizeThatFits(kWidth).height);
+    std::printf("text_height_%s_1000k %.0f pt\n", kind.name,
+                title(textOf(kind, 1000000))->sizeThatFits(kWidth).height);
   }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
+int main(int argc, char** argv) {
+  return runBenchmarks(argc, argv, figures);
+}

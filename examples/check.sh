@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds both examples the way a host project does, with CI set in the environment, no C++ standard
 # chosen and warnings as errors: against the installed package (static Release, shared Debug) and
-# through add_subdirectory (Release). Each time it runs the headless example and checks that the host's
-# ctest lists the example's test alone. A failing step prints its log and stops the check.
+# through add_subdirectory (Release, with clang). Each time it runs the headless example and checks
+# that the host's ctest lists the example's test alone. A failing step prints its log and stops the
+# check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -23,12 +24,13 @@ step() {
   fi
 }
 
-# package NAME BUILD_TYPE SHARED: builds the libraries alone and installs them into NAME/prefix.
+# package NAME BUILD_TYPE SHARED HOST: builds the libraries (and the host program when HOST is ON)
+# and installs them into NAME/prefix.
 package() {
   local dir=$work/$1
   step "$1: configure the package" cmake -S "$root" -B "$dir/package" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE="$2" -DBUILD_SHARED_LIBS="$3" -DDZ_WERROR=ON \
-    -DDZ_BUILD_TESTS=OFF -DDZ_BUILD_BENCH=OFF -DDZ_BUILD_HOST=OFF
+    -DDZ_BUILD_TESTS=OFF -DDZ_BUILD_BENCH=OFF -DDZ_BUILD_HOST="$4"
   step "$1: build the package" cmake --build "$dir/package" -j "$jobs"
   rm -rf "$dir/prefix"
   step "$1: install the package" cmake --install "$dir/package" --prefix "$dir/prefix"
@@ -54,11 +56,13 @@ examples() {
   fi
 }
 
-package static Release OFF
+# Release with GCC, the host program included; shared Debug; then a clang Release subproject, which
+# needs none of the test frameworks nor the host program's JSON reader.
+package static Release OFF ON
 examples static Release -DCMAKE_PREFIX_PATH="$work/static/prefix"
-package shared Debug ON
+package shared Debug ON OFF
 examples shared Debug -DCMAKE_PREFIX_PATH="$work/shared/prefix"
-# As a subproject it needs none of the test frameworks nor the host program's JSON reader.
-examples subdirectory Release -DDZ_SOURCE_TREE="$root" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
+examples subdirectory-clang Release -DDZ_SOURCE_TREE="$root" -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
 echo "install check: passed"

@@ -1,6 +1,6 @@
 #include "host/AccessibilityDump.h"
 
-#include "host/TreeDump.h"
+#include "host/DumpJson.h"
 #include "platform/foundation/Json.h"
 
 namespace host {
@@ -18,12 +18,7 @@ void appendText(std::string& out, const std::optional<std::string>& text) {
 }
 
 void appendTexts(std::string& out, const std::vector<std::string>& texts) {
-  out += '[';
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i) out += ',';
-    appendJsonString(out, texts[i]);
-  }
-  out += ']';
+  appendArray(out, texts, [](std::string& o, const std::string& text) { appendJsonString(o, text); });
 }
 
 }  // namespace
@@ -50,12 +45,9 @@ std::string a11yJsonLine(const std::vector<AccessibilityElement>& elements,
   } else {
     line += "null";
   }
-  line += ",\"elements\":[";
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i) line += ',';
-    appendElement(line, elements[i]);
-  }
-  line += "]}";
+  line += ",\"elements\":";
+  appendArray(line, elements, appendElement);
+  line += '}';
   return line;
 }
 

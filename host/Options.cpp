@@ -36,7 +36,7 @@ struct Applying {
 // Applies the option; answers an error naming it, or nothing.
 using Apply = std::string (*)(const Applying&);
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view argument;  // empty: a switch without a value
   std::string_view help;
@@ -152,7 +152,7 @@ std::string setSwitch(const Applying& a) {
   return {};
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--content", "FILE", "the JSON value in FILE becomes the parameter \"content\"", applyContent},
     {"--no-content", "", "leave \"content\" out", applyNoContent},
     {"--callback", "SHAPE", "one-argument (default), no-argument or none", applyCallback},
@@ -171,10 +171,10 @@ constexpr OptionSpec kOptions[] = {
     {"--help", "", "this text", setSwitch<&Switches::help>},
 };
 
-const OptionSpec* find(std::string_view name) {
+const OptionEntry* find(std::string_view name) {
   if (name == "-h") name = "--help";
-  for (const auto& spec : kOptions) {
-    if (spec.name == name) return &spec;
+  for (const auto& entry : kOptions) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -190,23 +190,23 @@ std::pair<std::string_view, std::optional<std::string_view>> split(std::string_v
 std::string applyArgument(std::span<const char* const> arguments, std::size_t& i, Options& options,
                           Switches& switches) {
   auto [name, value] = split(arguments[i]);
-  const OptionSpec* spec = find(name);
-  if (!spec) return "unknown option " + quoteText(name);
-  if (spec->argument.empty() && value) return std::string(name) + ": takes no value";
-  if (!spec->argument.empty() && !value) {
+  const OptionEntry* entry = find(name);
+  if (!entry) return "unknown option " + quoteText(name);
+  if (entry->argument.empty() && value) return std::string(name) + ": takes no value";
+  if (!entry->argument.empty() && !value) {
     if (i + 1 >= arguments.size()) return std::string(name) + ": missing value";
     value = arguments[++i];
   }
-  return spec->apply({options, switches, name, value.value_or(std::string_view())});
+  return entry->apply({options, switches, name, value.value_or(std::string_view())});
 }
 
 std::string makeUsage() {
   std::string text = "usage: survey-host [options]\n";
-  for (const auto& spec : kOptions) {
-    std::string left = "  " + std::string(spec.name);
-    if (!spec.argument.empty()) left.append(" ").append(spec.argument);
+  for (const auto& entry : kOptions) {
+    std::string left = "  " + std::string(entry.name);
+    if (!entry.argument.empty()) left.append(" ").append(entry.argument);
     left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
-    text.append(left).append(spec.help).append("\n");
+    text.append(left).append(entry.help).append("\n");
   }
   text +=
       "With none of --script, --headless and --gallery: a window (click = tap, drag or wheel = scroll;\n"

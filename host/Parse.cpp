@@ -27,7 +27,10 @@ std::string quoteText(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size() && characters < kMaxQuoted; ++characters)
     end += platform::utf8::decode(text.substr(end)).size;
-  return "'" + std::string(text.substr(0, end)) + (end < text.size() ? "...'" : "'");
+  // Appended piece by piece: GCC 12 at -O3 misreads "'" + std::string(...) as an overlapping copy.
+  std::string quoted = "'";
+  quoted.append(text.substr(0, end)).append(end < text.size() ? "...'" : "'");
+  return quoted;
 }
 
 }  // namespace host

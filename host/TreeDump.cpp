@@ -1,8 +1,8 @@
 #include "host/TreeDump.h"
 
-#include <cmath>
 #include <typeinfo>
 
+#include "host/DumpJson.h"
 #include "panels/SurveyAnswerOptionView.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/UIButton.h"
@@ -14,18 +14,6 @@ namespace host {
 using namespace platform;
 
 namespace {
-
-// Whole numbers print without a fraction and sub-millipoint noise from the solver is rounded away,
-// so dumps compare as text.
-void appendNumber(std::string& out, double value) {
-  double rounded = std::round(value * 1000) / 1000;
-  if (rounded == 0) rounded = 0;  // no "-0"
-  if (std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded)) {
-    appendJson(out, Value(static_cast<int64_t>(rounded)));
-  } else {
-    appendJson(out, Value(rounded));
-  }
-}
 
 void appendBool(std::string& out, bool value) {
   out += value ? "true" : "false";
@@ -48,18 +36,6 @@ void collectWithText(const std::shared_ptr<UIView>& view, const std::string& tex
 }
 
 }  // namespace
-
-void appendFrame(std::string& out, CGRect frame) {
-  out += '[';
-  appendNumber(out, frame.minX());
-  out += ',';
-  appendNumber(out, frame.minY());
-  out += ',';
-  appendNumber(out, frame.width());
-  out += ',';
-  appendNumber(out, frame.height());
-  out += ']';
-}
 
 std::optional<std::string> viewText(const UIView& view) {
   if (const auto label = dynamic_cast<const UILabel*>(&view)) {
@@ -109,15 +85,10 @@ void appendNode(std::string& out, const UIView& view) {
   if (const auto scrollView = dynamic_cast<const platform::UIScrollView*>(&view)) {
     const auto offset = scrollView->contentOffset();
     const auto size = scrollView->contentSize();
-    out += ",\"contentOffset\":[";
-    appendNumber(out, offset.x);
-    out += ',';
-    appendNumber(out, offset.y);
-    out += "],\"contentSize\":[";
-    appendNumber(out, size.width);
-    out += ',';
-    appendNumber(out, size.height);
-    out += ']';
+    out += ",\"contentOffset\":";
+    appendNumbers(out, {offset.x, offset.y});
+    out += ",\"contentSize\":";
+    appendNumbers(out, {size.width, size.height});
   }
   if (const auto control = dynamic_cast<const UIControl*>(&view)) {
     out += ",\"enabled\":";
@@ -127,14 +98,9 @@ void appendNode(std::string& out, const UIView& view) {
     out += ",\"selected\":";
     appendBool(out, option->selected());
   }
-  out += ",\"subviews\":[";
-  bool first = true;
-  for (const auto& subview : view.subviews()) {
-    if (!first) out += ',';
-    first = false;
-    appendNode(out, *subview);
-  }
-  out += "]}";
+  out += ",\"subviews\":";
+  appendArray(out, view.subviews(), [](std::string& o, const auto& subview) { appendNode(o, *subview); });
+  out += '}';
 }
 
 std::string treeJsonLine(const UIView& root) {

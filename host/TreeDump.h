@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/DumpJson.h"
 #include "platform/ui/UIView.h"
 
 namespace host {
@@ -18,9 +19,6 @@ bool isVisible(const platform::UIView& view);
 // The top-most visible view whose text is exactly `text`: later in drawing order wins.
 std::shared_ptr<platform::UIView> findViewWithText(const std::shared_ptr<platform::UIView>& root,
                                                    const std::string& text);
-
-// [x,y,w,h], with sub-millipoint noise rounded away so dumps compare as text.
-void appendFrame(std::string& out, platform::CGRect frame);
 
 // {"class":"UILabel","frame":[x,y,w,h],"alpha":1,"hidden":false,"interaction":true,...,"subviews":[...]}
 // with the frame in window points.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIAccessibility.h"
@@ -19,6 +20,15 @@ double scaleToFitDisplay(CGSize size, double preferred) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || size.width <= 0 || size.height <= 0) return preferred;
   const double fit = std::min(usable.w / size.width, (usable.h - kDecorationPixels) / size.height);
   return std::clamp(fit, 0.25, preferred);
+}
+
+// Without a display SDL falls back to drivers that show nothing; a window there would wait for input
+// that never comes. They are used only when asked for by name (SDL_VIDEODRIVER), as tests do.
+bool visibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  return !invisible || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
 int pixels(double points, double scale) {
@@ -44,8 +54,13 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Smooth when the window shows the frames smaller than they are drawn.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  if (!visibleDriver()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display";
     return nullptr;
   }
   const double windowScale = options.windowScale > 0
@@ -61,7 +76,7 @@ WindowHost::~WindowHost() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
-  SDL_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowHost::createWindow(const std::string& title, std::string& error) {

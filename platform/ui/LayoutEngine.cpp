@@ -40,8 +40,11 @@ struct LayoutNode {
   // Made when a constraint first names the view or one of its descendants.
   std::optional<Variables> vars;
   // A view placed by hand that constraints name keeps its frame through these.
-  std::optional<Constraint> pins[4];
-  double pinned[4] = {0, 0, 0, 0};
+  struct Pins {
+    std::optional<Constraint> constraints[4];
+    double values[4] = {0, 0, 0, 0};
+  };
+  std::unique_ptr<Pins> pins;  // rare: kept apart
   // Intrinsic size per axis: at most the size at the hugging priority, at least at the resistance.
   std::optional<Constraint> hug[2], resist[2];
   double intrinsic[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
@@ -185,6 +188,11 @@ void LayoutEngine::viewLeaving(UIView& root) {
   for (std::uint32_t id : ids) removeRecord(id);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) forget(**it);
   solverChanged_ = true;
+  // Between passes only these queues can point at the nodes: let them go now.
+  if (!inPass_) {
+    for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
+    dead_.clear();
+  }
 }
 
 void LayoutEngine::forget(Node& n) {
@@ -199,7 +207,7 @@ void LayoutEngine::forget(Node& n) {
   n.dead = true;
   n.view->layoutNode_ = nullptr;
   n.view = nullptr;
-  // Queues may still point at the node; it goes at the end of the next pass.
+  // Queues may still point at the node; it goes once they no longer can.
   dead_.emplace_back(&n);
 }
 
@@ -237,7 +245,7 @@ void LayoutEngine::viewNeedsLayout(UIView& view) {
 
 void LayoutEngine::viewMoved(UIView& view) {
   Node& n = *view.layoutNode_;
-  if (n.pins[0]) markDirty(n);
+  if (n.pins) markDirty(n);
 }
 
 // Solver terms ----------------------------------------------------------------------------------------
@@ -260,23 +268,24 @@ void LayoutEngine::pin(Node& n) {
 }
 
 void LayoutEngine::unpin(Node& n) {
-  for (auto& p : n.pins)
-    if (p) {
-      solver_.removeConstraint(*p);
-      p.reset();
-      solverChanged_ = true;
-    }
+  if (!n.pins) return;
+  for (auto& p : n.pins->constraints)
+    if (p) solver_.removeConstraint(*p);
+  n.pins.reset();
+  solverChanged_ = true;
 }
 
 void LayoutEngine::setPinValue(Node& n, int which, double value) {
-  if (n.pins[which]) {
-    if (n.pinned[which] == value) return;
-    solver_.removeConstraint(*n.pins[which]);
+  if (!n.pins) n.pins = std::make_unique<Node::Pins>();
+  auto& pin = n.pins->constraints[which];
+  if (pin) {
+    if (n.pins->values[which] == value) return;
+    solver_.removeConstraint(*pin);
   }
   const Variable* vars[4] = {&n.vars->left, &n.vars->top, &n.vars->width, &n.vars->height};
-  n.pins[which] = Constraint(*vars[which], Relation::Equal, Expression(value));
-  n.pinned[which] = value;
-  solver_.addConstraint(*n.pins[which]);
+  pin = Constraint(*vars[which], Relation::Equal, Expression(value));
+  n.pins->values[which] = value;
+  solver_.addConstraint(*pin);
   solverChanged_ = true;
 }
 
@@ -373,7 +382,8 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
   Expression rhs =
       second ? expression(*second->view, c.second->attribute, mirrored, common) * c.multiplier + c.constant
              : Expression(c.constant);
-  Constraint constraint(lhs, relationOf(c.relation), rhs, std::clamp(c.priority, 1.0, 1000.0));
+  Constraint constraint(std::move(lhs), relationOf(c.relation), std::move(rhs),
+                        std::clamp(c.priority, 1.0, 1000.0));
   if (!solver_.addConstraint(constraint)) {
     report(*owner.view, c, LayoutDiagnostic::Reason::Conflicting);
     return;
@@ -486,7 +496,8 @@ void LayoutEngine::join(Node& root) {
 }
 
 void LayoutEngine::layout() {
-  if (!hasWork()) return;
+  // A layoutSubviews that asks for layout gets the pass it is part of.
+  if (inPass_ || !hasWork()) return;
   ++stats_.passes;
   inPass_ = true;
   auto joins = std::move(joins_);
@@ -512,7 +523,7 @@ void LayoutEngine::layout() {
     if (n->pending) continue;
     UIView& view = *n->view;
     if (n->installed < view.constraints().size()) installFrom(*n, n->installed);
-    if (n->pins[0]) {
+    if (n->pins) {
       if (view.usesConstraints() && n->parent)
         unpin(*n);
       else

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/layout/Solver.h"
@@ -34,7 +33,7 @@ void setLayoutDiagnosticsHook(std::function<void(const LayoutDiagnostic&)> hook)
 // Counts since the engine was made, for tests and benchmarks.
 struct LayoutStats {
   std::uint64_t passes = 0;    // passes that had something to look at
-  std::uint64_t solves = 0;    // times the solution was read back and frames assigned
+  std::uint64_t solves = 0;    // times the solution was read back (more than once while labels settle)
   std::uint64_t measures = 0;  // label sizes asked for (through the measurement cache)
 };
 
@@ -102,8 +101,8 @@ class LayoutEngine {
   std::vector<Record> records_;
   std::vector<std::uint32_t> freeRecords_;
   std::uint64_t nextSequence_ = 0;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> duplicates_;  // content hash -> records
-  std::vector<Node*> waiting_;  // views with constraints whose other view is not in the window yet
+  std::vector<Node*>
+      waiting_;  // views with constraints whose other view is not in the window (yet, or again)
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -17,9 +18,8 @@ namespace {
 // font itself; naming it here would also hand it the spaces next to emoji, which it draws wide.
 constexpr const char* kFamily = "Noto Sans, Noto Sans Arabic, Noto Sans CJK SC, Sans";
 
-// Bounds that keep a layout's cost linear in its text and its extent far inside Pango's and cairo's
-// coordinate range. Text past them is cut and ends in an ellipsis.
-constexpr std::size_t kMaxLaidOutBytes = kLaidOutTextLimit;
+// With kLaidOutTextLimit, bounds that keep a layout's cost linear in its text and its extent far
+// inside Pango's and cairo's coordinate range. Text past them is cut and ends in an ellipsis.
 constexpr double kMaxLaidOutHeight = 50000;
 // Marks stacked on one letter past this many are not drawn (the Unicode stream-safe limit is 30).
 constexpr int kMaxClusterCodePoints = 32;
@@ -78,7 +78,7 @@ struct LaidOutText {
 // counts them all (Pango limits lines per paragraph).
 LaidOutText sanitize(std::string_view original, long numberOfLines) {
   LaidOutText out;
-  const std::size_t limit = std::min(original.size(), kMaxLaidOutBytes);
+  const std::size_t limit = std::min(original.size(), kLaidOutTextLimit);
   out.text.reserve(limit + kEllipsis.size());
   out.offsets.reserve(limit + 1);
   std::size_t pos = 0;

@@ -15,6 +15,13 @@ void append(std::string& key, const T& value) {
   key.append(bytes, sizeof(T));
 }
 
+// The characters shown, without a copy.
+const std::string& shownText(const UILabel& label) {
+  static const std::string none;
+  if (const auto& attributed = label.attributedText()) return attributed->string();
+  return label.text() ? *label.text() : none;
+}
+
 void appendFont(std::string& key, const std::shared_ptr<const UIFont>& font) {
   append(key, font ? font->pointSize() : -1.0);
   append(key, font ? font->weight() : 0.0);
@@ -35,7 +42,7 @@ void buildKey(std::string& key, const UILabel& label, std::optional<double> widt
     }
   }
   key += '\0';
-  key += label.displayedText();
+  key += shownText(label);
 }
 
 }  // namespace
@@ -46,6 +53,11 @@ TextMeasureCache& TextMeasureCache::shared() {
 }
 
 CGSize TextMeasureCache::size(const UILabel& label, std::optional<double> width) {
+  // Long texts are rare and costly to keep: measured each time, never kept.
+  if (shownText(label).size() > kLongestKept) {
+    ++misses_;
+    return label.sizeThatFits(width);
+  }
   buildKey(key_, label, width);
   if (auto found = current_.find(key_); found != current_.end()) return found->second;
   CGSize size;

@@ -26,6 +26,7 @@ class TextMeasureCache {
 
  private:
   static constexpr std::size_t kGeneration = 32768;
+  static constexpr std::size_t kLongestKept = 4096;  // bytes of text
 
   std::unordered_map<std::string, CGSize> current_, previous_;
   std::size_t misses_ = 0;

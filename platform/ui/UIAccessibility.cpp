@@ -225,14 +225,6 @@ std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
 
 namespace {
 
-// The offset on one axis that shows [low, high) in a visible span of `length` from `offset`, moving as
-// little as it can; a span longer than the view shows its start.
-double offsetShowing(double offset, double length, double low, double high) {
-  if (low < offset || high - low > length) return low;
-  if (high > offset + length) return high - length;
-  return offset;
-}
-
 // Scrolls every scroll view around the view so that the view is in sight, innermost first. Answers
 // whether anything moved.
 bool scrollIntoView(const UIView& view) {
@@ -240,11 +232,9 @@ bool scrollIntoView(const UIView& view) {
   for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
     auto scroll = std::dynamic_pointer_cast<UIScrollView>(ancestor);
     if (!scroll) continue;
-    const CGRect target = view.convertRect(view.bounds(), scroll.get());
-    const CGRect visible = scroll->bounds();
-    scroll->setContentOffset({offsetShowing(visible.minX(), visible.width(), target.minX(), target.maxX()),
-                              offsetShowing(visible.minY(), visible.height(), target.minY(), target.maxY())});
-    moved = moved || scroll->bounds().origin != visible.origin;
+    const CGPoint before = scroll->bounds().origin;
+    scroll->scrollRectToVisible(view.convertRect(view.bounds(), scroll.get()));
+    moved = moved || scroll->bounds().origin != before;
   }
   return moved;
 }

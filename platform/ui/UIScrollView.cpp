@@ -76,7 +76,8 @@ bool UIScrollView::scrollBy(CGPoint delta) {
 
 namespace {
 
-// The offset on one axis that shows [low, high) in a span of `length` seen from `offset`.
+// The offset on one axis that shows [low, high) in a visible span of `length` from `offset`, moving as
+// little as it can; a span longer than the view shows its start.
 double offsetShowing(double offset, double length, double low, double high) {
   if (low < offset || high - low > length) return low;
   if (high > offset + length) return high - length;

@@ -32,8 +32,9 @@ std::shared_ptr<SurveyItemGroup> oneAnswerGroup(const std::string& answer) {
 
 // Whether the label's text, laid out in its bounds, had to be cut by Pango.
 bool drawnEllipsized(const platform::UILabel& label) {
-  PangoLayout* layout = platform::createLabelLayout(platform::measureContext(), label, label.bounds().width(),
-                                                    label.fittingFontScale(), platform::UIUserInterfaceStyle::Light);
+  PangoLayout* layout =
+      platform::createLabelLayout(platform::measureContext(), label, label.bounds().width(),
+                                  label.fittingFontScale(), platform::UIUserInterfaceStyle::Light);
   bool cut = pango_layout_is_ellipsized(layout);
   g_object_unref(layout);
   return cut;
@@ -72,11 +73,11 @@ TEST_F(ButtonTitleTest, OneAnswerButtonPutsItsPictureOnTheLeadingSide) {
 }
 
 TEST_F(ButtonTitleTest, SubmitTitleTooLongIsCutInsideTheStraightPartAndStaysCentred) {
-  for (const char* submit : {"Submit",
-                             "Send my answer to the team that made this diagnosis so they can improve it",
-                             "\u0623\u0631\u0633\u0644 \u0625\u062c\u0627\u0628\u062a\u064a \u0625\u0644\u0649 "
-                             "\u0627\u0644\u0641\u0631\u064a\u0642 \u0627\u0644\u0630\u064a \u0623\u0639\u062f "
-                             "\u0647\u0630\u0627 \u0627\u0644\u062a\u0634\u062e\u064a\u0635"}) {
+  for (const char* submit :
+       {"Submit", "Send my answer to the team that made this diagnosis so they can improve it",
+        "\u0623\u0631\u0633\u0644 \u0625\u062c\u0627\u0628\u062a\u064a \u0625\u0644\u0649 "
+        "\u0627\u0644\u0641\u0631\u064a\u0642 \u0627\u0644\u0630\u064a \u0623\u0639\u062f "
+        "\u0647\u0630\u0627 \u0627\u0644\u062a\u0634\u062e\u064a\u0635"}) {
     SCOPED_TRACE(submit);
     makeKeyWindow(375);
     SurveyDiagnoseData::shared().setSubmitText(submit);

@@ -94,7 +94,9 @@ TEST(HostBoundedInput, ScriptLinesOverOneMebibyteAreRefused) {
     EXPECT_EQ(run.err, c.err);
   }
   // A line of exactly 1 MiB is still read; this one is a comment.
-  const auto run = runHostWith({"--script", "-"}, "#" + longLine.substr(1) + "\nopen\n");
+  std::string comment = longLine;
+  comment.front() = '#';
+  const auto run = runHostWith({"--script", "-"}, comment + "\nopen\n");
   EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
 }
 

@@ -213,10 +213,11 @@ TEST(HostOutput, DragScrollsTheCappedOptionsAndTheDumpShowsOffsetAndSize) {
   const auto& frame = before[0]["frame"];
   EXPECT_LE(frame[1].get<double>(), 200);
   EXPECT_GE(frame[1].get<double>() + frame[3].get<double>(), 400);
-  EXPECT_EQ(before[0]["contentOffset"], nlohmann::json::parse("[0,0]"));
+  EXPECT_EQ(before[0]["contentOffset"], nlohmann::ordered_json::parse("[0,0]"));
   EXPECT_GT(before[0]["contentSize"][1].get<double>(), frame[3].get<double>());
   EXPECT_EQ(before[0]["contentSize"][0], frame[2]);
-  EXPECT_EQ(after[0]["contentOffset"], nlohmann::json::parse("[0,200]")) << "the content followed the finger";
+  EXPECT_EQ(after[0]["contentOffset"], nlohmann::ordered_json::parse("[0,200]"))
+      << "the content followed the finger";
   EXPECT_EQ(after[0]["contentSize"], before[0]["contentSize"]);
   EXPECT_EQ(taps[0]["contentOffset"], after[0]["contentOffset"]) << "movements within the slop are taps";
 }

@@ -4,11 +4,7 @@
 
 #ifdef DZ_HAVE_SDL2
 
-#include <cstdlib>
-#include <memory>
-
-#include "backends/sdl/WindowHost.h"
-#include "platform/runloop/RunLoop.h"
+#include "SdlWindowFixture.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIButton.h"
 
@@ -23,12 +19,10 @@ SDL_Event keyDown(SDL_Keycode key) {
   return event;
 }
 
-class WindowKeys : public ::testing::Test {
+class WindowKeys : public SdlWindowFixture {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    RunLoop::main().reset();
-    window = UIWindow::create(CGRectMake(0, 0, 200, 200));
+    SdlWindowFixture::SetUp();
     for (double top : {20.0, 120.0}) {
       auto button = UIButton::buttonWithType();
       button->setFrame(CGRectMake(50, top, 100, 40));
@@ -37,20 +31,14 @@ class WindowKeys : public ::testing::Test {
       window->addSubview(button);
     }
     reader = std::make_unique<ScreenReader>(window);
-    platform::sdl::WindowHostOptions options;
-    options.renderScale = 1;
-    options.windowScale = 1;
-    std::string error;
-    host = platform::sdl::WindowHost::open(window, options, error);
-    if (!host) GTEST_SKIP() << "no SDL window: " << error;
+    openHost();
+    if (IsSkipped()) return;
     host->setScreenReader(reader.get());
   }
   void TearDown() override {
-    host.reset();
+    host.reset();  // it points at the reader
     reader.reset();
-    RunLoop::main().reset();
-    RunLoop::main().useRealClock();
-    unsetenv("SDL_VIDEODRIVER");
+    SdlWindowFixture::TearDown();
   }
 
   // The pixel the window shows at a point, as 0xRRGGBB.
@@ -63,9 +51,7 @@ class WindowKeys : public ::testing::Test {
     return pixel & 0xFFFFFF;
   }
 
-  std::shared_ptr<UIWindow> window;
   std::unique_ptr<ScreenReader> reader;
-  std::unique_ptr<platform::sdl::WindowHost> host;
   std::vector<double> tapped;
 };
 

@@ -5,11 +5,7 @@
 
 #ifdef DZ_HAVE_SDL2
 
-#include <cstdlib>
-#include <memory>
-
-#include "backends/sdl/WindowHost.h"
-#include "platform/runloop/RunLoop.h"
+#include "SdlWindowFixture.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -36,12 +32,10 @@ SDL_Event motion(int x, int y, Uint32 state) {
 }
 
 // A 100-point-high scroll view at the window's top holding a 400-point-high button.
-class WindowMouse : public ::testing::Test {
+class WindowMouse : public SdlWindowFixture {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    RunLoop::main().reset();
-    window = UIWindow::create(CGRectMake(0, 0, 200, 200));
+    SdlWindowFixture::SetUp();
     scroll = UIScrollView::create();
     scroll->setFrame(CGRectMake(0, 0, 200, 100));
     window->addSubview(scroll);
@@ -49,23 +43,10 @@ class WindowMouse : public ::testing::Test {
     tall->setFrame(CGRectMake(0, 0, 200, 400));
     tall->addTapAction([this] { ++taps; });
     scroll->addSubview(tall);
-    platform::sdl::WindowHostOptions options;
-    options.renderScale = 1;
-    options.windowScale = 1;
-    std::string error;
-    host = platform::sdl::WindowHost::open(window, options, error);
-    if (!host) GTEST_SKIP() << "no SDL window: " << error;
-  }
-  void TearDown() override {
-    host.reset();
-    RunLoop::main().reset();
-    RunLoop::main().useRealClock();
-    unsetenv("SDL_VIDEODRIVER");
+    openHost();
   }
 
-  std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIScrollView> scroll;
-  std::unique_ptr<platform::sdl::WindowHost> host;
   int taps = 0;
 };
 

@@ -54,7 +54,8 @@ Items makeAnswers(std::size_t size, uint64_t seed) {
       items.push_back(items[platform::Random::next() % items.size()]);
     } else {
       auto item = SurveyItem::create();
-      if (roll < 6) item->setEventName(roll == 2 ? std::string() : "n" + std::to_string(i));
+      if (roll < 6)
+        item->setEventName(roll == 2 ? std::string() : std::string("n").append(std::to_string(i)));
       item->setSelected(roll % 3 == 0);
       items.push_back(std::move(item));
     }

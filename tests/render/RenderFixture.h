@@ -12,6 +12,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
@@ -45,6 +46,56 @@ class RenderFixture : public ::testing::Test {
   }
   void TearDown() override { platform::resetProcessState(); }
 };
+
+// Expects `drawn` to hold the pixels that a fresh renderer of its scale draws for `window` at `time`; on a
+// difference both frames are written out as `<name>.actual.png` and `<name>.full.png`.
+inline void expectFullRedrawPixels(const platform::Renderer& drawn, platform::UIWindow& window, double time,
+                                   const std::string& name) {
+  platform::Renderer full(drawn.scale());
+  full.render(window, time);
+  auto d = testsupport::compareImages(drawn.surface(), full.surface());
+  EXPECT_TRUE(d.sameSize);
+  EXPECT_EQ(d.beyond, 0) << "at time " << time << ", worst difference " << d.worst;
+  if (d.beyond) {
+    drawn.writePNG(testsupport::outputPath(name + ".actual.png"));
+    full.writePNG(testsupport::outputPath(name + ".full.png"));
+  }
+}
+
+// The window pixels of a view's frame grown by `grow` points.
+inline platform::CGRect pixelsOf(const platform::UIView& view, double grow, double scale) {
+  platform::CGRect r = platform::CGRectInset(view.convertRect(view.bounds(), nullptr), -grow, -grow);
+  return platform::CGRectMake(r.minX() * scale, r.minY() * scale, r.width() * scale, r.height() * scale);
+}
+
+// Passes where `damage` lies within `area`, and names the damage where it does not.
+inline ::testing::AssertionResult damageWithin(const platform::CGRect& area, const platform::CGRect& damage) {
+  if (damage.minX() >= area.minX() && damage.minY() >= area.minY() && damage.maxX() <= area.maxX() &&
+      damage.maxY() <= area.maxY())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << damage.minX() << "," << damage.minY() << " " << damage.width() << "x" << damage.height();
+}
+
+// The card's zoom as it opens: from 80 % over 105 % and 95 % to full size, held at the end.
+inline void addOpeningZoom(platform::CALayer& layer) {
+  auto zoom = platform::CAKeyframeAnimation::animationWithKeyPath("transform");
+  zoom->values = {platform::CATransform3DMakeScale(0.8, 0.8), platform::CATransform3DMakeScale(1.05, 1.05),
+                  platform::CATransform3DMakeScale(0.95, 0.95), platform::CATransform3DMakeScale(1, 1)};
+  zoom->removedOnCompletion = false;
+  zoom->fillMode = platform::CAFillMode::Forwards;
+  zoom->timingFunction =
+      platform::CAMediaTimingFunction::functionWithName(platform::kCAMediaTimingFunctionEaseInEaseOut);
+  layer.addAnimation(*zoom);
+}
+
+// The soft drop shadow of the component's cards and buttons.
+inline void setSoftShadow(platform::CALayer& layer, double alpha) {
+  layer.shadowColor = platform::colorFromHex(0x293033, alpha);
+  layer.shadowOpacity = 1;
+  layer.shadowOffset = {0, 4};
+  layer.shadowRadius = 13;
+}
 
 // Counts pixels whose alpha exceeds `threshold` inside a pixel box.
 inline long inkPixels(cairo_surface_t* s, int x0, int y0, int x1, int y1, int threshold = 0) {

@@ -28,8 +28,8 @@ constexpr Weight kWeights[] = {{"regular", UIFontWeightRegular},
 
 struct Layout {
   PangoLayout* layout;
-  explicit Layout(const UILabel& label) : layout(createLabelLayout(measureContext(), label, 300.0, 1,
-                                                                   UIUserInterfaceStyle::Light)) {}
+  explicit Layout(const UILabel& label)
+      : layout(createLabelLayout(measureContext(), label, 300.0, 1, UIUserInterfaceStyle::Light)) {}
   ~Layout() { g_object_unref(layout); }
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
@@ -56,7 +56,8 @@ struct Layout {
   }
 };
 
-std::shared_ptr<UILabel> label(const std::string& text, double weight = UIFontWeightRegular, double size = 16) {
+std::shared_ptr<UILabel> label(const std::string& text, double weight = UIFontWeightRegular,
+                               double size = 16) {
   auto l = UILabel::create();
   l->setFont(UIFont::systemFontOfSize(size, weight));
   l->setNumberOfLines(0);
@@ -166,7 +167,8 @@ TEST_F(FontsTest, SpacesNextToEmojiKeepTheTextFace) {
 
 TEST_F(FontsTest, SampleTextsHaveEveryGlyphAtEveryWeight) {
   for (const char* text : {
-           "Was this diagnosis right? \u00dcbertragungsgesetz, caf\u00e9, \u00e6\u00f8\u00e5 \u2014 \u201cok\u201d \u2026",
+           "Was this diagnosis right? \u00dcbertragungsgesetz, caf\u00e9, \u00e6\u00f8\u00e5 \u2014 "
+           "\u201cok\u201d \u2026",
            "\u0647\u0644 \u0643\u0627\u0646 \u0647\u0630\u0627 \u0627\u0644\u062a\u0634\u062e\u064a\u0635 "
            "\u0635\u062d\u064a\u062d\u064b\u0627\u061f \u0661\u0662\u0663",
            "\u8fd9\u4e2a\u8bca\u65ad\u6b63\u786e\u5417\uff1f\u8c22\u8c22\u60a8\u7684\u56de\u7b54\u3002",

@@ -1,7 +1,6 @@
 // Frames after the first redraw only what changed, and give the pixels of a full redraw.
 
 #include "platform/render/Renderer.h"
-#include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -29,10 +28,7 @@ class IncrementalTest : public RenderFixture {
     panel->setBackgroundColor(kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x2C2C2E));
     panel->layer().cornerRadius = 12;
     panel->layer().masksToBounds = false;
-    panel->layer().shadowColor = colorFromHex(0x293033, 0.4);
-    panel->layer().shadowOpacity = 1;
-    panel->layer().shadowOffset = {0, 4};
-    panel->layer().shadowRadius = 13;
+    rendertest::setSoftShadow(panel->layer(), 0.4);
     window->addSubview(panel);
 
     title = UILabel::create();
@@ -65,41 +61,17 @@ class IncrementalTest : public RenderFixture {
     window->addSubview(badge);
   }
 
-  void zoomPanel() {
-    auto zoom = CAKeyframeAnimation::animationWithKeyPath("transform");
-    zoom->values = {CATransform3DMakeScale(0.8, 0.8), CATransform3DMakeScale(1.05, 1.05),
-                    CATransform3DMakeScale(0.95, 0.95), CATransform3DMakeScale(1, 1)};
-    zoom->removedOnCompletion = false;
-    zoom->fillMode = CAFillMode::Forwards;
-    zoom->timingFunction = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut);
-    panel->layer().addAnimation(*zoom);
-  }
+  void zoomPanel() { rendertest::addOpeningZoom(panel->layer()); }
 
   // Draws the frame incrementally and expects exactly the pixels of a fresh full redraw.
   CGRect frameMatchesFullRedraw(double time) {
     CGRect damage = incremental.render(*window, time);
-    Renderer full(incremental.scale());
-    full.render(*window, time);
-    auto d = testsupport::compareImages(incremental.surface(), full.surface());
-    EXPECT_TRUE(d.sameSize);
-    EXPECT_EQ(d.beyond, 0) << "at time " << time << ", worst difference " << d.worst;
-    if (d.beyond) {
-      incremental.writePNG(testsupport::outputPath("incremental.actual.png"));
-      full.writePNG(testsupport::outputPath("incremental.full.png"));
-    }
+    rendertest::expectFullRedrawPixels(incremental, *window, time, "incremental");
     return damage;
   }
 
-  // The window pixels of a view's frame grown by `grow` points.
   CGRect pixelsOf(const UIView& view, double grow) const {
-    CGRect r = CGRectInset(view.convertRect(view.bounds(), nullptr), -grow, -grow);
-    double s = incremental.scale();
-    return CGRectMake(r.minX() * s, r.minY() * s, r.width() * s, r.height() * s);
-  }
-
-  static bool contains(const CGRect& outer, const CGRect& inner) {
-    return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() && inner.maxX() <= outer.maxX() &&
-           inner.maxY() <= outer.maxY();
+    return rendertest::pixelsOf(view, grow, incremental.scale());
   }
 
   std::shared_ptr<UIWindow> window;
@@ -125,7 +97,7 @@ TEST_F(IncrementalTest, ZoomingPanelRepaintsOnlyItsOwnAreaAndMatchesFullRedraws)
   for (double t : {0.0, 0.04, 0.09, 0.125, 0.17, 0.21, 0.25}) {
     CGRect damage = frameMatchesFullRedraw(t);
     EXPECT_FALSE(damage.isEmpty()) << t;
-    EXPECT_TRUE(contains(most, damage)) << t;
+    EXPECT_TRUE(rendertest::damageWithin(most, damage)) << t;
   }
   // Settled at full size: nothing moves any more.
   EXPECT_TRUE(frameMatchesFullRedraw(0.3).isEmpty());
@@ -170,8 +142,7 @@ TEST_F(IncrementalTest, ChangesRedrawTheirAreaAndMatchFullRedraws) {
     step.change();
     CGRect damage = frameMatchesFullRedraw(0);
     EXPECT_FALSE(damage.isEmpty());
-    EXPECT_TRUE(contains(step.area(), damage))
-        << damage.minX() << "," << damage.minY() << " " << damage.width() << "x" << damage.height();
+    EXPECT_TRUE(rendertest::damageWithin(step.area(), damage));
     EXPECT_TRUE(frameMatchesFullRedraw(0).isEmpty());
   }
 }

@@ -38,10 +38,7 @@ class RetainedTest : public RenderFixture {
     card->setFrame(CGRectMake(42, 200, 291, 260));
     card->setBackgroundColor(UIColor::whiteColor());
     card->layer().cornerRadius = 12;
-    card->layer().shadowColor = colorFromHex(0x293033, 0.4);
-    card->layer().shadowOpacity = 1;
-    card->layer().shadowOffset = {0, 4};
-    card->layer().shadowRadius = 13;
+    rendertest::setSoftShadow(card->layer(), 0.4);
     window->addSubview(card);
 
     title = UILabel::create();
@@ -60,10 +57,7 @@ class RetainedTest : public RenderFixture {
     button->gradient().startPoint = {0, 0};
     button->gradient().endPoint = {1, 0};
     button->layer().cornerRadius = 19;
-    button->layer().shadowColor = colorFromHex(0x293033, 0.08);
-    button->layer().shadowOpacity = 1;
-    button->layer().shadowOffset = {0, 4};
-    button->layer().shadowRadius = 13;
+    rendertest::setSoftShadow(button->layer(), 0.08);
     card->addSubview(button);
 
     caption = UILabel::create();
@@ -72,33 +66,15 @@ class RetainedTest : public RenderFixture {
     card->addSubview(caption);
   }
 
-  void zoomCard() {
-    auto zoom = CAKeyframeAnimation::animationWithKeyPath("transform");
-    zoom->values = {CATransform3DMakeScale(0.8, 0.8), CATransform3DMakeScale(1.05, 1.05),
-                    CATransform3DMakeScale(0.95, 0.95), CATransform3DMakeScale(1, 1)};
-    zoom->removedOnCompletion = false;
-    zoom->fillMode = CAFillMode::Forwards;
-    zoom->timingFunction = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut);
-    card->layer().addAnimation(*zoom);
-  }
+  void zoomCard() { rendertest::addOpeningZoom(card->layer()); }
 
-  // Draws the frame and expects the pixels of a full redraw by a fresh renderer.
+  // Expects the last frame drawn to have the pixels of a full redraw by a fresh renderer.
   void expectFullRedrawPixels(double time) {
-    Renderer full(renderer.scale());
-    full.render(*window, time);
-    auto d = testsupport::compareImages(renderer.surface(), full.surface());
-    EXPECT_EQ(d.beyond, 0) << "at time " << time << ", worst difference " << d.worst;
+    rendertest::expectFullRedrawPixels(renderer, *window, time, "retained");
   }
 
   CGRect pixelsOf(const UIView& view, double grow) const {
-    CGRect r = CGRectInset(view.convertRect(view.bounds(), nullptr), -grow, -grow);
-    double s = renderer.scale();
-    return CGRectMake(r.minX() * s, r.minY() * s, r.width() * s, r.height() * s);
-  }
-
-  static bool contains(const CGRect& outer, const CGRect& inner) {
-    return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() && inner.maxX() <= outer.maxX() &&
-           inner.maxY() <= outer.maxY();
+    return rendertest::pixelsOf(view, grow, renderer.scale());
   }
 
   std::shared_ptr<UIWindow> window;
@@ -227,8 +203,7 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
     step.change();
     CGRect damage = renderer.render(*window, 0);
     EXPECT_FALSE(damage.isEmpty());
-    EXPECT_TRUE(contains(step.area(), damage))
-        << damage.minX() << "," << damage.minY() << " " << damage.width() << "x" << damage.height();
+    EXPECT_TRUE(rendertest::damageWithin(step.area(), damage));
     EXPECT_EQ(renderer.stats().textDraws - before.textDraws, step.texts);
     EXPECT_EQ(renderer.stats().shadowBlurs - before.shadowBlurs, step.blurs);
     expectFullRedrawPixels(0);

@@ -38,10 +38,7 @@ class ScrollDrawingTest : public RenderFixture {
   // Draws incrementally and expects the pixels of a fresh full redraw.
   void renderMatchingFullRedraw() {
     renderer.render(*window, 0);
-    Renderer full(renderer.scale());
-    full.render(*window, 0);
-    const auto d = testsupport::compareImages(renderer.surface(), full.surface());
-    EXPECT_EQ(d.beyond, 0) << "worst difference " << d.worst;
+    rendertest::expectFullRedrawPixels(renderer, *window, 0, "scroll_drawing");
   }
 
   std::shared_ptr<UIWindow> window;

@@ -135,8 +135,8 @@ Rgba pixelAt(cairo_surface_t* surface, int x, int y) {
   if (!std::filesystem::exists(golden)) {
     const std::string actualPath = outputPath(name + ".actual.png");
     cairo_surface_write_to_png(surface, actualPath.c_str());
-    return ::testing::AssertionFailure() << name << ": no golden " << golden << "; actual image " << actualPath
-                                         << " (DZ_UPDATE_GOLDENS=1 records it)";
+    return ::testing::AssertionFailure() << name << ": no golden " << golden << "; actual image "
+                                         << actualPath << " (DZ_UPDATE_GOLDENS=1 records it)";
   }
   cairo_surface_t* loaded = cairo_image_surface_create_from_png(golden.c_str());
   if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {

@@ -10,34 +10,18 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
+#include "ui/WindowFixture.h"
 
 namespace platform {
 namespace {
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    RunLoop::main().useManualClock(0);
-    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-  }
-  void TearDown() override { RunLoop::main().reset(); }
-
-  template <class View>
-  std::shared_ptr<View> place(std::shared_ptr<View> view, const std::shared_ptr<UIView>& parent,
-                              CGRect frame) {
-    view->setFrame(frame);
-    parent->addSubview(view);
-    return view;
-  }
   std::shared_ptr<UILabel> label(const std::shared_ptr<UIView>& parent, CGRect frame,
                                  const std::string& text) {
     auto view = place(UILabel::create(), parent, frame);
     view->setText(text);
     return view;
-  }
-  std::shared_ptr<UIView> box(const std::shared_ptr<UIView>& parent, CGRect frame) {
-    return place(UIView::create(), parent, frame);
   }
 
   std::vector<std::string> labels(
@@ -47,8 +31,6 @@ class AccessibilityTest : public ::testing::Test {
       result.push_back(element.label.value_or("<none>"));
     return result;
   }
-
-  std::shared_ptr<UIWindow> window;
 };
 
 TEST_F(AccessibilityTest, ViewsHaveThePlatformDefaults) {
@@ -187,7 +169,7 @@ TEST_F(AccessibilityTest, ViewsHaveThePlatformDefaults) {
 }
 
 TEST_F(AccessibilityTest, TheFrameIsTheBoundsInWindowCoordinatesAndActivationItsCentre) {
-  auto outer = box(window, CGRectMake(10, 20, 200, 200));
+  auto outer = addView(window, CGRectMake(10, 20, 200, 200));
   auto inner = label(outer, CGRectMake(5, 6, 40, 10), "x");
   EXPECT_EQ(inner->accessibilityFrame(), CGRectMake(15, 26, 40, 10));
   EXPECT_EQ(inner->accessibilityActivationPoint(), (CGPoint{35, 31}));
@@ -209,7 +191,7 @@ TEST_F(AccessibilityTest, UnreachableSubtreesAreSkipped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-    auto container = box(window, CGRectMake(0, 0, 300, 300));
+    auto container = addView(window, CGRectMake(0, 0, 300, 300));
     label(container, CGRectMake(0, 0, 50, 20), "inside");
     label(window, CGRectMake(0, 400, 50, 20), "outside");
     EXPECT_EQ(labels(), (std::vector<std::string>{"inside", "outside"}));
@@ -232,11 +214,11 @@ TEST_F(AccessibilityTest, AnElementHidesItsSubtree) {
 }
 
 TEST_F(AccessibilityTest, AModalViewHidesItsSiblingsWithTheirSubtrees) {
-  auto below = box(window, CGRectMake(0, 0, 375, 667));
+  auto below = addView(window, CGRectMake(0, 0, 375, 667));
   label(below, CGRectMake(0, 0, 100, 20), "host title");
-  auto modal = box(window, CGRectMake(0, 0, 375, 667));
+  auto modal = addView(window, CGRectMake(0, 0, 375, 667));
   label(modal, CGRectMake(0, 300, 100, 20), "question");
-  auto above = box(window, CGRectMake(0, 0, 375, 100));
+  auto above = addView(window, CGRectMake(0, 0, 375, 100));
   label(above, CGRectMake(0, 10, 100, 20), "banner");
   EXPECT_EQ(labels(), (std::vector<std::string>{"host title", "banner", "question"}));
   modal->setAccessibilityViewIsModal(true);
@@ -259,9 +241,9 @@ TEST_F(AccessibilityTest, ReadingOrderIsByRowsThenLeadingToTrailing) {
 
 TEST_F(AccessibilityTest, FramesComeFromTheWindowCoordinatesOfNestedViews) {
   // The second container sits higher on screen though its child's own frame is lower.
-  auto first = box(window, CGRectMake(0, 300, 375, 100));
+  auto first = addView(window, CGRectMake(0, 300, 375, 100));
   label(first, CGRectMake(0, 0, 50, 20), "lower");
-  auto second = box(window, CGRectMake(0, 0, 375, 100));
+  auto second = addView(window, CGRectMake(0, 0, 375, 100));
   label(second, CGRectMake(0, 50, 50, 20), "higher");
   EXPECT_EQ(labels(), (std::vector<std::string>{"higher", "lower"}));
   const auto elements =
@@ -270,7 +252,7 @@ TEST_F(AccessibilityTest, FramesComeFromTheWindowCoordinatesOfNestedViews) {
 }
 
 TEST_F(AccessibilityTest, AContainerWithExplicitElementsKeepsTheirOrder) {
-  auto container = box(window, CGRectMake(0, 100, 375, 200));
+  auto container = addView(window, CGRectMake(0, 100, 375, 200));
   auto a = label(container, CGRectMake(0, 0, 50, 20), "a");
   auto b = label(container, CGRectMake(0, 50, 50, 20), "b");
   auto c = label(container, CGRectMake(0, 100, 50, 20), "c");
@@ -314,7 +296,7 @@ TEST_F(AccessibilityTest, ActivationTapsTheFocusedElementsActivationPoint) {
   EXPECT_TRUE(reader.activate());
   EXPECT_EQ(taps, 1);
   // The tap goes through hit testing, so a view on top takes it.
-  auto cover = box(window, CGRectMake(100, 100, 80, 40));
+  auto cover = addView(window, CGRectMake(100, 100, 80, 40));
   cover->setAccessibilityElementsHidden(true);
   EXPECT_TRUE(reader.activate());
   EXPECT_EQ(taps, 1);

@@ -132,6 +132,20 @@ TEST_F(RetainedLayoutTest, ViewLeavingTheWindowTakesItsConstraintsAlong) {
   EXPECT_EQ(frameOf(low), CGRectMake(150, 0, 50, 20));
 }
 
+TEST_F(RetainedLayoutTest, SwitchingTheLayoutDirectionMirrorsWhatIsLaidOut) {
+  auto panel = add(window);
+  auto icon = add(panel);
+  activate({panel->leading() == window->leading() + 10, panel->top() == window->top(), panel->width() == 200,
+            panel->height() == 40, icon->leading() == panel->leading() + 16, icon->width() == 22,
+            icon->height() == 22, icon->top() == panel->top()});
+  EXPECT_EQ(frameOf(icon), CGRectMake(26, 0, 22, 22));
+  window->setLayoutDirection(UIUserInterfaceLayoutDirection::RightToLeft);
+  EXPECT_EQ(frameOf(panel), CGRectMake(165, 0, 200, 40));
+  EXPECT_EQ(frameOf(icon), CGRectMake(375 - 10 - 16 - 22, 0, 22, 22));
+  window->setLayoutDirection(UIUserInterfaceLayoutDirection::LeftToRight);
+  EXPECT_EQ(frameOf(icon), CGRectMake(26, 0, 22, 22));
+}
+
 TEST_F(RetainedLayoutTest, ConstraintsLeftOutReachTheDiagnosticsHook) {
   std::vector<LayoutDiagnostic> seen;
   setLayoutDiagnosticsHook([&](const LayoutDiagnostic& d) { seen.push_back(d); });

@@ -7,17 +7,18 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
+#include "ui/WindowFixture.h"
 
 namespace platform {
 namespace {
 
 // A 200-point-high scroll view at y = 100 holding ten 50-point rows, each a button counting its taps.
-class ScrollTest : public ::testing::Test {
+class ScrollTest : public WindowFixture {
  protected:
+  ScrollTest() : WindowFixture({320, 480}) {}
+
   void SetUp() override {
-    RunLoop::main().reset();
-    RunLoop::main().useManualClock(0);
-    window = UIWindow::create(CGRectMake(0, 0, 320, 480));
+    WindowFixture::SetUp();
     scroll = UIScrollView::create();
     window->addSubview(scroll);
     content = UIView::create();
@@ -38,7 +39,6 @@ class ScrollTest : public ::testing::Test {
     activate({rows.back()->bottom() == content->bottom()});
     window->layoutIfNeeded();
   }
-  void TearDown() override { RunLoop::main().reset(); }
 
   void drag(CGPoint from, CGPoint to, int steps = 4) {
     window->touchBegan(from);
@@ -47,7 +47,6 @@ class ScrollTest : public ::testing::Test {
     window->touchEnded(to);
   }
 
-  std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIScrollView> scroll;
   std::shared_ptr<UIView> content;
   std::vector<std::shared_ptr<UIButton>> rows;

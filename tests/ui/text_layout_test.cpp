@@ -56,7 +56,8 @@ TEST(TextLayoutTest, BreakingAWordInsertsNoHyphen) {
   for (GSList* it = pango_layout_get_lines_readonly(layout.layout); it; it = it->next) {
     auto* line = static_cast<PangoLayoutLine*>(it->data);
     int glyphs = 0;
-    for (GSList* r = line->runs; r; r = r->next) glyphs += static_cast<PangoGlyphItem*>(r->data)->glyphs->num_glyphs;
+    for (GSList* r = line->runs; r; r = r->next)
+      glyphs += static_cast<PangoGlyphItem*>(r->data)->glyphs->num_glyphs;
     const std::string text = layout.text();
     const char* start = text.c_str();
     EXPECT_EQ(glyphs, g_utf8_strlen(start + line->start_index, line->length));
@@ -128,7 +129,7 @@ TEST(TextLayoutTest, UnbreakableTextWrapsIntoFullLines) {
 }
 
 TEST(TextLayoutTest, MarksPastTheClusterLimitAreNotLaidOut) {
-  auto l = label("a" + repeated("\u0301", 8000) + "b", 0);
+  auto l = label(std::string("a").append(repeated("\u0301", 8000)).append("b"), 0);
   Layout layout(*l, 300.0);
   const std::string text = layout.text();
   EXPECT_LE(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())), 40);
@@ -142,12 +143,9 @@ TEST(TextLayoutTest, TooLongTextIsCutWithAnEllipsisAndItsHeightNeverShrinks) {
     std::string piece;
     double width;
   } cases[] = {
-      {"unbreakable", "x", 300},
-      {"words", "word ", 300},
-      {"marks", "e\u0301", 300},
-      {"right-to-left overrides", "\u202ex", 300},
-      {"one letter a line", "x", 1},
-      {"line breaks", "x\n", 300},
+      {"unbreakable", "x", 300},     {"words", "word ", 300},
+      {"marks", "e\u0301", 300},     {"right-to-left overrides", "\u202ex", 300},
+      {"one letter a line", "x", 1}, {"line breaks", "x\n", 300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,32 +9,16 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/utility/REDaruv.h"
+#include "ui/WindowFixture.h"
 
 namespace platform {
 namespace {
 
-class ViewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    RunLoop::main().useManualClock(0);
-    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-  }
-  void TearDown() override { RunLoop::main().reset(); }
-
-  std::shared_ptr<UIView> add(const std::shared_ptr<UIView>& parent, CGRect frame) {
-    auto v = UIView::create();
-    v->setFrame(frame);
-    parent->addSubview(v);
-    return v;
-  }
-
-  std::shared_ptr<UIWindow> window;
-};
+using ViewTest = WindowFixture;
 
 TEST_F(ViewTest, HitTestingSkipsHiddenDisabledAndTransparentSubtrees) {
-  auto outer = add(window, CGRectMake(10, 10, 100, 100));
-  auto inner = add(outer, CGRectMake(10, 10, 50, 50));
+  auto outer = addView(window, CGRectMake(10, 10, 100, 100));
+  auto inner = addView(outer, CGRectMake(10, 10, 50, 50));
   EXPECT_EQ(window->hitTest({30, 30}, nullptr), inner);
   EXPECT_EQ(window->hitTest({100, 100}, nullptr), outer);
   EXPECT_EQ(window->hitTest({110, 110}, nullptr), window);  // right and bottom edges are outside
@@ -49,20 +33,20 @@ TEST_F(ViewTest, HitTestingSkipsHiddenDisabledAndTransparentSubtrees) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto o = add(window, CGRectMake(200, 200, 100, 100));
-    auto i = add(o, CGRectMake(0, 0, 50, 50));
+    auto o = addView(window, CGRectMake(200, 200, 100, 100));
+    auto i = addView(o, CGRectMake(0, 0, 50, 50));
     c.change(*o);
     EXPECT_EQ(window->hitTest({210, 210}, nullptr), window);
     o->removeFromSuperview();
   }
-  auto faint = add(window, CGRectMake(200, 200, 10, 10));
+  auto faint = addView(window, CGRectMake(200, 200, 10, 10));
   faint->setAlpha(0.01);
   EXPECT_EQ(window->hitTest({205, 205}, nullptr), faint);
 }
 
 TEST_F(ViewTest, SubviewOutsideItsSuperviewIsNotHitByDefault) {
-  auto card = add(window, CGRectMake(0, 0, 100, 100));
-  auto below = add(card, CGRectMake(30, 120, 40, 40));
+  auto card = addView(window, CGRectMake(0, 0, 100, 100));
+  auto below = addView(card, CGRectMake(30, 120, 40, 40));
   EXPECT_EQ(window->hitTest({50, 130}, nullptr), window);
   EXPECT_EQ(below->convertPoint({0, 0}, nullptr), (CGPoint{30, 120}));
   EXPECT_EQ(window->convertPoint({50, 130}, below.get()), (CGPoint{20, 10}));
@@ -90,7 +74,7 @@ TEST_F(ViewTest, TapOnAPlainSubviewOfAControlReachesTheControl) {
   auto button = UIButton::buttonWithType(UIButtonType::Custom);
   button->setFrame(CGRectMake(0, 0, 200, 40));
   window->addSubview(button);
-  auto shell = add(button, CGRectMake(50, 0, 100, 40));
+  auto shell = addView(button, CGRectMake(50, 0, 100, 40));
   int taps = 0;
   kq_controlTapAction(*button, [&] { ++taps; });
   window->sendTap({60, 20});
@@ -98,9 +82,10 @@ TEST_F(ViewTest, TapOnAPlainSubviewOfAControlReachesTheControl) {
 }
 
 TEST_F(ViewTest, ZeroDurationAnimationAppliesAtOnceAndCompletesNextTurn) {
-  auto v = add(window, CGRectMake(0, 0, 10, 10));
+  auto v = addView(window, CGRectMake(0, 0, 10, 10));
   bool completed = false;
-  UIView::animateWithDuration(0, [&] { v->setAlpha(0); }, [&](bool) { completed = true; });
+  UIView::animateWithDuration(
+      0, [&] { v->setAlpha(0); }, [&](bool) { completed = true; });
   EXPECT_EQ(v->alpha(), 0);
   EXPECT_FALSE(completed);
   RunLoop::main().runOneTurn();
@@ -108,7 +93,7 @@ TEST_F(ViewTest, ZeroDurationAnimationAppliesAtOnceAndCompletesNextTurn) {
 }
 
 TEST_F(ViewTest, KeyframeZoomSamplesWithEasing) {
-  auto v = add(window, CGRectMake(0, 0, 10, 10));
+  auto v = addView(window, CGRectMake(0, 0, 10, 10));
   auto zoom = CAKeyframeAnimation::animationWithKeyPath("transform");
   zoom->values = {CATransform3DMakeScale(0.8, 0.8), CATransform3DMakeScale(1.05, 1.05),
                   CATransform3DMakeScale(0.95, 0.95), CATransform3DMakeScale(1, 1)};
@@ -147,8 +132,8 @@ TEST_F(ViewTest, ZeroDurationKeyframeUsesTheDefaultQuarterSecond) {
 TEST_F(ViewTest, RemovedTreeIsReleased) {
   std::vector<std::weak_ptr<UIView>> all;
   {
-    auto root = add(window, CGRectMake(0, 0, 100, 100));
-    auto child = add(root, CGRectMake(0, 0, 10, 10));
+    auto root = addView(window, CGRectMake(0, 0, 100, 100));
+    auto child = addView(root, CGRectMake(0, 0, 10, 10));
     auto button = UIButton::buttonWithType();
     child->addSubview(button);
     std::weak_ptr<UIButton> weakButton = button;
@@ -164,8 +149,8 @@ TEST_F(ViewTest, RemovedTreeIsReleased) {
 }
 
 TEST_F(ViewTest, AddingAnAncestorAsSubviewIsRefused) {
-  auto a = add(window, CGRectMake(0, 0, 10, 10));
-  auto b = add(a, CGRectMake(0, 0, 5, 5));
+  auto a = addView(window, CGRectMake(0, 0, 10, 10));
+  auto b = addView(a, CGRectMake(0, 0, 5, 5));
   b->addSubview(a);
   EXPECT_EQ(a->superview(), window);
   EXPECT_EQ(b->superview(), a);
