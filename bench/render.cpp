@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchMain.h"
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/CAAnimation.h"
@@ -27,8 +28,6 @@
 #include "platform/ui/UILabel.h"
 #include "platform/utility/Bundle.h"
 #include "platform/utility/REDaruv.h"
-
-#include "BenchMain.h"
 // Registers the component's router target and images, as a host's include of it does.
 #include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 
@@ -236,4 +235,6 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
+int main(int argc, char** argv) {
+  return runBenchmarks(argc, argv, figures);
+}

@@ -17,9 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "tests/solver/ChainList.h"
-
 #include "BenchMain.h"
+#include "tests/solver/ChainList.h"
 
 namespace {
 
@@ -230,4 +229,6 @@ int figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
+int main(int argc, char** argv) {
+  return runBenchmarks(argc, argv, figures);
+}

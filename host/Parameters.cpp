@@ -250,6 +250,7 @@ Value valueFromJson(const Json& root) {
   }
 }
 
+// nlohmann's parser and its destructor keep their own stacks too, so no step here recurses on depth.
 std::optional<Value> parseContentJson(std::string_view text, std::string& problem) {
   bool tooDeep = false;
   const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {

@@ -24,12 +24,26 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
 }
 
 std::string quoteText(std::string_view text) {
-  std::size_t end = 0;
-  for (std::size_t characters = 0; end < text.size() && characters < kMaxQuoted; ++characters)
-    end += platform::utf8::decode(text.substr(end)).size;
-  // Appended piece by piece: GCC 12 at -O3 misreads "'" + std::string(...) as an overlapping copy.
   std::string quoted = "'";
-  quoted.append(text.substr(0, end)).append(end < text.size() ? "...'" : "'");
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < kMaxQuoted; ++characters) {
+    const auto decoded = platform::utf8::decode(text.substr(end));
+    // Control characters and bytes that are not UTF-8 are written as escapes, so an error message
+    // cannot drive the terminal that shows it.
+    const bool control = decoded.codePoint < 0x20 || (decoded.codePoint >= 0x7F && decoded.codePoint < 0xA0);
+    if (!decoded.valid || control) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      for (std::size_t i = 0; i < decoded.size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[end + i]);
+        quoted.append("\\x").push_back(kHex[byte >> 4]);
+        quoted.push_back(kHex[byte & 0xF]);
+      }
+    } else {
+      quoted.append(text.substr(end, decoded.size));
+    }
+    end += decoded.size;
+  }
+  quoted.append(end < text.size() ? "...'" : "'");
   return quoted;
 }
 

@@ -1,5 +1,7 @@
 #include "host/Script.h"
 
+#include <charconv>
+
 #include "host/AccessibilityDump.h"
 #include "host/Parse.h"
 #include "host/TreeDump.h"
@@ -13,6 +15,13 @@ using platform::CGRect;
 using platform::RunLoop;
 
 namespace {
+
+// The shortest text that reads back as the same number: "0.854775807", not "0".
+std::string formatSeconds(double seconds) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, seconds).ptr;
+  return std::string(buffer, end);
+}
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t';
@@ -134,8 +143,7 @@ std::string ScriptRunner::run(const Command& command) {
       // Past its end the clock would stand still and every later timer would be lost.
       const double left = RunLoop::main().secondsLeft();
       if (command.seconds > left)
-        return "wait: the clock holds at most " + std::to_string(static_cast<long long>(left)) +
-               " more seconds";
+        return "wait: the clock holds at most " + formatSeconds(left) + " more seconds";
       RunLoop::main().advance(command.seconds);
       break;
     }

@@ -119,7 +119,8 @@ cairo_surface_t* ShadowCache::mask(const Key& key) {
   int h = static_cast<int>(std::ceil(key.offsetY + std::max(key.height, 0.0))) + 2 * spread;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(w, 1), std::max(h, 1));
   cairo_t* cr = cairo_create(surface);
-  platform::addRoundedRect(cr, spread + key.offsetX, spread + key.offsetY, key.width, key.height, key.cornerRadius);
+  platform::addRoundedRect(cr, spread + key.offsetX, spread + key.offsetY, key.width, key.height,
+                           key.cornerRadius);
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);

@@ -34,8 +34,8 @@ CATransform3D CALayer::presentationTransform(double time) const {
     bool before = progress < 0, after = progress >= 1;
     CAFillMode fill = r.animation.fillMode;
     if (before && fill != CAFillMode::Backwards && fill != CAFillMode::Both) continue;
-    if (after && (r.animation.removedOnCompletion ||
-                  (fill != CAFillMode::Forwards && fill != CAFillMode::Both)))
+    if (after &&
+        (r.animation.removedOnCompletion || (fill != CAFillMode::Forwards && fill != CAFillMode::Both)))
       continue;
     if (auto v = r.animation.valueAt(progress)) shown = *v;
   }

@@ -32,7 +32,9 @@ struct CGRect {
   bool operator==(const CGRect&) const = default;
 };
 
-constexpr CGRect CGRectMake(double x, double y, double w, double h) { return {{x, y}, {w, h}}; }
+constexpr CGRect CGRectMake(double x, double y, double w, double h) {
+  return {{x, y}, {w, h}};
+}
 
 // Left and top edges belong to the rectangle, right and bottom edges do not.
 constexpr bool CGRectContainsPoint(const CGRect& r, CGPoint p) {

@@ -47,11 +47,21 @@ struct NSLayoutConstraint {
   double priority = UILayoutPriorityRequired;
 };
 
-inline NSLayoutAnchorTerm operator+(NSLayoutAnchor a, double c) { return {std::move(a), 1, c}; }
-inline NSLayoutAnchorTerm operator-(NSLayoutAnchor a, double c) { return {std::move(a), 1, -c}; }
-inline NSLayoutAnchorTerm operator*(NSLayoutAnchor a, double m) { return {std::move(a), m, 0}; }
-inline NSLayoutAnchorTerm operator+(NSLayoutAnchorTerm t, double c) { return {std::move(t.anchor), t.multiplier, t.constant + c}; }
-inline NSLayoutAnchorTerm operator-(NSLayoutAnchorTerm t, double c) { return {std::move(t.anchor), t.multiplier, t.constant - c}; }
+inline NSLayoutAnchorTerm operator+(NSLayoutAnchor a, double c) {
+  return {std::move(a), 1, c};
+}
+inline NSLayoutAnchorTerm operator-(NSLayoutAnchor a, double c) {
+  return {std::move(a), 1, -c};
+}
+inline NSLayoutAnchorTerm operator*(NSLayoutAnchor a, double m) {
+  return {std::move(a), m, 0};
+}
+inline NSLayoutAnchorTerm operator+(NSLayoutAnchorTerm t, double c) {
+  return {std::move(t.anchor), t.multiplier, t.constant + c};
+}
+inline NSLayoutAnchorTerm operator-(NSLayoutAnchorTerm t, double c) {
+  return {std::move(t.anchor), t.multiplier, t.constant - c};
+}
 
 inline NSLayoutConstraint makeConstraint(NSLayoutAnchor a, NSLayoutRelation r, NSLayoutAnchorTerm t) {
   return {std::move(a), r, std::move(t.anchor), t.multiplier, t.constant, UILayoutPriorityRequired};
@@ -60,15 +70,33 @@ inline NSLayoutConstraint makeConstraint(NSLayoutAnchor a, NSLayoutRelation r, d
   return {std::move(a), r, std::nullopt, 1, c, UILayoutPriorityRequired};
 }
 
-inline NSLayoutConstraint operator==(NSLayoutAnchor a, NSLayoutAnchorTerm t) { return makeConstraint(std::move(a), NSLayoutRelation::Equal, std::move(t)); }
-inline NSLayoutConstraint operator<=(NSLayoutAnchor a, NSLayoutAnchorTerm t) { return makeConstraint(std::move(a), NSLayoutRelation::LessThanOrEqual, std::move(t)); }
-inline NSLayoutConstraint operator>=(NSLayoutAnchor a, NSLayoutAnchorTerm t) { return makeConstraint(std::move(a), NSLayoutRelation::GreaterThanOrEqual, std::move(t)); }
-inline NSLayoutConstraint operator==(NSLayoutAnchor a, NSLayoutAnchor b) { return std::move(a) == NSLayoutAnchorTerm{std::move(b)}; }
-inline NSLayoutConstraint operator<=(NSLayoutAnchor a, NSLayoutAnchor b) { return std::move(a) <= NSLayoutAnchorTerm{std::move(b)}; }
-inline NSLayoutConstraint operator>=(NSLayoutAnchor a, NSLayoutAnchor b) { return std::move(a) >= NSLayoutAnchorTerm{std::move(b)}; }
-inline NSLayoutConstraint operator==(NSLayoutAnchor a, double c) { return makeConstraint(std::move(a), NSLayoutRelation::Equal, c); }
-inline NSLayoutConstraint operator<=(NSLayoutAnchor a, double c) { return makeConstraint(std::move(a), NSLayoutRelation::LessThanOrEqual, c); }
-inline NSLayoutConstraint operator>=(NSLayoutAnchor a, double c) { return makeConstraint(std::move(a), NSLayoutRelation::GreaterThanOrEqual, c); }
+inline NSLayoutConstraint operator==(NSLayoutAnchor a, NSLayoutAnchorTerm t) {
+  return makeConstraint(std::move(a), NSLayoutRelation::Equal, std::move(t));
+}
+inline NSLayoutConstraint operator<=(NSLayoutAnchor a, NSLayoutAnchorTerm t) {
+  return makeConstraint(std::move(a), NSLayoutRelation::LessThanOrEqual, std::move(t));
+}
+inline NSLayoutConstraint operator>=(NSLayoutAnchor a, NSLayoutAnchorTerm t) {
+  return makeConstraint(std::move(a), NSLayoutRelation::GreaterThanOrEqual, std::move(t));
+}
+inline NSLayoutConstraint operator==(NSLayoutAnchor a, NSLayoutAnchor b) {
+  return std::move(a) == NSLayoutAnchorTerm{std::move(b)};
+}
+inline NSLayoutConstraint operator<=(NSLayoutAnchor a, NSLayoutAnchor b) {
+  return std::move(a) <= NSLayoutAnchorTerm{std::move(b)};
+}
+inline NSLayoutConstraint operator>=(NSLayoutAnchor a, NSLayoutAnchor b) {
+  return std::move(a) >= NSLayoutAnchorTerm{std::move(b)};
+}
+inline NSLayoutConstraint operator==(NSLayoutAnchor a, double c) {
+  return makeConstraint(std::move(a), NSLayoutRelation::Equal, c);
+}
+inline NSLayoutConstraint operator<=(NSLayoutAnchor a, double c) {
+  return makeConstraint(std::move(a), NSLayoutRelation::LessThanOrEqual, c);
+}
+inline NSLayoutConstraint operator>=(NSLayoutAnchor a, double c) {
+  return makeConstraint(std::move(a), NSLayoutRelation::GreaterThanOrEqual, c);
+}
 
 inline NSLayoutConstraint operator|(NSLayoutConstraint c, double priority) {
   c.priority = priority;

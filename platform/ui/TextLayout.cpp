@@ -163,8 +163,10 @@ void endAtLineLimit(PangoLayout* layout, std::string& text, long lines) {
   auto start = static_cast<std::size_t>(last->start_index);
   auto end = start + static_cast<std::size_t>(last->length);
   auto lineBreak = text.find(kLineSeparator, start);
-  if (lineBreak < end) end = lineBreak;
-  else if (end >= text.size()) return;
+  if (lineBreak < end)
+    end = lineBreak;
+  else if (end >= text.size())
+    return;
   setCutText(layout, text, end);
 }
 
@@ -206,7 +208,9 @@ PangoFontDescription* describe(const UIFont& font, double scale) {
   return d;
 }
 
-guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+guint16 channel(double v) {
+  return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+}
 
 void addColor(PangoAttrList* list, const CGColor& c, guint start, guint end) {
   PangoAttribute* fg = pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue));
@@ -231,7 +235,8 @@ void addAttributes(PangoAttrList* list, const TextAttributes& a, double scale, U
   }
   if (a.foregroundColor) addColor(list, a.foregroundColor->resolvedColor(style), start, end);
   if (a.lineHeight) {
-    PangoAttribute* attr = pango_attr_line_height_new_absolute(static_cast<int>(*a.lineHeight * scale * PANGO_SCALE));
+    PangoAttribute* attr =
+        pango_attr_line_height_new_absolute(static_cast<int>(*a.lineHeight * scale * PANGO_SCALE));
     attr->start_index = start;
     attr->end_index = end;
     pango_attr_list_insert(list, attr);
@@ -263,7 +268,8 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   if (laidOut.truncated) g_object_set_data(G_OBJECT(layout), kCutKey, GINT_TO_POINTER(1));
 
-  PangoFontDescription* base = describe(label.font() ? *label.font() : *UIFont::systemFontOfSize(17), fontScale);
+  PangoFontDescription* base =
+      describe(label.font() ? *label.font() : *UIFont::systemFontOfSize(17), fontScale);
   pango_layout_set_font_description(layout, base);
   pango_font_description_free(base);
 
@@ -293,11 +299,15 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
   }
   bool rtlParagraph = !text.empty() && pango_layout_get_direction(layout, 0) == PANGO_DIRECTION_RTL;
   switch (alignment) {
-    case NSTextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case NSTextAlignment::Center:
+      pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+      break;
     case NSTextAlignment::Right:
       pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT);
       break;
-    default: pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT); break;
+    default:
+      pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+      break;
   }
   if (width) {
     pango_layout_set_width(layout, static_cast<int>(std::max(*width, 0.0) * PANGO_SCALE));

@@ -6,8 +6,12 @@ namespace {
 UIUserInterfaceStyle gStyle = UIUserInterfaceStyle::Light;
 }
 
-UIUserInterfaceStyle UITraitCollection::currentStyle() { return gStyle; }
-void UITraitCollection::setCurrentStyle(UIUserInterfaceStyle style) { gStyle = style; }
+UIUserInterfaceStyle UITraitCollection::currentStyle() {
+  return gStyle;
+}
+void UITraitCollection::setCurrentStyle(UIUserInterfaceStyle style) {
+  gStyle = style;
+}
 
 CGColor colorFromHex(std::uint32_t rgb, double alpha) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};

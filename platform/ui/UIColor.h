@@ -29,7 +29,9 @@ class UIColor {
   static std::shared_ptr<const UIColor> whiteColor();
   static std::shared_ptr<const UIColor> clearColor();
 
-  CGColor resolvedColor(UIUserInterfaceStyle style) const { return style == UIUserInterfaceStyle::Dark ? dark_ : light_; }
+  CGColor resolvedColor(UIUserInterfaceStyle style) const {
+    return style == UIUserInterfaceStyle::Dark ? dark_ : light_;
+  }
   // Conversion to a layer colour: resolved once, for the current appearance.
   CGColor CGColorValue() const { return resolvedColor(UITraitCollection::currentStyle()); }
   bool isDynamic() const { return !(light_ == dark_); }

@@ -12,7 +12,8 @@ inline constexpr double UIFontWeightBold = 0.4;
 
 class UIFont {
  public:
-  static std::shared_ptr<const UIFont> systemFontOfSize(double pointSize, double weight = UIFontWeightRegular);
+  static std::shared_ptr<const UIFont> systemFontOfSize(double pointSize,
+                                                        double weight = UIFontWeightRegular);
   UIFont(double pointSize, double weight) : pointSize_(pointSize), weight_(weight) {}
 
   double pointSize() const { return pointSize_; }

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-UIImageView::UIImageView() { setUserInteractionEnabled(false); }
+UIImageView::UIImageView() {
+  setUserInteractionEnabled(false);
+}
 
 std::shared_ptr<UIImageView> UIImageView::create(std::shared_ptr<UIImage> image) {
   auto view = std::shared_ptr<UIImageView>(new UIImageView());

@@ -30,7 +30,9 @@ const ResourceTable* Bundle::forModule(std::string_view module) {
   return it == modules().end() ? nullptr : it->second;
 }
 
-const ResourceTable* Bundle::forClass(const std::type_info& type) { return forModule(moduleOfClass(type)); }
+const ResourceTable* Bundle::forClass(const std::type_info& type) {
+  return forModule(moduleOfClass(type));
+}
 
 std::string unqualifiedClassName(const std::type_info& type) {
   std::string name = demangle(type);

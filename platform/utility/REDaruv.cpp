@@ -10,7 +10,9 @@ std::shared_ptr<const UIColor> kq_colorDynamicWithLightHexValue(std::uint32_t li
   return UIColor::dynamic(colorFromHex(light), colorFromHex(dark));
 }
 
-void kq_controlTapAction(UIButton& button, std::function<void()> action) { button.addTapAction(std::move(action)); }
+void kq_controlTapAction(UIButton& button, std::function<void()> action) {
+  button.addTapAction(std::move(action));
+}
 
 void kq_setText(UILabel& label, const std::optional<std::string>& text, double lineHeight) {
   if (!text) {

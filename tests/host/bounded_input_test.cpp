@@ -76,6 +76,8 @@ TEST(HostBoundedInput, OversizedContentIsRefusedWithoutReadingItWhole) {
 
 TEST(HostBoundedInput, ScriptLinesOverOneMebibyteAreRefused) {
   const std::string longLine(std::size_t{1} << 20, 'x');
+  std::string zeros;
+  for (int i = 0; i < 80; ++i) zeros += "\\x00";
   struct Case {
     std::vector<std::string> arguments;
     std::string input, err;
@@ -84,9 +86,7 @@ TEST(HostBoundedInput, ScriptLinesOverOneMebibyteAreRefused) {
       {{"--script", "-"},
        "open\n" + longLine + "x\n",
        "survey-host: line 2: longer than 1 MiB: '" + std::string(80, 'x') + "...'\n"},
-      {{"--script", "/dev/zero"},
-       "",
-       "survey-host: line 1: longer than 1 MiB: '" + std::string(80, '\0') + "...'\n"},
+      {{"--script", "/dev/zero"}, "", "survey-host: line 1: longer than 1 MiB: '" + zeros + "...'\n"},
   };
   for (const auto& c : cases) {
     const auto run = runHostWith(c.arguments, c.input);
@@ -120,6 +120,10 @@ TEST(HostBoundedInput, ErrorsQuoteAtMostEightyCharacters) {
       {{"--script", "-"},
        std::string(80, 'y') + "\n",
        "survey-host: line 1: unknown command '" + std::string(80, 'y') + "'\n"},
+      // Control characters and broken UTF-8 reach the terminal as escapes.
+      {{"--script", "-"},
+       "open\ntap-text \x1b]0;title\a\x1b[2J\xc3\n",
+       "survey-host: line 2: no visible view shows the text '\\x1B]0;title\\x07\\x1B[2J\\xC3'\n"},
   };
   for (const auto& c : cases) {
     const auto run = runHostWith(c.arguments, c.input);

@@ -140,8 +140,14 @@ TEST_F(HostScriptRun, WaitsThatAddUpToTheEndPanelsTimerReachIt) {
 
 TEST_F(HostScriptRun, AWaitBeyondTheClocksEndIsAnError) {
   EXPECT_EQ(run("open\nwait 1e16\n"), 2);
-  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 9223372036 more seconds\n");
+  EXPECT_EQ(err_.str(),
+            "survey-host: line 2: wait: the clock holds at most 9223372036.854776 more seconds\n");
   err_.str("");
   EXPECT_EQ(run("wait 9e9\nwait 9e9\n"), 2);
-  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 223372036 more seconds\n");
+  EXPECT_EQ(err_.str(),
+            "survey-host: line 2: wait: the clock holds at most 223372036.85477582 more seconds\n");
+  // What is left is said exactly, not rounded down to a whole second.
+  err_.str("");
+  EXPECT_EQ(run("wait 9223372036\nwait 0.9\n"), 2);
+  EXPECT_EQ(err_.str(), "survey-host: line 2: wait: the clock holds at most 0.854775806 more seconds\n");
 }

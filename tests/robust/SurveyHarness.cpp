@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "diagnose/ProcessState.h"
@@ -451,9 +452,13 @@ std::vector<Control> controlsOf(Opening& opening) {
     } else if (auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(panel)) {
       const auto& rows = choice->optionViews();
       const auto& items = choice->randomItems();
+      // Each item's first place in the authoring order, found once: lists run to 100,000 options.
       const auto& all = *choice->data()->items();
+      std::unordered_map<const SurveyItem*, std::size_t> positions;
+      for (std::size_t i = 0; i < all.size(); ++i) positions.try_emplace(all[i].get(), i);
       for (std::size_t i = 0; i < rows.size() && i < items.size(); ++i) {
-        auto position = std::size_t(std::find(all.begin(), all.end(), items[i]) - all.begin());
+        const auto found = positions.find(items[i].get());
+        const auto position = found == positions.end() ? all.size() : found->second;
         controls.push_back({&opening, rows[i]->button(), Role::Row, items[i], position});
       }
       if (auto submit = choice->submitButton()) controls.push_back({&opening, submit, Role::Submit, nullptr});

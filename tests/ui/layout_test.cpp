@@ -29,8 +29,10 @@ class LayoutTest : public ::testing::Test {
     auto l = UILabel::create();
     l->setFont(UIFont::systemFontOfSize(16));
     l->setNumberOfLines(lines);
-    if (lineHeight > 0) kq_setText(*l, text, lineHeight);
-    else l->setText(text);
+    if (lineHeight > 0)
+      kq_setText(*l, text, lineHeight);
+    else
+      l->setText(text);
     return l;
   }
 
@@ -65,7 +67,8 @@ TEST_F(LayoutTest, PrioritiesDecideBetweenWishes) {
 
 TEST_F(LayoutTest, HuggingLosesToCompressionResistance) {
   // Two images side by side, squeezed into 30 points: the one that resists more keeps its size.
-  static constexpr std::string_view svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'></svg>";
+  static constexpr std::string_view svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'></svg>";
   auto image = UIImage::imageWithSVG("box", {reinterpret_cast<const unsigned char*>(svg.data()), svg.size()});
   ASSERT_TRUE(image);
   auto p = add<UIImageView>(window, UIImageView::create(image));

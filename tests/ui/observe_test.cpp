@@ -19,10 +19,13 @@ TEST(Observation, CalledAfterEachSetAndOptionallyAtStart) {
   Flag flag;
   int calls = 0;
   bool seen = true;
-  auto token = flag.addObserver("value", [&] {
-    ++calls;
-    seen = flag.value;
-  }, true);
+  auto token = flag.addObserver(
+      "value",
+      [&] {
+        ++calls;
+        seen = flag.value;
+      },
+      true);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(seen);
   flag.set(true);
