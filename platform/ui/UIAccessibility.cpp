@@ -1,7 +1,9 @@
 #include "platform/ui/UIAccessibility.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -208,6 +210,16 @@ void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::
     collect(*modal, direction, units);
     return;
   }
+  // What a scroll view holds is read together, where the scroll view stands, however far it is
+  // scrolled: content moved above or below it does not mix with what lies around it.
+  if (dynamic_cast<const UIScrollView*>(&view)) {
+    std::vector<ReadingUnit> inside;
+    for (const auto& child : view.subviews()) collect(*child, direction, inside);
+    sortIntoReadingOrder(inside, direction);
+    auto elements = flatten(std::move(inside));
+    if (!elements.empty()) units.push_back({view.convertRect(view.bounds(), nullptr), std::move(elements)});
+    return;
+  }
   for (const auto& child : view.subviews()) collect(*child, direction, units);
 }
 
@@ -285,10 +297,7 @@ ScreenReader::~ScreenReader() {
 std::vector<AccessibilityElement> ScreenReader::elements() {
   if (!window_) return {};
   window_->layoutIfNeeded();
-  auto found = accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
-  // Bringing the new focus into sight moves frames.
-  if (settleFocus(found)) found = accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
-  return found;
+  return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
 }
 
 std::optional<std::size_t> ScreenReader::indexOf(const std::vector<AccessibilityElement>& elements) const {
@@ -299,15 +308,16 @@ std::optional<std::size_t> ScreenReader::indexOf(const std::vector<Accessibility
   return std::nullopt;
 }
 
-bool ScreenReader::settleFocus(const std::vector<AccessibilityElement>& elements) {
-  if (!screenChangePending_) return false;
+void ScreenReader::settleFocus() {
+  if (!screenChangePending_) return;
   screenChangePending_ = false;
-  if (!indexOf(elements)) {
+  focused_ = std::exchange(pendingFocus_, {});
+  const auto found = elements();
+  if (!indexOf(found)) {
     focused_.reset();
-    if (!elements.empty()) focused_ = elements.front().view;
+    if (!found.empty()) focused_ = found.front().view;
   }
-  const auto view = focused_.lock();
-  return view && scrollIntoView(*view);
+  if (const auto view = focused_.lock()) scrollIntoView(*view);
 }
 
 std::optional<std::size_t> ScreenReader::focusedIndex() {
@@ -319,6 +329,8 @@ std::shared_ptr<UIView> ScreenReader::focusedView() {
 }
 
 bool ScreenReader::moveFocus(int step) {
+  // A swipe acts on the screen as it is now, changed or not.
+  settleFocus();
   const auto found = elements();
   if (found.empty()) return false;
   const auto current = indexOf(found);
@@ -346,11 +358,14 @@ bool ScreenReader::focusPrevious() {
 }
 
 bool ScreenReader::activate() {
+  settleFocus();
   const auto view = focusedView();
   if (!view) return false;
   // A tap reaches only what is in sight.
   scrollIntoView(*view);
   window_->sendTap(view->accessibilityActivationPoint());
+  // The screen the tap changed is taken in before the activation ends.
+  settleFocus();
   return true;
 }
 
@@ -358,9 +373,15 @@ std::vector<std::string> ScreenReader::takeAnnouncements() {
   return std::exchange(announcements_, {});
 }
 
+// The new screen is taken in at the start of the next run-loop turn, once it can be laid out; until
+// then queries answer the focus as it stands.
 void ScreenReader::screenChanged(const std::shared_ptr<UIView>& element) {
-  focused_ = element;
+  pendingFocus_ = element;
+  if (screenChangePending_) return;
   screenChangePending_ = true;
+  RunLoop::main().post([alive = std::weak_ptr<ScreenReader*>(alive_)] {
+    if (auto reader = alive.lock()) (*reader)->settleFocus();
+  });
 }
 
 void ScreenReader::announce(std::string text) {

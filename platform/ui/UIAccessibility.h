@@ -53,18 +53,20 @@ class ScreenReader {
 
   const std::shared_ptr<UIWindow>& window() const { return window_; }
 
-  // Lays the window out and answers its elements in reading order.
+  // Lays the window out and answers its elements in reading order. Queries change neither focus nor
+  // scrolling.
   std::vector<AccessibilityElement> elements();
   // The focused element's place in elements(), or none when nothing reachable has focus.
   std::optional<std::size_t> focusedIndex();
   std::shared_ptr<UIView> focusedView();
 
   // The next or previous element; from no focus, the first or the last. At either end focus stays.
-  // The element newly focused is scrolled into sight. Answer whether focus moved.
+  // The element newly focused is scrolled into sight. Answer whether focus moved. A screen change
+  // not yet taken in is taken in first.
   bool focusNext();
   bool focusPrevious();
-  // Scrolls the focused element into sight and taps its activation point through the window. Answers
-  // false without focus.
+  // Scrolls the focused element into sight and taps its activation point through the window, then
+  // takes in the screen change the tap posted, if any. Answers false without focus.
   bool activate();
 
   // The announcements queued since the last call, oldest first.
@@ -74,16 +76,20 @@ class ScreenReader {
   void announce(std::string text);
 
  private:
-  // Settles a screen change posted earlier, now that the screen it named is laid out, and brings the
-  // focus into sight. Answers whether that scrolled.
-  bool settleFocus(const std::vector<AccessibilityElement>& elements);
+  // Takes in a screen change posted earlier: lays the screen out, focuses the element it named or else
+  // the first one, and brings the focus into sight.
+  void settleFocus();
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
   bool moveFocus(int step);
 
   std::shared_ptr<UIWindow> window_;
   std::weak_ptr<UIView> focused_;
+  // The element a screen change not yet taken in named.
+  std::weak_ptr<UIView> pendingFocus_;
   bool screenChangePending_ = false;
   std::vector<std::string> announcements_;
+  // Lets a posted settlement find out whether the reader is still there.
+  std::shared_ptr<ScreenReader*> alive_ = std::make_shared<ScreenReader*>(this);
 };
 
 }  // namespace platform

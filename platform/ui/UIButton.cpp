@@ -1,7 +1,10 @@
 #include "platform/ui/UIButton.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/ui/LayoutEngine.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -89,11 +92,17 @@ void UIButton::setTitleEdgeInsets(UIEdgeInsets insets) {
   setNeedsLayout();
 }
 
-bool UIButton::hasTitle() const { return titleLabel_ && !titleLabel_->displayedText().empty(); }
+bool UIButton::hasTitle() const {
+  return titleLabel_ && !titleLabel_->displayedText().empty();
+}
 
-CGSize UIButton::titleSize() const { return hasTitle() ? titleLabel_->sizeThatFits(std::nullopt) : CGSize{}; }
+CGSize UIButton::titleSize() const {
+  return hasTitle() ? titleLabel_->sizeThatFits(std::nullopt) : CGSize{};
+}
 
-CGSize UIButton::imageSize() const { return image_ ? image_->size() : CGSize{}; }
+CGSize UIButton::imageSize() const {
+  return image_ ? image_->size() : CGSize{};
+}
 
 CGSize UIButton::intrinsicContentSize() const {
   // Insets alone are no content: an empty button has no size of its own to keep.
@@ -101,6 +110,22 @@ CGSize UIButton::intrinsicContentSize() const {
   CGSize image = imageSize(), title = titleSize();
   return {contentInsets_.left + image.width + title.width + contentInsets_.right,
           contentInsets_.top + std::max(image.height, title.height) + contentInsets_.bottom};
+}
+
+// The frame (in the button's coordinates) with its origin on the main screen's pixel grid, as layout
+// places every frame; the size is rounded up to whole pixels so that nothing measured is cut.
+CGRect UIButton::onPixelGrid(CGRect frame) const {
+  const double scale = UIScreen::mainScreen().scale();
+  // Where the button lies in the layout's coordinates, scrolling aside.
+  CGPoint origin;
+  for (const UIView* view = this; view->superview(); view = view->superview().get()) {
+    origin.x += view->frame().minX();
+    origin.y += view->frame().minY();
+  }
+  const auto grid = [&](double value, double base) { return alignToPixels(base + value, scale) - base; };
+  const auto whole = [&](double length) { return std::ceil(length * scale - 1e-6) / scale; };
+  return {{grid(frame.minX(), origin.x), grid(frame.minY(), origin.y)},
+          {whole(frame.width()), whole(frame.height())}};
 }
 
 void UIButton::layoutSubviews() {
@@ -124,11 +149,11 @@ void UIButton::layoutSubviews() {
   auto shift = [](const UIEdgeInsets& i) { return CGPoint{(i.left - i.right) / 2, (i.top - i.bottom) / 2}; };
   if (imageView_) {
     CGPoint d = shift(imageInsets_);
-    imageView_->setFrame({{imageX + d.x, content.midY() - image.height / 2 + d.y}, image});
+    imageView_->setFrame(onPixelGrid({{imageX + d.x, content.midY() - image.height / 2 + d.y}, image}));
   }
   if (titleLabel_) {
     CGPoint d = shift(titleInsets_);
-    titleLabel_->setFrame({{titleX + d.x, content.midY() - title.height / 2 + d.y}, title});
+    titleLabel_->setFrame(onPixelGrid({{titleX + d.x, content.midY() - title.height / 2 + d.y}, title}));
   }
 }
 

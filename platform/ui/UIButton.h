@@ -65,6 +65,7 @@ class UIButton : public UIControl {
   bool hasTitle() const;
   CGSize titleSize() const;
   CGSize imageSize() const;
+  CGRect onPixelGrid(CGRect frame) const;
 
   UIButtonType type_;
   std::shared_ptr<UILabel> titleLabel_;

@@ -132,6 +132,8 @@ TEST_F(ComponentAccessibilityTest, TheEndPanelAnnouncesOnlyTheTextsItShows) {
 
   auto popup = VIRodideView::create(root);
   popup->showIn(window);
+  // The reader takes the new screen in at the next turn.
+  RunLoop::main().runOneTurn();
   EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Right?");
   while (reader().focusedView()->accessibilityLabel() != "Yes") ASSERT_TRUE(reader().focusNext());
   reader().activate();
@@ -159,6 +161,7 @@ TEST_F(ComponentAccessibilityTest, AScrolledOptionListIsReadAndAnsweredInOrder) 
   HostCallback callback = [](const std::optional<Dictionary>&) {};
   Router::shared().perform("DIZivadoVevadiro.Target_Survey", "Action_Show:",
                            Dictionary{{"content", std::move(content)}, {"callback", callback}});
+  RunLoop::main().runOneTurn();
   while (reader().focusedView()->accessibilityLabel() != "No") ASSERT_TRUE(reader().focusNext());
   reader().activate();
 

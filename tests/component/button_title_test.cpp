@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "PopupTestSupport.h"
 #include "SurveyTestFixture.h"
 #include "diagnose/SurveyDiagnoseManager.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyChoiceView.h"
 #include "panels/SurveyHomeView.h"
+#include "platform/router/Router.h"
 #include "platform/ui/TextLayout.h"
 
 namespace DIZivadoVevadiro::test {
@@ -96,6 +100,76 @@ TEST_F(ButtonTitleTest, SubmitTitleTooLongIsCutInsideTheStraightPartAndStaysCent
     const bool long_ = std::string(submit) != "Submit";
     EXPECT_EQ(drawnEllipsized(*button->titleLabel()), long_);
     EXPECT_EQ(button->titleLabel()->textAlignment(), platform::NSTextAlignment::Center);
+  }
+}
+
+// Every title and picture inside a button, the ones a button places itself as well as those layout
+// places, has its edges on the main screen's pixel grid.
+class ButtonPixelGridTest : public PopupTest {
+ protected:
+  // "What at where" for each one that does not.
+  std::vector<std::string> offGrid(double scale) {
+    window->layoutIfNeeded();
+    std::vector<std::string> found;
+    const auto onGrid = [scale](double v) { return std::abs(v * scale - std::round(v * scale)) < 1e-6; };
+    for (const auto& view : viewTree(window)) {
+      const bool title = std::dynamic_pointer_cast<platform::UILabel>(view) != nullptr;
+      const bool picture = std::dynamic_pointer_cast<platform::UIImageView>(view) != nullptr;
+      bool inButton = false;
+      for (auto up = view->superview(); up && !inButton; up = up->superview())
+        inButton = std::dynamic_pointer_cast<platform::UIButton>(up) != nullptr;
+      if (!(title || picture) || !inButton) continue;
+      const platform::CGRect f = windowFrame(*view);
+      if (!onGrid(f.minX()) || !onGrid(f.minY()) || !onGrid(f.maxX()) || !onGrid(f.maxY()))
+        found.push_back(std::string(title ? "title" : "picture") + " at " + std::to_string(f.minX()) + "," +
+                        std::to_string(f.minY()) + " " + std::to_string(f.width()) + "x" +
+                        std::to_string(f.height()));
+    }
+    return found;
+  }
+};
+
+TEST_F(ButtonPixelGridTest, TitlesAndPicturesInsideButtonsSitOnThePixelGrid) {
+  struct Screen {
+    double width, height;
+    platform::UIUserInterfaceIdiom idiom;
+  };
+  const Screen screens[] = {{320, 568, platform::UIUserInterfaceIdiom::Phone},
+                            {375, 667, platform::UIUserInterfaceIdiom::Phone},
+                            {414, 896, platform::UIUserInterfaceIdiom::Phone},
+                            {768, 1024, platform::UIUserInterfaceIdiom::Pad}};
+  for (double scale : {1.0, 2.0, 3.0}) {
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::to_string(int(scale)) + "x on " + std::to_string(int(screen.width)));
+      useScreen(screen.width, screen.height, screen.idiom);
+      platform::UIScreen::mainScreen().setScale(scale);
+      platform::Router::shared().perform(
+          "DIZivadoVevadiro.Target_Survey", "Action_Show:",
+          platform::Dictionary{
+              {"callback", platform::HostCallback([](const std::optional<platform::Dictionary>&) {})},
+              {"content", platform::Dictionary{
+                              {"diseaseId", "D-1"},
+                              {"homeTitle", "Was the diagnosis right?"},
+                              {"homeYesOption", "Yes"},
+                              {"homeNoOption", "No"},
+                              {"noPanelDesc", "What was wrong?"},
+                              {"noPanelOption", platform::Array{platform::Dictionary{{"value", "Cough"}},
+                                                                platform::Dictionary{{"value", "Fever"}}}},
+                              {"submitText", "Submit"},
+                              {"endTitle", "Thanks"}}}});
+      EXPECT_EQ(offGrid(scale), std::vector<std::string>{}) << "home";
+      ASSERT_TRUE(tapText(*window, "No"));
+      EXPECT_EQ(offGrid(scale), std::vector<std::string>{}) << "follow-up";
+      ASSERT_TRUE(tapText(*window, "Fever"));
+      ASSERT_TRUE(tapText(*window, "Submit"));
+      EXPECT_EQ(offGrid(scale), std::vector<std::string>{}) << "end";
+      platform::RunLoop::main().advance(3);
+
+      // The one-answer button places its picture and title itself, the picture shifted by 6 points.
+      auto panel = SurveyHomeView::create(oneAnswerGroup("Yes, it was"));
+      mount(panel, 80.5);
+      EXPECT_EQ(offGrid(scale), std::vector<std::string>{}) << "one answer";
+    }
   }
 }
 

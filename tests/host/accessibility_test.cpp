@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreenReaderUser, FocusFollowsTheSurveyAndTheEndIsAnnounced) {
   run(Kind::Open);
+  // The reader takes the new screen in at the next turn, which every later command begins with.
+  wait(0);
   EXPECT_EQ(focusedLabel(), "Was this diagnosis right?");
   EXPECT_EQ(reader().focusedView()->accessibilityTraits(), platform::UIAccessibilityTraitHeader);
   choose("No");

@@ -332,11 +332,51 @@ TEST_F(AccessibilityTest, FocusAndActivationScrollTheElementIntoSight) {
   EXPECT_TRUE(reader.activate());
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 240}));
-  // A new screen brings its focus into sight before its frames are read.
+  // A new screen brings its focus into sight when the reader takes it in, at the next turn.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
-  elements = reader.elements();
+  RunLoop::main().runOneTurn();
   EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+  elements = reader.elements();
   EXPECT_EQ(elements[0].frame, CGRectMake(0, 100, 100, 20));
+}
+
+TEST_F(AccessibilityTest, QueriesMoveNeitherFocusNorContent) {
+  ScreenReader reader(window);
+  auto heading = label(window, CGRectMake(0, 50, 375, 20), "heading");
+  auto scroll = place(UIScrollView::create(), window, CGRectMake(0, 100, 375, 100));
+  std::vector<std::shared_ptr<UILabel>> rows;
+  for (int i = 0; i < 6; ++i)
+    rows.push_back(label(scroll, CGRectMake(0, 60.0 * i, 100, 20), std::to_string(i)));
+  auto after = label(window, CGRectMake(0, 250, 375, 20), "after");
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, rows[5]);
+  // Not yet taken in: a query answers the focus as it stands and scrolls nothing.
+  EXPECT_FALSE(reader.focusedIndex());
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(reader.focusedView(), rows[5]);
+  EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 220}));
+
+  // The user scrolls back by hand; reading the screen leaves it there, and the content scrolled
+  // above the scroll view is still read where the scroll view stands, before what follows it.
+  scroll->setContentOffset({0, 0});
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(reader.focusedView(), heading);
+  scroll->setContentOffset({0, 200});
+  for (int query = 0; query < 2; ++query) {
+    const auto elements = reader.elements();
+    ASSERT_EQ(elements.size(), 8u);
+    EXPECT_EQ(elements.front().view, heading);
+    EXPECT_EQ(elements[1].view, rows[0]);
+    EXPECT_EQ(elements[1].frame.minY(), -100) << "frames as they are, out of sight";
+    EXPECT_EQ(elements.back().view, after);
+    EXPECT_EQ(reader.focusedIndex(), 0u);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
+  }
+  // An action takes a pending change in before it acts.
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, rows[2]);
+  EXPECT_TRUE(reader.focusNext());
+  EXPECT_EQ(reader.focusedView(), rows[3]);
 }
 
 TEST_F(AccessibilityTest, NotificationsReachTheRunningScreenReader) {
@@ -348,21 +388,37 @@ TEST_F(AccessibilityTest, NotificationsReachTheRunningScreenReader) {
   auto first = label(window, CGRectMake(0, 0, 50, 20), "first");
   auto second = label(window, CGRectMake(0, 50, 50, 20), "second");
 
+  // Screen changes are taken in at the start of the next run-loop turn.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, second);
+  EXPECT_FALSE(reader.focusedView());
+  RunLoop::main().runOneTurn();
   EXPECT_EQ(reader.focusedView(), second);
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  RunLoop::main().runOneTurn();
   EXPECT_EQ(reader.focusedView(), first);
   // An element that cannot be reached gives the first one.
   auto hidden = label(window, CGRectMake(0, 100, 50, 20), "hidden");
   hidden->setHidden(true);
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, second);
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, hidden);
-  EXPECT_EQ(reader.focusedView(), first);
-  // Posted before the screen it names is laid out: settled when focus is next read.
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(reader.focusedView(), first) << "the latest change counts";
+  // Posted before the screen it names is in the window: taken in once it is there and laid out.
   auto later = UILabel::create();
   later->setText("later");
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, later);
   window->addSubview(later);
   later->setFrame(CGRectMake(0, 200, 50, 20));
+  EXPECT_EQ(reader.focusedView(), first);
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(reader.focusedView(), later);
+  {
+    // A reader gone before its turn leaves a task that does nothing.
+    auto gone = std::make_unique<ScreenReader>(window);
+    UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+    gone.reset();
+    RunLoop::main().runOneTurn();
+  }
   EXPECT_EQ(reader.focusedView(), later);
 
   UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("one"));
