@@ -29,14 +29,15 @@ Expression difference(Expression lhs, const Expression& rhs) {
 Variable::Variable() : data_(std::make_shared<Data>()) {}
 
 Variable::Variable(std::string name) : data_(std::make_shared<Data>()) {
-  data_->name = std::move(name);
+  if (!name.empty()) data_->name = std::make_unique<const std::string>(std::move(name));
 }
 
 double Variable::value() const {
   return data_->value;
 }
 const std::string& Variable::name() const {
-  return data_->name;
+  static const std::string none;
+  return data_->name ? *data_->name : none;
 }
 
 double Expression::value() const {
