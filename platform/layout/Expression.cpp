@@ -14,16 +14,6 @@ double clampPriority(double priority) {
   return priority;
 }
 
-// lhs - rhs in storage of its own size: the parts are often built with room to spare, and a constraint
-// keeps its expression for as long as it lives.
-Expression difference(Expression lhs, const Expression& rhs) {
-  std::vector<Term> terms;
-  terms.reserve(lhs.terms().size() + rhs.terms().size());
-  terms.insert(terms.end(), lhs.terms().begin(), lhs.terms().end());
-  for (const Term& t : rhs.terms()) terms.push_back({t.variable, -t.coefficient});
-  return Expression(std::move(terms), lhs.constant() - rhs.constant());
-}
-
 }  // namespace
 
 Variable::Variable() : data_(std::make_shared<Data>()) {}
@@ -86,7 +76,7 @@ Expression operator/(Expression expression, double divisor) {
 
 Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
     : data_(std::make_shared<const Data>(
-          Data{difference(std::move(lhs), rhs), relation, clampPriority(priority), nullptr, 0})) {}
+          Data{std::move((lhs -= rhs).shrinkToFit()), relation, clampPriority(priority), nullptr, 0})) {}
 
 double Constraint::priority() const {
   return data_->priority;
