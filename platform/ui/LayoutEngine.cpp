@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIApplication.h"
@@ -50,6 +51,8 @@ struct LayoutNode {
   double intrinsic[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
   double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
   std::optional<double> layoutWidth;
+  // While the unwrapped width of wrapping text is guessed: a width it is known to reach.
+  std::optional<double> naturalAtLeast;
   std::ptrdiff_t measuringIndex = -1;
   std::size_t installed = 0;  // the view's constraints looked at so far
   // A required `width == c` (or height) of the view's own: its intrinsic size on that axis cannot matter.
@@ -71,6 +74,9 @@ struct LayoutEngine::Record {
 namespace {
 
 constexpr int kMaxMeasureRounds = 6;
+// Stands for the unwrapped width of wrapping text before it is measured; wider than any layout width.
+constexpr double kWiderThanAny = 1e6;
+constexpr int kMaxGuessRounds = 3;
 
 std::function<void(const LayoutDiagnostic&)>& diagnosticsHook() {
   static std::function<void(const LayoutDiagnostic&)> hook;
@@ -423,11 +429,25 @@ void LayoutEngine::removeRecord(std::uint32_t id) {
 // Intrinsic sizes ------------------------------------------------------------------------------------
 
 CGSize LayoutEngine::measure(Node& n) {
-  ++stats_.measures;
   if (auto* label = dynamic_cast<UILabel*>(n.view))
-    return TextMeasureCache::shared().size(*label,
-                                           label->measuresAtLayoutWidth() ? n.layoutWidth : std::nullopt);
+    return measureAt(*label, label->measuresAtLayoutWidth() ? n.layoutWidth : std::nullopt).size;
+  ++stats_.measures;
   return n.view->intrinsicContentSize();
+}
+
+UILabel::Fit LayoutEngine::measureAt(UILabel& label, std::optional<double> width) {
+  ++stats_.measures;
+  return TextMeasureCache::shared().measure(label, width);
+}
+
+// Wrapping text gets the width layout gives it, and its unwrapped width only matters where that is
+// less: with soft size wishes, a solution in which the label is no wider than its unwrapped width is
+// the same whatever that width is. So it is first solved as wider than any width and measured at the
+// width it gets; only text that stands unwrapped there is measured for its unwrapped width.
+bool LayoutEngine::guessesNaturalWidth(const Node& n) const {
+  return !n.layoutWidth && n.measuringIndex >= 0 && dynamic_cast<const UILabel*>(n.view) &&
+         n.view->contentHuggingPriority(UILayoutConstraintAxis::Horizontal) < 1000 &&
+         n.view->contentCompressionResistancePriority(UILayoutConstraintAxis::Horizontal) < 1000;
 }
 
 void LayoutEngine::setIntrinsic(Node& n, int axis, double value, double hug, double resist) {
@@ -469,7 +489,13 @@ void LayoutEngine::updateIntrinsic(Node& n) {
     for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
     return;
   }
-  CGSize size = measure(n);
+  // A width of its own makes a label's unwrapped width matter nowhere.
+  bool unmeasured = measuring && !n.layoutWidth && (n.fixed[0] || guessesNaturalWidth(n));
+  if (unmeasured && !n.fixed[0] && !n.naturalAtLeast) {
+    n.naturalAtLeast = -std::numeric_limits<double>::infinity();
+    guessed_.push_back(&n);
+  }
+  CGSize size = unmeasured ? CGSize{kWiderThanAny, 0} : measure(n);
   // Wrapping text gets its height once layout has given it a width: adding it then costs a row,
   // where changing it from the one-line height would drag it through every row that sums it.
   const double values[2] = {size.width, measuring && !n.layoutWidth ? UIViewNoIntrinsicMetric : size.height};
@@ -553,6 +579,8 @@ void LayoutEngine::layout() {
     if (!n->dead) n->view->layoutSubviews();
   }
   relayout_.clear();
+  for (Node* n : guessed_) n->naturalAtLeast.reset();
+  guessed_.clear();
   dead_.clear();
   inPass_ = false;
 }
@@ -563,6 +591,7 @@ void LayoutEngine::settle() {
   for (int round = 1;; ++round) {
     solver_.updateVariables();
     ++stats_.solves;
+    if (!guessed_.empty()) settleNaturalWidths();
     if (round == kMaxMeasureRounds) break;
     bool changed = false;
     for (Node* n : measuring_) {
@@ -585,6 +614,39 @@ void LayoutEngine::settle() {
   assigning_ = true;
   assign(window_, {0, 0}, {0, 0}, UIScreen::mainScreen().scale());
   assigning_ = false;
+}
+
+// Checks each guessed label at the width it got: narrower than its text unwrapped, the guess holds;
+// otherwise its unwrapped width goes in and the system is solved again.
+void LayoutEngine::settleNaturalWidths() {
+  for (int round = 1; !guessed_.empty(); ++round) {
+    bool changed = false;
+    for (Node* n : guessed_) {
+      if (n->dead || !n->naturalAtLeast) continue;
+      double width = n->vars->width.value();
+      if (width <= *n->naturalAtLeast && width < kWiderThanAny) continue;
+      auto& label = static_cast<UILabel&>(*n->view);
+      std::optional<double> natural;
+      if (width < kWiderThanAny && round < kMaxGuessRounds) {
+        UILabel::Fit fit = measureAt(label, width);
+        if (fit.natural) natural = fit.size.width;
+        n->naturalAtLeast = fit.naturalWidthAtLeast;
+        if (!natural && width <= *n->naturalAtLeast) continue;
+      }
+      if (!natural) natural = measureAt(label, std::nullopt).size.width;
+      n->naturalAtLeast.reset();
+      setIntrinsic(*n, 0, *natural, label.contentHuggingPriority(UILayoutConstraintAxis::Horizontal),
+                   label.contentCompressionResistancePriority(UILayoutConstraintAxis::Horizontal));
+      changed = true;
+    }
+    std::erase_if(guessed_, [](Node* n) { return n->dead || !n->naturalAtLeast; });
+    if (!changed) break;
+    solver_.updateVariables();
+    ++stats_.solves;
+  }
+  // From here on each label is measured at its width, which replaces the guess.
+  for (Node* n : guessed_) n->naturalAtLeast.reset();
+  guessed_.clear();
 }
 
 // Edges land on the pixel grid in window coordinates, so a view's frame is its aligned edges less its

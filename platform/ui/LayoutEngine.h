@@ -12,6 +12,7 @@
 #include "platform/layout/Solver.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/NSLayoutConstraint.h"
+#include "platform/ui/UILabel.h"
 
 namespace platform {
 
@@ -80,6 +81,9 @@ class LayoutEngine {
   layout::Expression expression(UIView& view, NSLayoutAttribute attribute, bool mirrored,
                                 const UIView* common);
   CGSize measure(Node& node);
+  UILabel::Fit measureAt(UILabel& label, std::optional<double> width);
+  bool guessesNaturalWidth(const Node& node) const;
+  void settleNaturalWidths();
   void updateIntrinsic(Node& node);
   void setIntrinsic(Node& node, int axis, double value, double hug, double resist);
   void join(Node& root);
@@ -97,6 +101,7 @@ class LayoutEngine {
   bool assigning_ = false;
   std::vector<Node*> joins_, dirty_, intrinsic_, relayout_;
   std::vector<Node*> measuring_;  // wrapping labels laid out by constraints
+  std::vector<Node*> guessed_;    // of those, the ones first solved as wider than any width
   std::vector<std::unique_ptr<Node>> dead_;
   std::vector<Record> records_;
   std::vector<std::uint32_t> freeRecords_;

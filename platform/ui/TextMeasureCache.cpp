@@ -52,24 +52,24 @@ TextMeasureCache& TextMeasureCache::shared() {
   return cache;
 }
 
-CGSize TextMeasureCache::size(const UILabel& label, std::optional<double> width) {
+UILabel::Fit TextMeasureCache::measure(const UILabel& label, std::optional<double> width) {
   // Long texts are rare and costly to keep: measured each time, never kept.
   if (shownText(label).size() > kLongestKept) {
     ++misses_;
-    return label.sizeThatFits(width);
+    return label.measure(width);
   }
   buildKey(key_, label, width);
   if (auto found = current_.find(key_); found != current_.end()) return found->second;
-  CGSize size;
+  UILabel::Fit fit;
   if (auto found = previous_.find(key_); found != previous_.end()) {
-    size = found->second;
+    fit = found->second;
   } else {
     ++misses_;
-    size = label.sizeThatFits(width);
+    fit = label.measure(width);
   }
   if (current_.size() >= kGeneration) previous_ = std::move(current_), current_.clear();
-  current_.emplace(key_, size);
-  return size;
+  current_.emplace(key_, fit);
+  return fit;
 }
 
 void TextMeasureCache::clear() {

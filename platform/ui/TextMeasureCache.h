@@ -7,11 +7,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/ui/Geometry.h"
+#include "platform/ui/UILabel.h"
 
 namespace platform {
-
-class UILabel;
 
 class TextMeasureCache {
  public:
@@ -19,7 +17,9 @@ class TextMeasureCache {
 
   // The label's sizeThatFits(width), measured only when no label with the same text and attributes
   // was measured at that width before.
-  CGSize size(const UILabel& label, std::optional<double> width);
+  CGSize size(const UILabel& label, std::optional<double> width) { return measure(label, width).size; }
+  // The label's measure(width), likewise.
+  UILabel::Fit measure(const UILabel& label, std::optional<double> width);
   // Times the label itself had to measure.
   std::size_t misses() const { return misses_; }
   void clear();
@@ -28,7 +28,7 @@ class TextMeasureCache {
   static constexpr std::size_t kGeneration = 32768;
   static constexpr std::size_t kLongestKept = 4096;  // bytes of text
 
-  std::unordered_map<std::string, CGSize> current_, previous_;
+  std::unordered_map<std::string, UILabel::Fit> current_, previous_;
   std::size_t misses_ = 0;
   std::string key_;  // scratch
 };

@@ -28,6 +28,13 @@ PangoContext* drawingContext() {
   }();
   return context;
 }
+
+// Whether Pango broke a paragraph onto more than one line.
+bool wrapsAParagraph(PangoLayout* layout) {
+  for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
+    if (!static_cast<PangoLayoutLine*>(line->data)->is_paragraph_start) return true;
+  return false;
+}
 }  // namespace
 
 UILabel::~UILabel() {
@@ -152,17 +159,36 @@ void UILabel::setLayoutWidth(std::optional<double> width) {
 }
 
 CGSize UILabel::sizeThatFits(std::optional<double> width) const {
-  if (displayedText().empty()) return {0, 0};
+  return measure(width).size;
+}
+
+UILabel::Fit UILabel::measure(std::optional<double> width) const {
+  if (displayedText().empty()) return {{0, 0}, true, 0};
   if (numberOfLines_ == 1) width.reset();
-  for (const auto& m : measured_)
-    if (m.width == width) return m.size;
+  for (const auto& m : measured_) {
+    if (m.width == width) return m.fit;
+    // Lines are broken greedily: text laid out uncut at one width breaks the same way at any width
+    // from its widest line up to that one, and at any wider one if it stood unwrapped.
+    if (width && m.width && !m.cut && m.fit.size.width <= *width && (m.fit.natural || *width <= *m.width))
+      return m.fit;
+  }
   LayoutRef ref{createLabelLayout(measureContext(), *this, width, 1, UIUserInterfaceStyle::Light)};
   CGSize size = layoutSize(ref.layout);
   // Whole points upward, the way the platform rounds text sizes to pixels at scale 1 and above.
   size = {std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6)};
+  Fit fit{size, true, size.width};
+  bool cut = layoutIsCut(ref.layout);
+  if (width) {
+    bool wrapped = wrapsAParagraph(ref.layout);
+    fit.natural = !wrapped && !cut;
+    // A wrapped paragraph is wider than the layout unwrapped, before rounding as well.
+    if (!fit.natural)
+      fit.naturalWidthAtLeast =
+          wrapped ? std::ceil(pango_layout_get_width(ref.layout) / double(PANGO_SCALE) - 1e-6) : 0;
+  }
   if (measured_.size() >= 4) measured_.erase(measured_.begin());
-  measured_.push_back({width, size});
-  return size;
+  measured_.push_back({width, fit, cut});
+  return fit;
 }
 
 CGSize UILabel::intrinsicContentSize() const {

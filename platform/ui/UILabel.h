@@ -47,6 +47,14 @@ class UILabel : public UIView {
   void setLayoutWidth(std::optional<double> width) override;
   // The size the text needs when wrapped at `width` (absent: unlimited).
   CGSize sizeThatFits(std::optional<double> width) const;
+  // The same size, and whether it is also the unlimited one (the whole text stood unwrapped and uncut);
+  // if not, a width the unlimited one reaches at least.
+  struct Fit {
+    CGSize size;
+    bool natural = false;
+    double naturalWidthAtLeast = 0;
+  };
+  Fit measure(std::optional<double> width) const;
   // The font scale shrink-to-fit picks for the current bounds (1 when the text fits or shrinking is off).
   double fittingFontScale() const;
 
@@ -78,7 +86,8 @@ class UILabel : public UIView {
   // or its style changes.
   struct Measured {
     std::optional<double> width;
-    CGSize size;
+    Fit fit;
+    bool cut = false;
   };
   mutable std::vector<Measured> measured_;
   mutable std::optional<std::pair<double, double>> fitting_;  // bounds width, scale
