@@ -351,6 +351,32 @@ TEST_F(LongContentTest, AQuestionThatLeavesRoomStaysInView) {
   }
 }
 
+TEST_F(LongContentTest, AQuestionGoesBackOutOfTheScrollingPartWhenTheCardFitsAgain) {
+  useScreen(320, 568);
+  auto parameters = content(3);
+  parameters["homeTitle"] = repeated("Please tell us whether this diagnosis was right. ", 12);
+  open(parameters);
+  auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+  auto home = std::dynamic_pointer_cast<SurveyHomeView>(card->contentView());
+  ASSERT_TRUE(home);
+  window->layoutIfNeeded();
+  ASSERT_TRUE(home->contentLabel()->isDescendantOfView(*home->optionalScrollView()));
+  const CGRect title = test::windowFrame(*home->contentLabel());
+  home->optionalScrollView()->setContentOffset({0, 100});
+  // A taller window: the card fits, the question is the panel's again and nothing scrolls.
+  window->setFrame(CGRectMake(0, 0, 320, 1400));
+  window->layoutIfNeeded();
+  EXPECT_EQ(home->contentLabel()->superview(), home);
+  const auto& area = home->optionalScrollView();
+  EXPECT_EQ(area->subviews().front(), home->optionalShell());
+  EXPECT_EQ(area->contentOffset(), (CGPoint{0, 0}));
+  EXPECT_EQ(area->maximumContentOffset().y, 0);
+  EXPECT_EQ(test::windowFrame(*area), test::windowFrame(*home->optionalShell()));
+  EXPECT_EQ(test::windowFrame(*home->contentLabel()).size, title.size);
+  ASSERT_TRUE(tapCentre(*home->optionalViews().front()));
+  EXPECT_NE(panel(), card) << "the answer was taken";
+}
+
 TEST_F(LongContentTest, ACardThatFitsIsLaidOutAsWithoutCapping) {
   // Three options fit every screen: nothing scrolls and the card stays centred at its own height.
   for (const auto& screen : kScreens) {
