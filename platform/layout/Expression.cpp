@@ -19,14 +19,15 @@ double clampPriority(double priority) {
 Variable::Variable() : data_(std::make_shared<Data>()) {}
 
 Variable::Variable(std::string name) : data_(std::make_shared<Data>()) {
-  data_->name = std::move(name);
+  if (!name.empty()) data_->name = std::make_unique<const std::string>(std::move(name));
 }
 
 double Variable::value() const {
   return data_->value;
 }
 const std::string& Variable::name() const {
-  return data_->name;
+  static const std::string none;
+  return data_->name ? *data_->name : none;
 }
 
 double Expression::value() const {
@@ -75,7 +76,7 @@ Expression operator/(Expression expression, double divisor) {
 
 Constraint::Constraint(Expression lhs, Relation relation, Expression rhs, double priority)
     : data_(std::make_shared<const Data>(
-          Data{std::move(lhs -= rhs), relation, clampPriority(priority), nullptr, 0})) {}
+          Data{std::move((lhs -= rhs).shrinkToFit()), relation, clampPriority(priority), nullptr, 0})) {}
 
 double Constraint::priority() const {
   return data_->priority;

@@ -66,6 +66,11 @@ class Expression {
   Expression& operator+=(const Expression& other);
   Expression& operator-=(const Expression& other);
   Expression& operator*=(double factor);
+  // Gives back room the terms do not use: a constraint keeps its expression for as long as it lives.
+  Expression& shrinkToFit() {
+    terms_.shrink_to_fit();
+    return *this;
+  }
 
  private:
   std::vector<Term> terms_;

@@ -3,6 +3,7 @@
 // handle inside the handle, which spares it a hash lookup per term on large systems.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/layout/Expression.h"
@@ -10,7 +11,7 @@
 namespace platform::layout {
 
 struct Variable::Data {
-  std::string name;
+  std::unique_ptr<const std::string> name;  // most variables have none: kept apart
   double value = 0;
   // The solver that owns the variable's slot, so that solver finds it without a lookup.
   const void* owner = nullptr;

@@ -47,9 +47,13 @@ struct LayoutNode {
   };
   std::unique_ptr<Pins> pins;  // rare: kept apart
   // Intrinsic size per axis: at most the size at the hugging priority, at least at the resistance.
-  std::optional<Constraint> hug[2], resist[2];
-  double intrinsic[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
-  double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
+  struct Intrinsic {
+    std::optional<Constraint> hug[2], resist[2];
+    double size[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+    double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
+  };
+  std::unique_ptr<Intrinsic> intrinsic;  // made with the first size: most views have none
+  double intrinsicSize(int axis) const { return intrinsic ? intrinsic->size[axis] : UIViewNoIntrinsicMetric; }
   std::optional<double> layoutWidth;
   // While the unwrapped width of wrapping text is guessed: a width it is known to reach.
   std::optional<double> naturalAtLeast;
@@ -453,23 +457,28 @@ bool LayoutEngine::guessesNaturalWidth(const Node& n) const {
 void LayoutEngine::setIntrinsic(Node& n, int axis, double value, double hug, double resist) {
   if (n.fixed[axis]) value = UIViewNoIntrinsicMetric;
   if (value < 0) hug = resist = 0;  // no size: no wishes
-  if (n.intrinsic[axis] == value && n.hugPriority[axis] == hug && n.resistPriority[axis] == resist) return;
-  for (auto* c : {&n.hug[axis], &n.resist[axis]})
+  if (!n.intrinsic) {
+    if (value < 0) return;
+    n.intrinsic = std::make_unique<Node::Intrinsic>();
+  }
+  Node::Intrinsic& s = *n.intrinsic;
+  if (s.size[axis] == value && s.hugPriority[axis] == hug && s.resistPriority[axis] == resist) return;
+  for (auto* c : {&s.hug[axis], &s.resist[axis]})
     if (*c) {
       solver_.removeConstraint(**c);
       c->reset();
       solverChanged_ = true;
     }
-  n.intrinsic[axis] = value;
-  n.hugPriority[axis] = hug;
-  n.resistPriority[axis] = resist;
+  s.size[axis] = value;
+  s.hugPriority[axis] = hug;
+  s.resistPriority[axis] = resist;
   if (value < 0) return;
   solverChanged_ = true;
   const Variable& v = axis == 0 ? n.vars->width : n.vars->height;
-  n.hug[axis] = Constraint(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
-  n.resist[axis] = Constraint(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
-  solver_.addConstraint(*n.hug[axis]);
-  solver_.addConstraint(*n.resist[axis]);
+  s.hug[axis] = Constraint(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
+  s.resist[axis] = Constraint(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
+  solver_.addConstraint(*s.hug[axis]);
+  solver_.addConstraint(*s.resist[axis]);
 }
 
 void LayoutEngine::updateIntrinsic(Node& n) {
@@ -600,7 +609,7 @@ void LayoutEngine::settle() {
       n->layoutWidth = width;
       n->view->setLayoutWidth(width);
       CGSize size = measure(*n);
-      if (size.width == n->intrinsic[0] && size.height == n->intrinsic[1]) continue;
+      if (size.width == n->intrinsicSize(0) && size.height == n->intrinsicSize(1)) continue;
       changed = true;
       for (int axis = 0; axis < 2; ++axis) {
         auto a = static_cast<UILayoutConstraintAxis>(axis);

@@ -29,10 +29,20 @@ PangoContext* drawingContext() {
   return context;
 }
 
-// Whether Pango broke a paragraph onto more than one line.
+// Whether Pango broke a line where the text does not: a line that starts neither a paragraph nor after
+// a forced break (a line separator).
 bool wrapsAParagraph(PangoLayout* layout) {
-  for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
-    if (!static_cast<PangoLayoutLine*>(line->data)->is_paragraph_start) return true;
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+  const char* text = pango_layout_get_text(layout);
+  const char* at = text;
+  glong offset = 0;
+  for (GSList* item = pango_layout_get_lines_readonly(layout); item; item = item->next) {
+    const auto* line = static_cast<const PangoLayoutLine*>(item->data);
+    offset += g_utf8_pointer_to_offset(at, text + line->start_index);
+    at = text + line->start_index;
+    if (!line->is_paragraph_start && !(offset < count && attrs[offset].is_mandatory_break)) return true;
+  }
   return false;
 }
 }  // namespace
@@ -100,8 +110,10 @@ void UILabel::setText(std::optional<std::string> text) {
 
 void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString> text) {
   attributedText_ = std::move(text);
-  if (attributedText_) text_ = attributedText_->string();
-  else text_.reset();
+  if (attributedText_)
+    text_ = attributedText_->string();
+  else
+    text_.reset();
   textChanged();
 }
 

@@ -206,5 +206,67 @@ TEST_F(RetainedLayoutTest, FramesLandOnThePixelGrid) {
   }
 }
 
+// Layout measures wrapping text at the width it gets and reuses what one measurement tells: every size
+// it reads so must be the one a fresh label measures.
+TEST_F(RetainedLayoutTest, WhatOneMeasurementTellsHoldsForAFreshLabel) {
+  struct Case {
+    std::string text;
+    long lines;
+    double width;
+  };
+  const std::string words = "The description does not match what I see and feel, not even roughly";
+  const Case cases[] = {
+      {"Short", 0, 200},
+      {words, 0, 160},
+      {words, 0, 1000},
+      {"First line\nsecond one\nthird", 2, 300},
+      {"First line\nsecond one", 0, 60},
+      {"First line\nsecond one", 0, 300},
+      {"\u0644\u0645 \u064a\u0643\u0646 \u0627\u0644\u062a\u0634\u062e\u064a\u0635 "
+       "\u0635\u062d\u064a\u062d\u0627 "
+       "\u0639\u0644\u0649 \u0627\u0644\u0625\u0637\u0644\u0627\u0642",
+       0, 90},
+      {"\u8bca\u65ad\u7ed3\u679c\u4e0e\u6211\u7684\u611f\u53d7\u5b8c\u5168\u4e0d\u7b26", 0, 70},
+      {words + " " + words, 2, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.width));
+    auto fresh = [&] {
+      auto l = wrapping(c.text);
+      l->setNumberOfLines(c.lines);
+      return l;
+    };
+    auto label = fresh();
+    const UILabel::Fit fit = label->measure(c.width);
+    const CGSize natural = fresh()->sizeThatFits(std::nullopt);
+    if (fit.natural)
+      EXPECT_EQ(fit.size, natural);
+    else
+      EXPECT_GE(natural.width, fit.naturalWidthAtLeast);
+    for (double width : {fit.size.width, (fit.size.width + c.width) / 2, c.width + 40, natural.width})
+      EXPECT_EQ(label->measure(width).size, fresh()->sizeThatFits(width)) << "at " << width;
+  }
+}
+
+// Wrapping labels are first solved as wider than any width; those that turn out narrower than the
+// width they get, or that nothing holds, still end at their own width.
+TEST_F(RetainedLayoutTest, WrappingLabelsTakeTheirOwnWidthWhereItIsLess) {
+  auto panel = add(window);
+  activate({panel->left() == window->left(), panel->top() == window->top(), panel->width() == 300});
+  auto held = add<UILabel>(panel, wrapping("Short text"));
+  auto loose = add<UILabel>(panel, wrapping("Another short one"));
+  auto wide = add<UILabel>(panel, wrapping(std::string(40, 'w') + " " + std::string(40, 'w')));
+  activate({held->leading() == panel->leading(), held->trailing() <= panel->trailing(),
+            held->top() == panel->top(), loose->leading() == panel->leading(),
+            loose->top() == held->bottom() + 10, wide->leading() == panel->leading(),
+            wide->trailing() <= panel->trailing(), wide->top() == loose->bottom() + 10});
+  EXPECT_EQ(frameOf(held).size, wrapping("Short text")->sizeThatFits(std::nullopt));
+  EXPECT_EQ(frameOf(loose).size, wrapping("Another short one")->sizeThatFits(std::nullopt));
+  const CGRect w = frameOf(wide);
+  EXPECT_LE(w.width(), 300);
+  EXPECT_EQ(w.size, wrapping(std::string(40, 'w') + " " + std::string(40, 'w'))->sizeThatFits(w.width()));
+  EXPECT_GT(w.height(), frameOf(held).height());
+}
+
 }  // namespace
 }  // namespace platform
