@@ -2,7 +2,6 @@
 
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyScreen.h"
-#include "panels/SurveyScrollArea.h"
 #include "panels/SurveyStyle.h"
 #include "platform/foundation/Text.h"
 #include "platform/utility/REDaruv.h"
@@ -56,9 +55,13 @@ const std::shared_ptr<platform::UIView>& SurveyChoiceView::optionShell() {
   return optionShell_;
 }
 
-const std::shared_ptr<platform::UIScrollView>& SurveyChoiceView::optionScrollView() {
-  if (!optionScrollView_) optionScrollView_ = makeSurveyScrollArea(optionShell());
-  return optionScrollView_;
+const std::shared_ptr<platform::UIScrollView>& SurveyChoiceView::optionScrollView() const {
+  static const std::shared_ptr<platform::UIScrollView> none;
+  return answerArea_ ? answerArea_->scrollView() : none;
+}
+
+void SurveyChoiceView::layoutSubviews() {
+  if (answerArea_) answerArea_->update();
 }
 
 const std::vector<std::shared_ptr<SurveyAnswerOptionView>>& SurveyChoiceView::optionViews() {
@@ -138,8 +141,7 @@ void SurveyChoiceView::setSubmitEnable(bool enable) {
 }
 
 void SurveyChoiceView::setUI() {
-  if (auto label = contentLabel()) addSubview(label);
-  addSubview(optionScrollView());
+  answerArea_ = std::make_unique<SurveyAnswerArea>(*this, contentLabel(), optionShell());
   setSubmitEnable(false);
   for (const auto& row : optionViews()) optionShell()->addSubview(row);
   if (auto button = submitButton()) addSubview(button);
@@ -149,8 +151,6 @@ void SurveyChoiceView::setConstraint() {
   const double margin = surveyIsNarrowScreen() ? 12 : 20;
   const auto label = contentLabel();
   const auto& shell = optionShell();
-  // The scroll view stands where the shell would, and the shell fills it unless the card is capped.
-  const auto& area = optionScrollView();
   const auto button = submitButton();
   if (label) {
     activate({
@@ -160,19 +160,20 @@ void SurveyChoiceView::setConstraint() {
     });
   }
   activate({
-      label ? area->top() == label->bottom() + 10 : area->top() == top() + 32,
-      area->leading() == leading() + margin,
-      area->centerX() == centerX(),
+      label ? shell->top() == label->bottom() + 10 : shell->top() == top() + 32,
+      shell->leading() == leading() + margin,
+      shell->centerX() == centerX(),
   });
   if (button) {
     activate({
-        button->top() == area->bottom() + 17,
         button->centerX() == centerX(),
         button->width() == 164,
         button->height() == style::kPillHeight,
+        button->bottom() == bottom() - 20,
     });
   }
-  activate({button ? button->bottom() == bottom() - 20 : area->bottom() == bottom() - 20});
+  // The rows' room ends 17 above the submit button, or 20 above the panel's bottom without one.
+  answerArea_->constrain(button ? button->top() - 17 : bottom() - 20);
 
   const auto& rows = optionViews();
   // Without options the shell would have no height at all.

@@ -6,6 +6,7 @@
 
 #include "panels/SurveyAnswerOptionView.h"
 #include "panels/SurveyGradientButton.h"
+#include "panels/SurveyScrollArea.h"
 #include "platform/observe/KeyValueObserving.h"
 #include "platform/ui/UIScrollView.h"
 #include "popup/SurveyGroupContentView.h"
@@ -30,8 +31,9 @@ class SurveyChoiceView : public SurveyGroupContentView {
   void setContentLabel(std::shared_ptr<platform::UILabel> label) { contentLabel_ = std::move(label); }
   const std::shared_ptr<platform::UIView>& optionShell();
   void setOptionShell(std::shared_ptr<platform::UIView> shell) { optionShell_ = std::move(shell); }
-  // Holds the shell where it stands; the rows scroll in it when the card is capped to fit the window.
-  const std::shared_ptr<platform::UIScrollView>& optionScrollView();
+  // Holds the shell where it stands; the rows scroll in it when the card is capped to fit the window,
+  // together with the question when that would leave them too little room.
+  const std::shared_ptr<platform::UIScrollView>& optionScrollView() const;
   // One row per entry of randomItems, in that order.
   const std::vector<std::shared_ptr<SurveyAnswerOptionView>>& optionViews();
   void setOptionViews(std::vector<std::shared_ptr<SurveyAnswerOptionView>> views) {
@@ -40,6 +42,8 @@ class SurveyChoiceView : public SurveyGroupContentView {
   // Absent, and never made, when the question's submit title is absent or empty.
   std::shared_ptr<SurveyGradientButton> submitButton();
   void setSubmitButton(std::shared_ptr<SurveyGradientButton> button) { submitButton_ = std::move(button); }
+
+  void layoutSubviews() override;
 
  protected:
   SurveyChoiceView() = default;
@@ -54,7 +58,7 @@ class SurveyChoiceView : public SurveyGroupContentView {
 
   std::shared_ptr<platform::UILabel> contentLabel_;
   std::shared_ptr<platform::UIView> optionShell_;
-  std::shared_ptr<platform::UIScrollView> optionScrollView_;
+  std::unique_ptr<SurveyAnswerArea> answerArea_;
   std::optional<std::vector<std::shared_ptr<SurveyAnswerOptionView>>> optionViews_;
   std::shared_ptr<SurveyGradientButton> submitButton_;
   // The rows' observations last as long as the panel.

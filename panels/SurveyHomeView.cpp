@@ -3,7 +3,6 @@
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyHomeVerticalButton.h"
 #include "panels/SurveyScreen.h"
-#include "panels/SurveyScrollArea.h"
 #include "panels/SurveyStyle.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIApplication.h"
@@ -57,9 +56,13 @@ const std::shared_ptr<platform::UIView>& SurveyHomeView::optionalShell() {
   return optionalShell_;
 }
 
-const std::shared_ptr<platform::UIScrollView>& SurveyHomeView::optionalScrollView() {
-  if (!optionalScrollView_) optionalScrollView_ = makeSurveyScrollArea(optionalShell());
-  return optionalScrollView_;
+const std::shared_ptr<platform::UIScrollView>& SurveyHomeView::optionalScrollView() const {
+  static const std::shared_ptr<platform::UIScrollView> none;
+  return answerArea_ ? answerArea_->scrollView() : none;
+}
+
+void SurveyHomeView::layoutSubviews() {
+  if (answerArea_) answerArea_->update();
 }
 
 const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optionalViews() {
@@ -138,8 +141,7 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
 }
 
 void SurveyHomeView::setUI() {
-  addSubview(contentLabel());
-  addSubview(optionalScrollView());
+  answerArea_ = std::make_unique<SurveyAnswerArea>(*this, contentLabel(), optionalShell());
   for (const auto& button : optionalViews()) optionalShell()->addSubview(button);
   if (isVertical()) SurveyHomeVerticalButton::aligningButtons(optionalViews());
 }
@@ -148,17 +150,16 @@ void SurveyHomeView::setConstraint() {
   const double labelMargin = isVertical() ? 32 : surveyIsNarrowScreen() ? 12 : 20;
   const double shellMargin = isVertical() ? 40 : labelMargin;
   const auto& label = contentLabel();
-  // The scroll view stands where the shell would, and the shell fills it unless the card is capped.
-  const auto& area = optionalScrollView();
+  const auto& shell = optionalShell();
   activate({
       label->centerX() == centerX(),
       label->top() == top() + 24,
       label->leading() == leading() + labelMargin,
-      area->top() == label->bottom() + 24,
-      area->leading() == leading() + shellMargin,
-      area->centerX() == centerX(),
-      area->bottom() == bottom() - 24,
+      shell->top() == label->bottom() + 24,
+      shell->leading() == leading() + shellMargin,
+      shell->centerX() == centerX(),
   });
+  answerArea_->constrain(bottom() - 24);
   constraintOptionalViews();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/SurveyScrollArea.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScrollView.h"
@@ -40,8 +41,11 @@ class SurveyHomeView : public SurveyGroupContentView {
   }
   const std::shared_ptr<platform::UIView>& optionalShell();
   void setOptionalShell(std::shared_ptr<platform::UIView> shell) { optionalShell_ = std::move(shell); }
-  // Holds the shell where it stands; the answers scroll in it when the card is capped to fit the window.
-  const std::shared_ptr<platform::UIScrollView>& optionalScrollView();
+  // Holds the shell where it stands; the answers scroll in it when the card is capped to fit the window,
+  // together with the question when that would leave them too little room.
+  const std::shared_ptr<platform::UIScrollView>& optionalScrollView() const;
+
+  void layoutSubviews() override;
 
  protected:
   SurveyHomeView() = default;
@@ -54,7 +58,7 @@ class SurveyHomeView : public SurveyGroupContentView {
   std::shared_ptr<platform::UILabel> contentLabel_;
   std::optional<std::vector<std::shared_ptr<platform::UIButton>>> optionalViews_;
   std::shared_ptr<platform::UIView> optionalShell_;
-  std::shared_ptr<platform::UIScrollView> optionalScrollView_;
+  std::unique_ptr<SurveyAnswerArea> answerArea_;
 };
 
 }  // namespace DIZivadoVevadiro

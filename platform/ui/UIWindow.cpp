@@ -37,10 +37,13 @@ void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
 }
 
 void UIWindow::layoutIfNeeded() {
-  if (!needsLayout()) return;
-  // Frames set during the pass must not ask for another one.
-  layout_->layout();
-  needsLayout_ = false;
+  // A layoutSubviews may change the tree (a panel choosing how its content scrolls); the next pass
+  // takes that in, so the frames are complete on return. A few rounds at most.
+  for (int round = 0; round < kLayoutRounds && needsLayout(); ++round) {
+    layout_->layout();
+    // Frames set during the pass must not ask for another one.
+    needsLayout_ = false;
+  }
 }
 
 namespace {

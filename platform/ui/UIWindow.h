@@ -25,8 +25,9 @@ class UIWindow : public UIView {
   void setLayoutDirection(UIUserInterfaceLayoutDirection direction);
 
   // Solves the constraints of every view in the window and assigns the frames; only when something
-  // changed since the last pass.
+  // changed since the last pass. What a layoutSubviews changes in the tree is laid out before return.
   void layoutIfNeeded();
+  static constexpr int kLayoutRounds = 4;
   void markNeedsLayout() { needsLayout_ = true; }
   bool needsLayout() const;
   // The window's layout engine, kept across passes (platform/ui/LayoutEngine.h): its counts, for tests

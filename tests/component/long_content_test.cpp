@@ -13,6 +13,7 @@
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyChoiceView.h"
 #include "panels/SurveyHomeView.h"
+#include "panels/SurveyScrollArea.h"
 #include "platform/router/Router.h"
 #include "popup/SurveyGroupView.h"
 #include "popup/VIRodideView.h"
@@ -230,6 +231,150 @@ TEST_F(LongContentTest, AHomeQuestionWithManyAnswersScrollsItsAnswers) {
   dragIntoView(*area, *last);
   ASSERT_TRUE(tapCentre(*last));
   EXPECT_TRUE(std::dynamic_pointer_cast<SurveyEndView>(panel())) << "the answer was taken";
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A question too tall for its capped card scrolls together with its answers; the answers can always
+// be dragged into view and tapped, the submit and close buttons stay in view, and nothing is drawn
+// outside the card.
+TEST_F(LongContentTest, AQuestionTooTallForTheCardScrollsWithItsAnswers) {
+  const struct Case {
+    const char* what;
+    Screen screen;
+    const char* key;  // the text that is too long
+    std::string text;
+    int options;
+  } cases[] = {
+      {"home title", kScreens[0], "homeTitle",
+       repeated("Please tell us whether this diagnosis was right. ", 30), 3},
+      {"unbroken home title", kScreens[1], "homeTitle", std::string(100000, 'x'), 3},
+      {"follow-up question", kScreens[0], "noPanelDesc",
+       repeated("Why did you find that this diagnosis was not right for you? ", 15), 3},
+      {"follow-up question, many options", kScreens[0], "noPanelDesc",
+       repeated("Why did you find that this diagnosis was not right for you? ", 15), 50},
+      {"follow-up question on a tablet", kScreens[2], "noPanelDesc",
+       repeated("Why did you find that this diagnosis was not right for you? ", 60), 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    useScreen(c.screen.width, c.screen.height, c.screen.idiom);
+    tracking->clear();
+    auto parameters = content(c.options);
+    parameters[c.key] = c.text;
+    open(parameters);
+    const bool home = std::string(c.key) == "homeTitle";
+    if (!home) {
+      ASSERT_TRUE(test::tapText(*window, "No"));
+    }
+    window->layoutIfNeeded();
+    auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+    ASSERT_TRUE(card);
+    expectOnScreen(card->closeButton());
+    std::shared_ptr<UIScrollView> area;
+    std::shared_ptr<UIView> title, last;
+    std::shared_ptr<UIButton> submit;
+    if (home) {
+      auto homePanel = std::dynamic_pointer_cast<SurveyHomeView>(card->contentView());
+      ASSERT_TRUE(homePanel);
+      area = homePanel->optionalScrollView();
+      title = homePanel->contentLabel();
+      last = homePanel->optionalViews().back();
+    } else {
+      auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+      ASSERT_TRUE(choice);
+      area = choice->optionScrollView();
+      title = choice->contentLabel();
+      last = choice->optionViews().back();
+      submit = choice->submitButton();
+    }
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(title->isDescendantOfView(*area)) << "the question scrolls with the answers";
+    // The scrolling part clips what it holds and lies inside the card, clear of the submit button.
+    const CGRect cardFrame = test::windowFrame(*card), visible = test::windowFrame(*area);
+    EXPECT_GE(visible.minY(), cardFrame.minY());
+    EXPECT_LE(visible.maxY(), cardFrame.maxY());
+    EXPECT_GE(visible.minX(), cardFrame.minX());
+    EXPECT_LE(visible.maxX(), cardFrame.maxX());
+    if (submit) {
+      EXPECT_LE(visible.maxY(), test::windowFrame(*submit).minY());
+      EXPECT_LE(test::windowFrame(*submit).maxY(), cardFrame.maxY());
+    }
+    for (const auto& view : test::viewTree(card->contentView())) {
+      if (view == area || view->isDescendantOfView(*area)) continue;
+      const CGRect f = test::windowFrame(*view);
+      EXPECT_TRUE(f.minY() >= cardFrame.minY() && f.maxY() <= cardFrame.maxY()) << "drawn outside the card";
+    }
+    EXPECT_GT(area->maximumContentOffset().y, 0);
+
+    dragIntoView(*area, *last);
+    EXPECT_EQ(area->contentOffset().y, area->maximumContentOffset().y) << "the last answer ends the content";
+    ASSERT_TRUE(tapCentre(*last));
+    if (submit) {
+      ASSERT_TRUE(tapCentre(*submit));
+    }
+    EXPECT_NE(panel(), card) << "the answer was taken";
+    popup->close();
+    RunLoop::main().runOneTurn();
+  }
+}
+
+// A tall question that still leaves its answers room stays in view, outside the scrolling part, as the
+// answers scroll.
+TEST_F(LongContentTest, AQuestionThatLeavesRoomStaysInView) {
+  for (int options : {5, 50}) {
+    SCOPED_TRACE(options);
+    useScreen(320, 568);
+    auto parameters = content(options);
+    // Eight lines: tall, but short of the room the card has.
+    parameters["noPanelDesc"] = repeated("Why was it wrong? ", 12);
+    open(parameters);
+    ASSERT_TRUE(test::tapText(*window, "No"));
+    auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+    auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+    ASSERT_TRUE(choice);
+    window->layoutIfNeeded();
+    const auto& area = choice->optionScrollView();
+    EXPECT_EQ(choice->contentLabel()->superview(), choice);
+    EXPECT_EQ(area->subviews().front(), choice->optionShell());
+    EXPECT_GE(area->bounds().height(), SurveyAnswerArea::kSurveyLeastAnswerRoom);
+    const CGRect before = test::windowFrame(*choice->contentLabel());
+    dragIntoView(*area, *choice->optionViews().back());
+    EXPECT_EQ(test::windowFrame(*choice->contentLabel()), before);
+    EXPECT_GT(area->contentOffset().y, 0) << "the card is capped";
+    popup->close();
+    RunLoop::main().runOneTurn();
+  }
+}
+
+TEST_F(LongContentTest, AQuestionGoesBackOutOfTheScrollingPartWhenTheCardFitsAgain) {
+  useScreen(320, 568);
+  auto parameters = content(3);
+  parameters["homeTitle"] = repeated("Please tell us whether this diagnosis was right. ", 12);
+  open(parameters);
+  auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+  auto home = std::dynamic_pointer_cast<SurveyHomeView>(card->contentView());
+  ASSERT_TRUE(home);
+  window->layoutIfNeeded();
+  ASSERT_TRUE(home->contentLabel()->isDescendantOfView(*home->optionalScrollView()));
+  const CGRect title = test::windowFrame(*home->contentLabel());
+  home->optionalScrollView()->setContentOffset({0, 100});
+  // A taller window: the card fits, the question is the panel's again and nothing scrolls.
+  window->setFrame(CGRectMake(0, 0, 320, 1400));
+  window->layoutIfNeeded();
+  EXPECT_EQ(home->contentLabel()->superview(), home);
+  const auto& area = home->optionalScrollView();
+  EXPECT_EQ(area->subviews().front(), home->optionalShell());
+  EXPECT_EQ(area->contentOffset(), (CGPoint{0, 0}));
+  EXPECT_EQ(area->maximumContentOffset().y, 0);
+  EXPECT_EQ(test::windowFrame(*area), test::windowFrame(*home->optionalShell()));
+  EXPECT_EQ(test::windowFrame(*home->contentLabel()).size, title.size);
+  ASSERT_TRUE(tapCentre(*home->optionalViews().front()));
+  EXPECT_NE(panel(), card) << "the answer was taken";
 }
 
 TEST_F(LongContentTest, ACardThatFitsIsLaidOutAsWithoutCapping) {

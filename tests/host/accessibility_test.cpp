@@ -181,6 +181,40 @@ TEST(ScreenReaderCommands, PrintTheElementsFocusAndAnnouncements) {
   EXPECT_EQ(printed[4], R"({"call":"host.announcements","texts":[]})");
 }
 
+// Reading the screen is no action: after the user scrolled the options, a11y leaves focus on the
+// question and the list where the user left it.
+TEST(ScreenReaderCommands, ReadingTheScreenMovesNeitherFocusNorTheList) {
+  std::string options;
+  for (int i = 0; i < 50; ++i)
+    options += std::string(i ? "," : "") + R"({"value":"Option )" + std::to_string(i) +
+               R"(: the advice given here was far too general to help with what I have"})";
+  const auto content =
+      writeFile(outputFolder("a11y-query") + "/content.json",
+                R"({"homeTitle":"Right?","homeYesOption":"Yes","homeNoOption":"No","submitText":"Submit",)"
+                R"("noPanelDesc":"What was wrong?","noPanelOption":[)" +
+                    options + "]}");
+  const auto run = runHostWith({"--script", "-", "--screen", "320x568", "--content", content, "--seed", "1"},
+                               "open\nwait 1\ntap-text No\nwait 1\ndrag 160 350 160 150\nwait 0.5\n"
+                               "dump\na11y\ndump\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<std::string> offsets;
+  std::string a11y;
+  while (std::getline(lines, line)) {
+    if (line.starts_with(R"({"call":"host.a11y")")) a11y = line;
+    if (!line.starts_with(R"({"call":"host.tree")")) continue;
+    const auto at = line.find(R"("contentOffset":)");
+    ASSERT_NE(at, std::string::npos);
+    offsets.push_back(line.substr(at, line.find(']', at) - at + 1));
+  }
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_EQ(offsets[0], R"("contentOffset":[0,200])");
+  EXPECT_EQ(offsets[1], offsets[0]) << "the query scrolled";
+  EXPECT_TRUE(a11y.starts_with(R"({"call":"host.a11y","focus":0,"elements":[{"label":"What was wrong?")"))
+      << a11y;
+}
+
 TEST(ScreenReaderCommands, CloseButtonsReadCloseInTheUsersLanguage) {
   struct Case {
     const char* languages;

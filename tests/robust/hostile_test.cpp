@@ -77,7 +77,7 @@ Dictionary withTexts(const std::string& text, int options) {
 struct Case {
   const char* name;
   std::function<Dictionary()> content;
-  // A card taller than the window puts its buttons out of reach: nothing scrolls.
+  // A card taller than the window keeps its buttons out of a tap's reach until they are scrolled to.
   bool answersReachable = true;
 };
 
