@@ -25,11 +25,7 @@ std::optional<std::string> nonEmpty(std::string text) {
 }  // namespace
 
 bool UIView::isAccessibilityElement() const {
-  if (accessibility_.element) return *accessibility_.element;
-  if (auto label = dynamic_cast<const UILabel*>(this)) return !label->displayedText().empty();
-  if (dynamic_cast<const UIButton*>(this)) return true;
-  if (dynamic_cast<const UIImageView*>(this)) return hasText(accessibility_.label);
-  return false;
+  return accessibility_.element.value_or(false);
 }
 
 void UIView::setIsAccessibilityElement(bool element) {
@@ -37,13 +33,7 @@ void UIView::setIsAccessibilityElement(bool element) {
 }
 
 std::optional<std::string> UIView::accessibilityLabel() const {
-  if (accessibility_.label) return accessibility_.label;
-  if (auto label = dynamic_cast<const UILabel*>(this)) return nonEmpty(label->displayedText());
-  if (auto button = dynamic_cast<const UIButton*>(this)) {
-    if (auto title = button->titleForState(UIControlState::Normal); hasText(title)) return title;
-    if (auto image = button->imageForState(UIControlState::Normal)) return image->accessibilityLabel();
-  }
-  return std::nullopt;
+  return accessibility_.label;
 }
 
 void UIView::setAccessibilityLabel(std::optional<std::string> label) {
@@ -67,24 +57,54 @@ void UIView::setAccessibilityHint(std::optional<std::string> hint) {
 }
 
 UIAccessibilityTraits UIView::accessibilityTraits() const {
-  UIAccessibilityTraits traits = UIAccessibilityTraitNone;
-  if (accessibility_.traits) {
-    traits = *accessibility_.traits;
-  } else if (dynamic_cast<const UILabel*>(this)) {
-    traits = UIAccessibilityTraitStaticText;
-  } else if (dynamic_cast<const UIButton*>(this)) {
-    traits = UIAccessibilityTraitButton;
-  } else if (dynamic_cast<const UIImageView*>(this)) {
-    traits = UIAccessibilityTraitImage;
-  }
-  // The enabled state is the control's, whatever traits were given.
-  if (auto control = dynamic_cast<const UIControl*>(this); control && !control->isEnabled())
-    traits |= UIAccessibilityTraitNotEnabled;
-  return traits;
+  return accessibility_.traits.value_or(UIAccessibilityTraitNone);
 }
 
 void UIView::setAccessibilityTraits(UIAccessibilityTraits traits) {
   accessibility_.traits = traits;
+}
+
+bool UILabel::isAccessibilityElement() const {
+  return accessibilityElementSetting().value_or(!displayedText().empty());
+}
+
+std::optional<std::string> UILabel::accessibilityLabel() const {
+  if (auto label = UIView::accessibilityLabel()) return label;
+  return nonEmpty(displayedText());
+}
+
+UIAccessibilityTraits UILabel::accessibilityTraits() const {
+  return accessibilityTraitsSetting().value_or(UIAccessibilityTraitStaticText);
+}
+
+bool UIImageView::isAccessibilityElement() const {
+  return accessibilityElementSetting().value_or(hasText(UIView::accessibilityLabel()));
+}
+
+UIAccessibilityTraits UIImageView::accessibilityTraits() const {
+  return accessibilityTraitsSetting().value_or(UIAccessibilityTraitImage);
+}
+
+// The enabled state is the control's, whatever traits were given.
+UIAccessibilityTraits UIControl::accessibilityTraits() const {
+  const UIAccessibilityTraits traits = UIView::accessibilityTraits();
+  return isEnabled() ? traits : traits | UIAccessibilityTraitNotEnabled;
+}
+
+bool UIButton::isAccessibilityElement() const {
+  return accessibilityElementSetting().value_or(true);
+}
+
+std::optional<std::string> UIButton::accessibilityLabel() const {
+  if (auto label = UIView::accessibilityLabel()) return label;
+  if (auto title = titleForState(UIControlState::Normal); hasText(title)) return title;
+  if (auto image = imageForState(UIControlState::Normal)) return image->accessibilityLabel();
+  return std::nullopt;
+}
+
+UIAccessibilityTraits UIButton::accessibilityTraits() const {
+  const UIAccessibilityTraits traits = UIControl::accessibilityTraits();
+  return accessibilityTraitsSetting() ? traits : traits | UIAccessibilityTraitButton;
 }
 
 CGRect UIView::accessibilityFrame() const {

@@ -23,6 +23,9 @@ class UIControl : public UIView {
   void addTapAction(std::function<void()> action);
   void sendTapActions();
 
+  // Adds not-enabled to the traits while disabled.
+  UIAccessibilityTraits accessibilityTraits() const override;
+
  protected:
   UIControl() = default;
 
@@ -57,6 +60,11 @@ class UIButton : public UIControl {
   // Image then title in the layout direction, centred as a group inside the content insets; the edge
   // insets then shift each.
   void layoutSubviews() override;
+
+  // By default an element, read as its title or else its image's label.
+  bool isAccessibilityElement() const override;
+  std::optional<std::string> accessibilityLabel() const override;
+  UIAccessibilityTraits accessibilityTraits() const override;
 
  protected:
   explicit UIButton(UIButtonType type = UIButtonType::Custom);

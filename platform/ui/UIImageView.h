@@ -19,6 +19,10 @@ class UIImageView : public UIView {
   void drawContent(DrawingContext& context) const override;
   CGRect contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const override;
 
+  // By default an element when it was given a label.
+  bool isAccessibilityElement() const override;
+  UIAccessibilityTraits accessibilityTraits() const override;
+
  protected:
   UIImageView();
 

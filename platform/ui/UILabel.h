@@ -62,6 +62,11 @@ class UILabel : public UIView {
   void drawContent(DrawingContext& context) const override;
   CGRect contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const override;
 
+  // By default an element when it shows text, read as that text.
+  bool isAccessibilityElement() const override;
+  std::optional<std::string> accessibilityLabel() const override;
+  UIAccessibilityTraits accessibilityTraits() const override;
+
  protected:
   UILabel();
 

@@ -173,6 +173,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
  protected:
   UIView();
+  // What was set, for classes that answer their own default otherwise.
+  std::optional<bool> accessibilityElementSetting() const { return accessibility_.element; }
+  std::optional<UIAccessibilityTraits> accessibilityTraitsSetting() const { return accessibility_.traits; }
   // The layer made for this view on first use; a view class overrides it to pick its layer class.
   virtual std::unique_ptr<CALayer> makeLayer() const { return std::make_unique<CALayer>(); }
   virtual void didMoveToWindow() {}
