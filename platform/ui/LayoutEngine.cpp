@@ -198,27 +198,34 @@ void LayoutEngine::viewLeaving(UIView& root) {
   for (std::uint32_t id : ids) removeRecord(id);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) forget(**it);
   solverChanged_ = true;
-  // Between passes only these queues can point at the nodes: let them go now.
-  if (!inPass_) {
-    for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
-    dead_.clear();
-  }
+  // Between passes the nodes can go now; during one, at its end.
+  if (!inPass_) dropDeadNodes();
+}
+
+void LayoutEngine::stopMeasuring(Node& n) {
+  if (n.measuringIndex < 0) return;
+  Node* last = measuring_.back();
+  measuring_[std::size_t(n.measuringIndex)] = last;
+  last->measuringIndex = n.measuringIndex;
+  measuring_.pop_back();
+  n.measuringIndex = -1;
 }
 
 void LayoutEngine::forget(Node& n) {
   for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
   unpin(n);
-  if (n.measuringIndex >= 0) {
-    Node* last = measuring_.back();
-    measuring_[std::size_t(n.measuringIndex)] = last;
-    last->measuringIndex = n.measuringIndex;
-    measuring_.pop_back();
-  }
+  stopMeasuring(n);
   n.dead = true;
   n.view->layoutNode_ = nullptr;
   n.view = nullptr;
   // Queues may still point at the node; it goes once they no longer can.
   dead_.emplace_back(&n);
+}
+
+void LayoutEngine::dropDeadNodes() {
+  // A view that joined and left within one pass is still queued for the next.
+  for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
+  dead_.clear();
 }
 
 void LayoutEngine::layoutDirectionChanged() {
@@ -487,12 +494,8 @@ void LayoutEngine::updateIntrinsic(Node& n) {
   if (measuring && n.measuringIndex < 0) {
     n.measuringIndex = std::ptrdiff_t(measuring_.size());
     measuring_.push_back(&n);
-  } else if (!measuring && n.measuringIndex >= 0) {
-    Node* last = measuring_.back();
-    measuring_[std::size_t(n.measuringIndex)] = last;
-    last->measuringIndex = n.measuringIndex;
-    measuring_.pop_back();
-    n.measuringIndex = -1;
+  } else if (!measuring) {
+    stopMeasuring(n);
   }
   if (!n.vars || !view.usesConstraints()) {
     for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
@@ -590,7 +593,7 @@ void LayoutEngine::layout() {
   relayout_.clear();
   for (Node* n : guessed_) n->naturalAtLeast.reset();
   guessed_.clear();
-  dead_.clear();
+  dropDeadNodes();
   inPass_ = false;
 }
 

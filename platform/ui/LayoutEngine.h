@@ -91,6 +91,8 @@ class LayoutEngine {
   void assign(UIView& view, CGPoint parentExact, CGPoint parentActual, double scale);
   void report(const UIView& view, const NSLayoutConstraint& c, LayoutDiagnostic::Reason reason) const;
   void forget(Node& node);
+  void stopMeasuring(Node& node);
+  void dropDeadNodes();
   void queue(std::vector<Node*>& list, bool Node::*flag, Node& node);
 
   UIWindow& window_;
