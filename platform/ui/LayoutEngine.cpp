@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIApplication.h"
@@ -81,6 +82,8 @@ constexpr int kMaxMeasureRounds = 6;
 // Stands for the unwrapped width of wrapping text before it is measured; wider than any layout width.
 constexpr double kWiderThanAny = 1e6;
 constexpr int kMaxGuessRounds = 3;
+// Rounds of layoutSubviews asked for during one pass.
+constexpr int kRelayoutRounds = 8;
 
 std::function<void(const LayoutDiagnostic&)>& diagnosticsHook() {
   static std::function<void(const LayoutDiagnostic&)> hook;
@@ -585,12 +588,15 @@ void LayoutEngine::layout() {
   }
   intrinsic_.clear();
   if (solverChanged_) settle();
-  for (std::size_t i = 0; i < relayout_.size(); ++i) {
-    Node* n = relayout_[i];
-    n->queuedRelayout = false;
-    if (!n->dead) n->view->layoutSubviews();
+  // A layoutSubviews that asks for itself again each time would never end the pass: after a few
+  // rounds the rest waits for the next pass.
+  for (int round = 0; round < kRelayoutRounds && !relayout_.empty(); ++round) {
+    const std::vector<Node*> views = std::exchange(relayout_, {});
+    for (Node* n : views) {
+      n->queuedRelayout = false;
+      if (!n->dead) n->view->layoutSubviews();
+    }
   }
-  relayout_.clear();
   for (Node* n : guessed_) n->naturalAtLeast.reset();
   guessed_.clear();
   dropDeadNodes();

@@ -51,7 +51,7 @@ class LayoutEngine {
   LayoutEngine(const LayoutEngine&) = delete;
   LayoutEngine& operator=(const LayoutEngine&) = delete;
 
-  bool hasWork() const { return !joins_.empty() || !dirty_.empty() || solverChanged_; }
+  bool hasWork() const { return !joins_.empty() || !dirty_.empty() || !relayout_.empty() || solverChanged_; }
   // Brings the frames up to date with what changed since the last pass.
   void layout();
   const LayoutStats& stats() const { return stats_; }

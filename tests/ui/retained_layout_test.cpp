@@ -160,6 +160,31 @@ TEST_F(RetainedLayoutTest, AViewThatJoinsAndLeavesWithinAPassLeavesNothingBehind
   EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
 }
 
+// Asks for layout again each time it lays out, as a buggy host view might.
+class Restless : public UIView {
+ public:
+  static std::shared_ptr<Restless> create() { return std::shared_ptr<Restless>(new Restless()); }
+  void layoutSubviews() override {
+    ++passes;
+    setNeedsLayout();
+  }
+  int passes = 0;
+};
+
+TEST_F(RetainedLayoutTest, AViewThatAlwaysAsksForLayoutDoesNotHoldThePassForever) {
+  auto box = add<Restless>(window);
+  activate({box->left() == window->left(), box->top() == window->top(), box->width() == 100,
+            box->height() == 40});
+  EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
+  const int first = box->passes;
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, 100);
+  // What it asks for stays asked: the next call does a bounded amount more.
+  window->layoutIfNeeded();
+  EXPECT_GT(box->passes, first);
+  EXPECT_LE(box->passes, 2 * first);
+}
+
 TEST_F(RetainedLayoutTest, SwitchingTheLayoutDirectionMirrorsWhatIsLaidOut) {
   auto panel = add(window);
   auto icon = add(panel);
