@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIApplication.h"
@@ -81,6 +82,8 @@ constexpr int kMaxMeasureRounds = 6;
 // Stands for the unwrapped width of wrapping text before it is measured; wider than any layout width.
 constexpr double kWiderThanAny = 1e6;
 constexpr int kMaxGuessRounds = 3;
+// Rounds of layoutSubviews asked for during one pass.
+constexpr int kRelayoutRounds = 8;
 
 std::function<void(const LayoutDiagnostic&)>& diagnosticsHook() {
   static std::function<void(const LayoutDiagnostic&)> hook;
@@ -198,27 +201,34 @@ void LayoutEngine::viewLeaving(UIView& root) {
   for (std::uint32_t id : ids) removeRecord(id);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) forget(**it);
   solverChanged_ = true;
-  // Between passes only these queues can point at the nodes: let them go now.
-  if (!inPass_) {
-    for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
-    dead_.clear();
-  }
+  // Between passes the nodes can go now; during one, at its end.
+  if (!inPass_) dropDeadNodes();
+}
+
+void LayoutEngine::stopMeasuring(Node& n) {
+  if (n.measuringIndex < 0) return;
+  Node* last = measuring_.back();
+  measuring_[std::size_t(n.measuringIndex)] = last;
+  last->measuringIndex = n.measuringIndex;
+  measuring_.pop_back();
+  n.measuringIndex = -1;
 }
 
 void LayoutEngine::forget(Node& n) {
   for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
   unpin(n);
-  if (n.measuringIndex >= 0) {
-    Node* last = measuring_.back();
-    measuring_[std::size_t(n.measuringIndex)] = last;
-    last->measuringIndex = n.measuringIndex;
-    measuring_.pop_back();
-  }
+  stopMeasuring(n);
   n.dead = true;
   n.view->layoutNode_ = nullptr;
   n.view = nullptr;
   // Queues may still point at the node; it goes once they no longer can.
   dead_.emplace_back(&n);
+}
+
+void LayoutEngine::dropDeadNodes() {
+  // A view that joined and left within one pass is still queued for the next.
+  for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
+  dead_.clear();
 }
 
 void LayoutEngine::layoutDirectionChanged() {
@@ -487,12 +497,8 @@ void LayoutEngine::updateIntrinsic(Node& n) {
   if (measuring && n.measuringIndex < 0) {
     n.measuringIndex = std::ptrdiff_t(measuring_.size());
     measuring_.push_back(&n);
-  } else if (!measuring && n.measuringIndex >= 0) {
-    Node* last = measuring_.back();
-    measuring_[std::size_t(n.measuringIndex)] = last;
-    last->measuringIndex = n.measuringIndex;
-    measuring_.pop_back();
-    n.measuringIndex = -1;
+  } else if (!measuring) {
+    stopMeasuring(n);
   }
   if (!n.vars || !view.usesConstraints()) {
     for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
@@ -582,15 +588,18 @@ void LayoutEngine::layout() {
   }
   intrinsic_.clear();
   if (solverChanged_) settle();
-  for (std::size_t i = 0; i < relayout_.size(); ++i) {
-    Node* n = relayout_[i];
-    n->queuedRelayout = false;
-    if (!n->dead) n->view->layoutSubviews();
+  // A layoutSubviews that asks for itself again each time would never end the pass: after a few
+  // rounds the rest waits for the next pass.
+  for (int round = 0; round < kRelayoutRounds && !relayout_.empty(); ++round) {
+    const std::vector<Node*> views = std::exchange(relayout_, {});
+    for (Node* n : views) {
+      n->queuedRelayout = false;
+      if (!n->dead) n->view->layoutSubviews();
+    }
   }
-  relayout_.clear();
   for (Node* n : guessed_) n->naturalAtLeast.reset();
   guessed_.clear();
-  dead_.clear();
+  dropDeadNodes();
   inPass_ = false;
 }
 

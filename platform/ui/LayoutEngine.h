@@ -51,7 +51,7 @@ class LayoutEngine {
   LayoutEngine(const LayoutEngine&) = delete;
   LayoutEngine& operator=(const LayoutEngine&) = delete;
 
-  bool hasWork() const { return !joins_.empty() || !dirty_.empty() || solverChanged_; }
+  bool hasWork() const { return !joins_.empty() || !dirty_.empty() || !relayout_.empty() || solverChanged_; }
   // Brings the frames up to date with what changed since the last pass.
   void layout();
   const LayoutStats& stats() const { return stats_; }
@@ -91,6 +91,8 @@ class LayoutEngine {
   void assign(UIView& view, CGPoint parentExact, CGPoint parentActual, double scale);
   void report(const UIView& view, const NSLayoutConstraint& c, LayoutDiagnostic::Reason reason) const;
   void forget(Node& node);
+  void stopMeasuring(Node& node);
+  void dropDeadNodes();
   void queue(std::vector<Node*>& list, bool Node::*flag, Node& node);
 
   UIWindow& window_;

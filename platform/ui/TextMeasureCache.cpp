@@ -15,13 +15,6 @@ void append(std::string& key, const T& value) {
   key.append(bytes, sizeof(T));
 }
 
-// The characters shown, without a copy.
-const std::string& shownText(const UILabel& label) {
-  static const std::string none;
-  if (const auto& attributed = label.attributedText()) return attributed->string();
-  return label.text() ? *label.text() : none;
-}
-
 void appendFont(std::string& key, const std::shared_ptr<const UIFont>& font) {
   append(key, font ? font->pointSize() : -1.0);
   append(key, font ? font->weight() : 0.0);
@@ -42,7 +35,7 @@ void buildKey(std::string& key, const UILabel& label, std::optional<double> widt
     }
   }
   key += '\0';
-  key += shownText(label);
+  key += label.displayedText();
 }
 
 }  // namespace
@@ -54,7 +47,7 @@ TextMeasureCache& TextMeasureCache::shared() {
 
 UILabel::Fit TextMeasureCache::measure(const UILabel& label, std::optional<double> width) {
   // Long texts are rare and costly to keep: measured each time, never kept.
-  if (shownText(label).size() > kLongestKept) {
+  if (label.displayedText().size() > kLongestKept) {
     ++misses_;
     return label.measure(width);
   }

@@ -132,6 +132,59 @@ TEST_F(RetainedLayoutTest, ViewLeavingTheWindowTakesItsConstraintsAlong) {
   EXPECT_EQ(frameOf(low), CGRectMake(150, 0, 50, 20));
 }
 
+// A container that, laying out its subviews, adds a view and takes it away again in the same pass.
+class Flicker : public UIView {
+ public:
+  static std::shared_ptr<Flicker> create() { return std::shared_ptr<Flicker>(new Flicker()); }
+  void layoutSubviews() override {
+    if (done_) return;
+    done_ = true;
+    auto passing = UIView::create();
+    addSubview(passing);
+    passing->removeFromSuperview();
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(RetainedLayoutTest, AViewThatJoinsAndLeavesWithinAPassLeavesNothingBehind) {
+  auto box = add<Flicker>(window);
+  activate({box->left() == window->left(), box->top() == window->top(), box->width() == 100,
+            box->height() == 40});
+  EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
+  // The passes after it must not reach for the view's freed layout state.
+  box->setFrame(CGRectMake(5, 5, 10, 10));
+  EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
+  window->setNeedsLayout();
+  EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
+}
+
+// Asks for layout again each time it lays out, as a buggy host view might.
+class Restless : public UIView {
+ public:
+  static std::shared_ptr<Restless> create() { return std::shared_ptr<Restless>(new Restless()); }
+  void layoutSubviews() override {
+    ++passes;
+    setNeedsLayout();
+  }
+  int passes = 0;
+};
+
+TEST_F(RetainedLayoutTest, AViewThatAlwaysAsksForLayoutDoesNotHoldThePassForever) {
+  auto box = add<Restless>(window);
+  activate({box->left() == window->left(), box->top() == window->top(), box->width() == 100,
+            box->height() == 40});
+  EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
+  const int first = box->passes;
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, 100);
+  // What it asks for stays asked: the next call does a bounded amount more.
+  window->layoutIfNeeded();
+  EXPECT_GT(box->passes, first);
+  EXPECT_LE(box->passes, 2 * first);
+}
+
 TEST_F(RetainedLayoutTest, SwitchingTheLayoutDirectionMirrorsWhatIsLaidOut) {
   auto panel = add(window);
   auto icon = add(panel);
