@@ -243,6 +243,24 @@ void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::
   for (const auto& child : view.subviews()) collect(*child, direction, units);
 }
 
+// Whether collect, started at path[at], would list path.back(): the same rules, followed only down the
+// path from the window to the view.
+bool readsAsElement(const std::vector<const UIView*>& path, std::size_t at) {
+  const UIView& view = *path[at];
+  if (!reachable(view)) return false;
+  if (view.isAccessibilityElement()) return at + 1 == path.size();
+  if (at + 1 == path.size()) return false;
+  if (const auto& order = view.accessibilityElements()) {
+    for (const auto& weak : order.value()) {
+      const auto listed = std::find(path.begin() + at + 1, path.end(), weak.lock().get());
+      if (listed != path.end() && readsAsElement(path, listed - path.begin())) return true;
+    }
+    return false;
+  }
+  if (const UIView* modal = modalChild(view); modal && modal != path[at + 1]) return false;
+  return readsAsElement(path, at + 1);
+}
+
 }  // namespace
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
@@ -328,16 +346,23 @@ std::optional<std::size_t> ScreenReader::indexOf(const std::vector<Accessibility
   return std::nullopt;
 }
 
-void ScreenReader::settleFocus() {
-  if (!screenChangePending_) return;
+std::optional<std::vector<AccessibilityElement>> ScreenReader::settleFocus() {
+  if (!screenChangePending_) return std::nullopt;
   screenChangePending_ = false;
   focused_ = std::exchange(pendingFocus_, {});
-  const auto found = elements();
+  auto found = elements();
   if (!indexOf(found)) {
     focused_.reset();
     if (!found.empty()) focused_ = found.front().view;
   }
-  if (const auto view = focused_.lock()) scrollIntoView(*view);
+  const auto view = focused_.lock();
+  if (view && scrollIntoView(*view)) return std::nullopt;
+  return found;
+}
+
+std::vector<AccessibilityElement> ScreenReader::settledElements() {
+  if (auto found = settleFocus()) return std::move(*found);
+  return elements();
 }
 
 std::optional<std::size_t> ScreenReader::focusedIndex() {
@@ -345,13 +370,19 @@ std::optional<std::size_t> ScreenReader::focusedIndex() {
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {
-  return focusedIndex() ? focused_.lock() : nullptr;
+  auto focused = focused_.lock();
+  if (!focused || !window_) return nullptr;
+  window_->layoutIfNeeded();
+  std::vector<const UIView*> path;
+  for (const UIView* view = focused.get(); view; view = view->superview().get()) path.push_back(view);
+  if (path.back() != window_.get()) return nullptr;
+  std::reverse(path.begin(), path.end());
+  return readsAsElement(path, 0) ? focused : nullptr;
 }
 
 bool ScreenReader::moveFocus(int step) {
   // A swipe acts on the screen as it is now, changed or not.
-  settleFocus();
-  const auto found = elements();
+  const auto found = settledElements();
   if (found.empty()) return false;
   const auto current = indexOf(found);
   std::size_t next = 0;
@@ -378,9 +409,10 @@ bool ScreenReader::focusPrevious() {
 }
 
 bool ScreenReader::activate() {
-  settleFocus();
-  const auto view = focusedView();
-  if (!view) return false;
+  const auto found = settledElements();
+  const auto index = indexOf(found);
+  if (!index) return false;
+  const auto& view = found[*index].view;
   // A tap reaches only what is in sight.
   scrollIntoView(*view);
   window_->sendTap(view->accessibilityActivationPoint());

@@ -77,8 +77,11 @@ class ScreenReader {
 
  private:
   // Takes in a screen change posted earlier: lays the screen out, focuses the element it named or else
-  // the first one, and brings the focus into sight.
-  void settleFocus();
+  // the first one, and brings the focus into sight. Answers the elements it found while they still
+  // stand, that is unless bringing the focus into sight scrolled.
+  std::optional<std::vector<AccessibilityElement>> settleFocus();
+  // The elements once any screen change is taken in, found once.
+  std::vector<AccessibilityElement> settledElements();
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
   bool moveFocus(int step);
 

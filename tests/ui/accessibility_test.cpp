@@ -285,6 +285,59 @@ TEST_F(AccessibilityTest, TheScreenReaderMovesFocusWithinTheElements) {
   EXPECT_EQ(reader.focusedView()->accessibilityLabel(), "two");
 }
 
+TEST_F(AccessibilityTest, TheFocusedViewIsAnsweredOnlyWhileItIsAnElement) {
+  struct Tree {
+    std::shared_ptr<UIView> outer, inner, sibling;
+    std::shared_ptr<UILabel> focused, other;
+  };
+  struct Case {
+    const char* what;
+    bool stillFocused;
+    void (*change)(Tree&);
+  } cases[] = {
+      {"unchanged", true, [](Tree&) {}},
+      {"hidden ancestor", false, [](Tree& t) { t.outer->setHidden(true); }},
+      {"transparent ancestor", false, [](Tree& t) { t.inner->setAlpha(0); }},
+      {"ancestor hides its elements", false, [](Tree& t) { t.inner->setAccessibilityElementsHidden(true); }},
+      {"ancestor became an element", false, [](Tree& t) { t.inner->setIsAccessibilityElement(true); }},
+      {"no longer an element", false, [](Tree& t) { t.focused->setIsAccessibilityElement(false); }},
+      {"modal sibling", false, [](Tree& t) { t.sibling->setAccessibilityViewIsModal(true); }},
+      {"modal ancestor", true, [](Tree& t) { t.outer->setAccessibilityViewIsModal(true); }},
+      {"hidden modal sibling", true,
+       [](Tree& t) {
+         t.sibling->setAccessibilityViewIsModal(true);
+         t.sibling->setHidden(true);
+       }},
+      {"explicit order leaves it out", false,
+       [](Tree& t) { t.outer->setAccessibilityElements(std::vector<std::weak_ptr<UIView>>{t.other}); }},
+      {"explicit order lists it past a hidden view", true,
+       [](Tree& t) {
+         t.inner->setHidden(true);
+         t.outer->setAccessibilityElements(std::vector<std::weak_ptr<UIView>>{t.focused});
+       }},
+      {"explicit order lists a view around it", true,
+       [](Tree& t) { t.outer->setAccessibilityElements(std::vector<std::weak_ptr<UIView>>{t.inner}); }},
+      {"removed from the window", false, [](Tree& t) { t.outer->removeFromSuperview(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+    ScreenReader reader(window);
+    Tree tree;
+    tree.outer = addView(window, CGRectMake(0, 0, 375, 300));
+    tree.inner = addView(tree.outer, CGRectMake(0, 0, 375, 100));
+    tree.focused = label(tree.inner, CGRectMake(0, 0, 50, 20), "focused");
+    tree.other = label(tree.outer, CGRectMake(0, 200, 50, 20), "other");
+    tree.sibling = addView(window, CGRectMake(0, 400, 375, 100));
+    label(tree.sibling, CGRectMake(0, 0, 50, 20), "sibling");
+    ASSERT_TRUE(reader.focusNext());
+    ASSERT_EQ(reader.focusedView(), tree.focused);
+    c.change(tree);
+    EXPECT_EQ(reader.focusedView(), c.stillFocused ? tree.focused : nullptr);
+    EXPECT_EQ(reader.focusedIndex().has_value(), c.stillFocused);
+  }
+}
+
 TEST_F(AccessibilityTest, ActivationTapsTheFocusedElementsActivationPoint) {
   ScreenReader reader(window);
   EXPECT_FALSE(reader.activate());
