@@ -53,8 +53,8 @@ class ScreenReader {
 
   const std::shared_ptr<UIWindow>& window() const { return window_; }
 
-  // Lays the window out and answers its elements in reading order. Queries change neither focus nor
-  // scrolling.
+  // Lays the window out and answers its elements in reading order. Queries leave focus alone; the
+  // layout they run first can only clamp a scroll offset that no longer fits its content.
   std::vector<AccessibilityElement> elements();
   // The focused element's place in elements(), or none when nothing reachable has focus.
   std::optional<std::size_t> focusedIndex();
