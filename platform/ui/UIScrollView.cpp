@@ -12,6 +12,10 @@ constexpr double kIndicatorWidth = 3;
 constexpr double kIndicatorInset = 2;
 constexpr double kIndicatorMinimumLength = 16;
 
+CGPoint maximumOffset(CGSize content, CGSize visible) {
+  return {std::max(0.0, content.width - visible.width), std::max(0.0, content.height - visible.height)};
+}
+
 }  // namespace
 
 std::shared_ptr<UIScrollView> UIScrollView::create() {
@@ -38,14 +42,15 @@ CGSize UIScrollView::contentSize() const {
 }
 
 CGPoint UIScrollView::maximumContentOffset() const {
-  const CGSize content = contentSize(), visible = bounds().size;
-  return {std::max(0.0, content.width - visible.width), std::max(0.0, content.height - visible.height)};
+  return maximumOffset(contentSize(), bounds().size);
 }
 
+// Each drag move lands here: the content is measured once, for both the ends and the indicator.
 void UIScrollView::setContentOffset(CGPoint offset) {
-  const CGPoint most = maximumContentOffset();
+  const CGSize content = contentSize();
+  const CGPoint most = maximumOffset(content, bounds().size);
   setBoundsOrigin({std::clamp(offset.x, 0.0, most.x), std::clamp(offset.y, 0.0, most.y)});
-  placeIndicator();
+  placeIndicator(content);
 }
 
 void UIScrollView::beginDragging() {
@@ -98,7 +103,8 @@ void UIScrollView::layoutSubviews() {
 }
 
 void UIScrollView::showIndicator() {
-  if (maximumContentOffset().y <= 0) return;
+  const CGSize content = contentSize();
+  if (maximumOffset(content, bounds().size).y <= 0) return;
   if (hideTimer_) {
     hideTimer_->invalidate();
     hideTimer_.reset();
@@ -113,18 +119,17 @@ void UIScrollView::showIndicator() {
   // Above the content, whatever was added since.
   if (subviews().empty() || subviews().back() != indicator_) addSubview(indicator_);
   indicator_->setHidden(false);
-  placeIndicator();
+  placeIndicator(content);
 }
 
 // Along the right edge of what is visible; its length and place tell the visible part of the content.
-void UIScrollView::placeIndicator() {
+void UIScrollView::placeIndicator(CGSize content) {
   if (!indicator_ || indicator_->isHidden()) return;
   const CGRect visible = bounds();
-  const double content = std::max(contentSize().height, visible.height());
+  const double height = std::max(content.height, visible.height());
   const double track = std::max(0.0, visible.height() - 2 * kIndicatorInset);
-  const double length =
-      std::min(track, std::max(kIndicatorMinimumLength, track * visible.height() / content));
-  const double most = maximumContentOffset().y;
+  const double length = std::min(track, std::max(kIndicatorMinimumLength, track * visible.height() / height));
+  const double most = maximumOffset(content, visible.size).y;
   const double along = most > 0 ? (track - length) * visible.origin.y / most : 0;
   indicator_->setFrame(CGRectMake(visible.maxX() - kIndicatorInset - kIndicatorWidth,
                                   visible.minY() + kIndicatorInset + along, kIndicatorWidth, length));

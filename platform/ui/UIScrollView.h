@@ -46,7 +46,8 @@ class UIScrollView : public UIView {
 
  private:
   void showIndicator();
-  void placeIndicator();
+  // `content`: contentSize(), measured by the caller.
+  void placeIndicator(CGSize content);
   void hideIndicatorLater();
 
   bool dragging_ = false;
