@@ -106,10 +106,10 @@ std::shared_ptr<UIView> UIWindow::sendTap(CGPoint point) {
 
 bool UIWindow::scrollWheel(CGPoint point, CGPoint delta) {
   layoutIfNeeded();
-  for (auto view = hitTest(point, nullptr); view; view = view->superview())
-    if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);
-        scrollView && scrollView->scrollBy(delta))
-      return true;
+  // A scroll view that cannot move passes the wheel to the one around it.
+  for (auto scrollView = nearest<UIScrollView>(hitTest(point, nullptr)); scrollView;
+       scrollView = nearest<UIScrollView>(scrollView->superview()))
+    if (scrollView->scrollBy(delta)) return true;
   return false;
 }
 

@@ -115,6 +115,18 @@ TEST_F(ScrollTest, WheelScrollsTheScrollViewUnderThePointer) {
   EXPECT_FALSE(window->scrollWheel({100, 150}, {0, -10})) << "already at the start";
 }
 
+TEST_F(ScrollTest, WheelPassesFromAScrollViewAtItsEndToTheOneAroundIt) {
+  auto inner = place(UIScrollView::create(), content, CGRectMake(0, 0, 300, 50));
+  addView(inner, CGRectMake(0, 0, 300, 80));
+  window->layoutIfNeeded();
+  const CGPoint offsets[][2] = {{{0, 20}, {0, 0}}, {{0, 30}, {0, 0}}, {{0, 30}, {0, 20}}};
+  for (const auto& [innerOffset, outerOffset] : offsets) {
+    EXPECT_TRUE(window->scrollWheel({100, 125}, {0, 20}));
+    EXPECT_EQ(inner->contentOffset(), innerOffset);
+    EXPECT_EQ(scroll->contentOffset(), outerOffset);
+  }
+}
+
 TEST_F(ScrollTest, IndicatorShowsWhileScrollingAndHidesAfter) {
   EXPECT_FALSE(scroll->scrollIndicator());
   window->touchBegan({100, 280});
