@@ -26,13 +26,15 @@ RunLoop::Ticks RunLoop::ticks(double seconds) {
   constexpr double limit = 9223372036854775808.0;
   if (scaled >= limit) return kNever;
   if (scaled <= -limit) return -kNever;
-  return std::clamp(static_cast<Ticks>(scaled), -kNever, kNever);
+  // The nearest doubles inside ±2^63 lie well within ±kNever.
+  return static_cast<Ticks>(scaled);
 }
 
 RunLoop::Ticks RunLoop::later(Ticks a, Ticks b) {
   Ticks sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kNever : -kNever;
-  return std::clamp(sum, -kNever, kNever);
+  // A sum that fits can still be the one value below -kNever.
+  return std::max(sum, -kNever);
 }
 
 RunLoop::Ticks RunLoop::nowTicks() const {

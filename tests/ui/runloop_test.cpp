@@ -163,6 +163,7 @@ TEST(RunLoopTicks, SecondsConvertOnceToTheNearestNanosecond) {
   for (const auto& [seconds, ticks] : cases) EXPECT_EQ(RunLoop::ticks(seconds), ticks) << seconds;
   EXPECT_EQ(RunLoop::later(RunLoop::kNever, 5), RunLoop::kNever);
   EXPECT_EQ(RunLoop::later(-RunLoop::kNever, -5), -RunLoop::kNever);
+  EXPECT_EQ(RunLoop::later(-RunLoop::kNever, -1), -RunLoop::kNever);
   EXPECT_EQ(RunLoop::later(3, -5), -2);
 }
 
