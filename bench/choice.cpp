@@ -157,4 +157,6 @@ void figures() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarks(argc, argv, figures); }
+int main(int argc, char** argv) {
+  return runBenchmarks(argc, argv, figures);
+}

@@ -119,7 +119,9 @@ CALayer& UIView::layer() {
   return *layer_;
 }
 
-bool UIView::pointInside(CGPoint point, const UIEvent*) const { return CGRectContainsPoint(bounds(), point); }
+bool UIView::pointInside(CGPoint point, const UIEvent*) const {
+  return CGRectContainsPoint(bounds(), point);
+}
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
@@ -151,7 +153,9 @@ CGPoint UIView::convertPoint(CGPoint point, const UIView* to) const {
   return point;
 }
 
-CGRect UIView::convertRect(CGRect rect, const UIView* to) const { return {convertPoint(rect.origin, to), rect.size}; }
+CGRect UIView::convertRect(CGRect rect, const UIView* to) const {
+  return {convertPoint(rect.origin, to), rect.size};
+}
 
 void UIView::addConstraint(NSLayoutConstraint constraint) {
   usesConstraints_ = true;
@@ -159,7 +163,9 @@ void UIView::addConstraint(NSLayoutConstraint constraint) {
   setNeedsLayout();
 }
 
-double UIView::contentHuggingPriority(UILayoutConstraintAxis axis) const { return hugging_[static_cast<int>(axis)]; }
+double UIView::contentHuggingPriority(UILayoutConstraintAxis axis) const {
+  return hugging_[static_cast<int>(axis)];
+}
 
 void UIView::setContentHuggingPriority(double priority, UILayoutConstraintAxis axis) {
   hugging_[static_cast<int>(axis)] = priority;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/UIAccessibilityTraits.h"
 #include "platform/ui/UIColor.h"
 
@@ -121,7 +121,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
   virtual void drawContent(DrawingContext& /*context*/) const {}
   void drawBorder(DrawingContext& context) const;
   // What drawContent may touch; empty when the view has no content of its own.
-  virtual CGRect contentExtent(UIUserInterfaceStyle /*style*/, UIUserInterfaceLayoutDirection /*direction*/) const {
+  virtual CGRect contentExtent(UIUserInterfaceStyle /*style*/,
+                               UIUserInterfaceLayoutDirection /*direction*/) const {
     return {};
   }
   // What the view's own drawing may touch, its shadow aside.
@@ -129,7 +130,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // The shadow the layer casts, if any.
   std::optional<ShadowShape> shadowShape() const;
   // The colour of a view that draws nothing but its background.
-  std::optional<CGColor> solidFill(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const;
+  std::optional<CGColor> solidFill(UIUserInterfaceStyle style,
+                                   UIUserInterfaceLayoutDirection direction) const;
 
   // View animations. With a zero duration the changes happen at once and the completion runs at the
   // start of the next run-loop turn; with a longer one the changes also happen at once (nothing is

@@ -150,8 +150,8 @@ class Flicker : public UIView {
 
 TEST_F(RetainedLayoutTest, AViewThatJoinsAndLeavesWithinAPassLeavesNothingBehind) {
   auto box = add<Flicker>(window);
-  activate({box->left() == window->left(), box->top() == window->top(), box->width() == 100,
-            box->height() == 40});
+  activate(
+      {box->left() == window->left(), box->top() == window->top(), box->width() == 100, box->height() == 40});
   EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
   // The passes after it must not reach for the view's freed layout state.
   box->setFrame(CGRectMake(5, 5, 10, 10));
@@ -173,8 +173,8 @@ class Restless : public UIView {
 
 TEST_F(RetainedLayoutTest, AViewThatAlwaysAsksForLayoutDoesNotHoldThePassForever) {
   auto box = add<Restless>(window);
-  activate({box->left() == window->left(), box->top() == window->top(), box->width() == 100,
-            box->height() == 40});
+  activate(
+      {box->left() == window->left(), box->top() == window->top(), box->width() == 100, box->height() == 40});
   EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
   const int first = box->passes;
   EXPECT_GT(first, 0);
