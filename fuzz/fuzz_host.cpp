@@ -27,16 +27,6 @@
 #include "host/Script.h"
 #include "host/Session.h"
 
-extern "C" const char* __ubsan_default_options() {
-  return "halt_on_error=1:print_stacktrace=1";
-}
-extern "C" const char* __asan_default_options() {
-  return "quarantine_size_mb=64";
-}
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using platform::Array;
