@@ -25,13 +25,14 @@ struct LayoutNode {
     Variable left, top, width, height;
   };
 
-  LayoutNode(LayoutEngine* e, UIView* v, LayoutNode* p)
-      : engine(e), view(v), parent(p), depth(p ? p->depth + 1 : 0) {}
+  LayoutNode(LayoutEngine* e, UIView* v, LayoutNode* p, std::size_t s)
+      : engine(e), view(v), parent(p), depth(p ? p->depth + 1 : 0), slot(s) {}
 
   LayoutEngine* engine;
   UIView* view;
   LayoutNode* parent;
   int depth;
+  std::size_t slot;     // in the engine's nodes
   bool pending = true;  // joined, not yet looked at by a pass
   bool dirty = false;
   bool queuedIntrinsic = false;
@@ -160,10 +161,9 @@ LayoutEngine::LayoutEngine(UIWindow& window) : window_(window) {
 }
 
 LayoutEngine::~LayoutEngine() {
-  forSubtree(window_, [](UIView& v) {
-    delete v.layoutNode_;
-    v.layoutNode_ = nullptr;
-  });
+  // A view kept beyond its window must not reach for a freed node.
+  for (const auto& n : nodes_)
+    if (n->view) n->view->layoutNode_ = nullptr;
 }
 
 // Membership ------------------------------------------------------------------------------------------
@@ -171,7 +171,8 @@ LayoutEngine::~LayoutEngine() {
 LayoutEngine::Node& LayoutEngine::adopt(UIView& view) {
   auto parent = view.superview();
   Node* parentNode = parent ? parent->layoutNode_ : nullptr;
-  view.layoutNode_ = new Node(this, &view, parentNode);
+  nodes_.push_back(std::make_unique<Node>(this, &view, parentNode, nodes_.size()));
+  view.layoutNode_ = nodes_.back().get();
   return *view.layoutNode_;
 }
 
@@ -222,12 +223,18 @@ void LayoutEngine::forget(Node& n) {
   n.view->layoutNode_ = nullptr;
   n.view = nullptr;
   // Queues may still point at the node; it goes once they no longer can.
-  dead_.emplace_back(&n);
+  dead_.push_back(&n);
 }
 
 void LayoutEngine::dropDeadNodes() {
   // A view that joined and left within one pass is still queued for the next.
   for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
+  for (Node* n : dead_) {
+    const std::size_t slot = n->slot;
+    std::swap(nodes_[slot], nodes_.back());
+    nodes_[slot]->slot = slot;
+    nodes_.pop_back();
+  }
   dead_.clear();
 }
 

@@ -104,7 +104,9 @@ class LayoutEngine {
   std::vector<Node*> joins_, dirty_, intrinsic_, relayout_;
   std::vector<Node*> measuring_;  // wrapping labels laid out by constraints
   std::vector<Node*> guessed_;    // of those, the ones first solved as wider than any width
-  std::vector<std::unique_ptr<Node>> dead_;
+  // Every node of the window's views; the views only point at theirs.
+  std::vector<std::unique_ptr<Node>> nodes_;
+  std::vector<Node*> dead_;  // left the window; freed once no queue can hold them
   std::vector<Record> records_;
   std::vector<std::uint32_t> freeRecords_;
   std::uint64_t nextSequence_ = 0;

@@ -160,6 +160,24 @@ TEST_F(RetainedLayoutTest, AViewThatJoinsAndLeavesWithinAPassLeavesNothingBehind
   EXPECT_EQ(frameOf(box), CGRectMake(0, 0, 100, 40));
 }
 
+TEST_F(RetainedLayoutTest, AViewThatOutlivesItsWindowLaysOutInAnother) {
+  auto box = add(window);
+  auto inner = add(box);
+  activate({box->left() == window->left() + 10, box->top() == window->top(), box->width() == 100,
+            box->height() == 40, inner->width() == 20, inner->height() == 20});
+  EXPECT_EQ(frameOf(box), CGRectMake(10, 0, 100, 40));
+  window.reset();
+  // Each of these reads what the old window's engine kept for the view, unless it let go.
+  EXPECT_EQ(inner->window(), nullptr);
+  inner->setNeedsLayout();
+  inner->setFrame(CGRectMake(1, 1, 20, 20));
+  window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  window->addSubview(box);
+  activate({box->left() == window->left() + 30, box->top() == window->top() + 5});
+  EXPECT_EQ(frameOf(box), CGRectMake(30, 5, 100, 40));
+  EXPECT_EQ(frameOf(inner), CGRectMake(30, 5, 20, 20));
+}
+
 // Asks for layout again each time it lays out, as a buggy host view might.
 class Restless : public UIView {
  public:
