@@ -25,14 +25,14 @@ struct LayoutNode {
     Variable left, top, width, height;
   };
 
-  LayoutNode(LayoutEngine* e, UIView* v, LayoutNode* p, std::size_t s)
-      : engine(e), view(v), parent(p), depth(p ? p->depth + 1 : 0), slot(s) {}
+  LayoutNode() = default;  // a free place in the engine's pool
+  LayoutNode(LayoutEngine* e, UIView* v, LayoutNode* p)
+      : engine(e), view(v), parent(p), depth(p ? p->depth + 1 : 0) {}
 
-  LayoutEngine* engine;
-  UIView* view;
-  LayoutNode* parent;
-  int depth;
-  std::size_t slot;     // in the engine's nodes
+  LayoutEngine* engine = nullptr;
+  UIView* view = nullptr;
+  LayoutNode* parent = nullptr;
+  int depth = 0;
   bool pending = true;  // joined, not yet looked at by a pass
   bool dirty = false;
   bool queuedIntrinsic = false;
@@ -162,18 +162,32 @@ LayoutEngine::LayoutEngine(UIWindow& window) : window_(window) {
 
 LayoutEngine::~LayoutEngine() {
   // A view kept beyond its window must not reach for a freed node.
-  for (const auto& n : nodes_)
-    if (n->view) n->view->layoutNode_ = nullptr;
+  for (const auto& chunk : chunks_)
+    for (std::size_t i = 0; i < kNodesPerChunk; ++i)
+      if (UIView* v = chunk[i].view) v->layoutNode_ = nullptr;
 }
 
 // Membership ------------------------------------------------------------------------------------------
 
 LayoutEngine::Node& LayoutEngine::adopt(UIView& view) {
   auto parent = view.superview();
-  Node* parentNode = parent ? parent->layoutNode_ : nullptr;
-  nodes_.push_back(std::make_unique<Node>(this, &view, parentNode, nodes_.size()));
-  view.layoutNode_ = nodes_.back().get();
-  return *view.layoutNode_;
+  Node& n = freeNode();
+  n = Node(this, &view, parent ? parent->layoutNode_ : nullptr);
+  view.layoutNode_ = &n;
+  return n;
+}
+
+LayoutEngine::Node& LayoutEngine::freeNode() {
+  if (!free_.empty()) {
+    Node* n = free_.back();
+    free_.pop_back();
+    return *n;
+  }
+  if (chunks_.empty() || used_ == kNodesPerChunk) {
+    chunks_.push_back(std::make_unique<Node[]>(kNodesPerChunk));
+    used_ = 0;
+  }
+  return chunks_.back()[used_++];
 }
 
 void LayoutEngine::viewJoined(UIView& view) {
@@ -229,12 +243,8 @@ void LayoutEngine::forget(Node& n) {
 void LayoutEngine::dropDeadNodes() {
   // A view that joined and left within one pass is still queued for the next.
   for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
-  for (Node* n : dead_) {
-    const std::size_t slot = n->slot;
-    std::swap(nodes_[slot], nodes_.back());
-    nodes_[slot]->slot = slot;
-    nodes_.pop_back();
-  }
+  for (Node* n : dead_) *n = Node();  // lets go of what it kept
+  free_.insert(free_.end(), dead_.begin(), dead_.end());
   dead_.clear();
 }
 

@@ -70,6 +70,7 @@ class LayoutEngine {
   struct Record;
 
   Node& adopt(UIView& view);
+  Node& freeNode();
   void markDirty(Node& node);
   Node& solverNode(UIView& view);
   void pin(Node& node);
@@ -104,9 +105,13 @@ class LayoutEngine {
   std::vector<Node*> joins_, dirty_, intrinsic_, relayout_;
   std::vector<Node*> measuring_;  // wrapping labels laid out by constraints
   std::vector<Node*> guessed_;    // of those, the ones first solved as wider than any width
-  // Every node of the window's views; the views only point at theirs.
-  std::vector<std::unique_ptr<Node>> nodes_;
+  // Every node of the window's views lives in these chunks (the views only point at theirs): one
+  // allocation for many nodes, and addresses that stay put.
+  static constexpr std::size_t kNodesPerChunk = 256;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::size_t used_ = 0;     // of the last chunk
   std::vector<Node*> dead_;  // left the window; freed once no queue can hold them
+  std::vector<Node*> free_;  // freed, for views that join later
   std::vector<Record> records_;
   std::vector<std::uint32_t> freeRecords_;
   std::uint64_t nextSequence_ = 0;
