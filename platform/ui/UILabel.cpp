@@ -45,6 +45,27 @@ bool wrapsAParagraph(PangoLayout* layout) {
   }
   return false;
 }
+
+// What the shrink-to-fit search depends on. New labels often show the same text again (a popup
+// opened anew), and each search lays the text out a dozen times, so results are kept across labels.
+// The runs hold their fonts and colours, so a pointer compared equal is the same object.
+struct FittingKey {
+  std::string text;
+  std::vector<NSMutableAttributedString::Run> runs;
+  UIFont font;
+  long lines;
+  NSTextAlignment alignment;
+  bool rightToLeft;
+  double minimumScale;
+  double width;
+  bool operator==(const FittingKey&) const = default;
+};
+
+std::vector<std::pair<FittingKey, double>>& fittingScales() {
+  static std::vector<std::pair<FittingKey, double>> scales;
+  return scales;
+}
+constexpr std::size_t kFittingScalesKept = 32;
 }  // namespace
 
 UILabel::~UILabel() {
@@ -212,7 +233,23 @@ double UILabel::fittingFontScale() const {
   double width = bounds().width();
   if (width <= 0) return 1;
   if (fitting_ && fitting_->first == width) return fitting_->second;
-  double scale = searchFittingScale(width);
+  auto window = this->window();
+  FittingKey key{displayedText(),
+                 attributedText_ ? attributedText_->runs() : std::vector<NSMutableAttributedString::Run>{},
+                 *font_,
+                 numberOfLines_,
+                 alignment_,
+                 window && window->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft,
+                 minimumScaleFactor_,
+                 width};
+  auto& scales = fittingScales();
+  auto kept =
+      std::find_if(scales.begin(), scales.end(), [&](const auto& entry) { return entry.first == key; });
+  double scale = kept != scales.end() ? kept->second : searchFittingScale(width);
+  if (kept == scales.end()) {
+    if (scales.size() >= kFittingScalesKept) scales.erase(scales.begin());
+    scales.emplace_back(std::move(key), scale);
+  }
   fitting_ = {width, scale};
   return scale;
 }

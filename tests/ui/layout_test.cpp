@@ -155,6 +155,47 @@ TEST(LabelTest, LineHeightShrinkAndEmptyText) {
   EXPECT_DOUBLE_EQ(shrink->fittingFontScale(), 1);
 }
 
+// Shrink-to-fit scales are kept across labels; a label that differs in anything the search reads must
+// not take another's scale.
+TEST(LabelTest, ShrinkScaleIsNotSharedAcrossDifferentLabels) {
+  const std::string text(60, 'm');
+  auto make = [&](double fontSize) {
+    auto l = UILabel::create();
+    l->setFont(UIFont::systemFontOfSize(fontSize));
+    l->setText(text);
+    l->setAdjustsFontSizeToFitWidth(true);
+    return l;
+  };
+  double width = make(16)->sizeThatFits(std::nullopt).width / 2;
+  auto first = make(16);
+  first->setFrame(CGRectMake(0, 0, width, 20));
+  double halved = first->fittingFontScale();
+  ASSERT_NEAR(halved, 0.5, 0.03);
+
+  auto same = make(16);
+  auto smallerFont = make(8);
+  auto smallerRun = make(16);
+  smallerRun->setAttributedText(
+      std::make_shared<NSMutableAttributedString>(text, TextAttributes{.font = UIFont::systemFontOfSize(8)}));
+  auto threeLines = make(16);
+  threeLines->setNumberOfLines(3);
+  auto floor = make(16);
+  floor->setMinimumScaleFactor(0.8);
+  struct Case {
+    const char* name;
+    std::shared_ptr<UILabel> label;
+    double scale;
+  } cases[] = {{"same", same, halved},
+               {"smaller font", smallerFont, 1},
+               {"smaller run", smallerRun, 1},
+               {"three lines", threeLines, 1},
+               {"minimum scale", floor, 0.8}};
+  for (auto& c : cases) {
+    c.label->setFrame(CGRectMake(0, 0, width, 20));
+    EXPECT_DOUBLE_EQ(c.label->fittingFontScale(), c.scale) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace platform
 
