@@ -131,9 +131,7 @@ std::string ScriptRunner::run(const Command& command) {
       const auto view = findViewWithText(session_.window(), command.text);
       if (!view) return "no visible view shows the text " + quoteText(command.text);
       // A text scrolled out of sight is first brought into view, as a user would.
-      for (auto above = view->superview(); above; above = above->superview())
-        if (auto scroll = std::dynamic_pointer_cast<platform::UIScrollView>(above))
-          scroll->scrollRectToVisible(view->convertRect(view->bounds(), scroll.get()));
+      platform::scrollIntoSight(*view);
       window.layoutIfNeeded();
       const CGRect frame = view->convertRect(view->bounds(), nullptr);
       window.sendTap({frame.midX(), frame.midY()});

@@ -275,20 +275,6 @@ std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
 
 namespace {
 
-// Scrolls every scroll view around the view so that the view is in sight, innermost first. Answers
-// whether anything moved.
-bool scrollIntoView(const UIView& view) {
-  bool moved = false;
-  for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
-    auto scroll = std::dynamic_pointer_cast<UIScrollView>(ancestor);
-    if (!scroll) continue;
-    const CGPoint before = scroll->bounds().origin;
-    scroll->scrollRectToVisible(view.convertRect(view.bounds(), scroll.get()));
-    moved = moved || scroll->bounds().origin != before;
-  }
-  return moved;
-}
-
 // Running readers, the latest last.
 std::vector<ScreenReader*>& runningReaders() {
   static std::vector<ScreenReader*> readers;
@@ -356,7 +342,7 @@ std::optional<std::vector<AccessibilityElement>> ScreenReader::settleFocus() {
     if (!found.empty()) focused_ = found.front().view;
   }
   const auto view = focused_.lock();
-  if (view && scrollIntoView(*view)) return std::nullopt;
+  if (view && scrollIntoSight(*view)) return std::nullopt;
   return found;
 }
 
@@ -396,7 +382,7 @@ bool ScreenReader::moveFocus(int step) {
     next = *current - 1;
   }
   focused_ = found[next].view;
-  scrollIntoView(*found[next].view);
+  scrollIntoSight(*found[next].view);
   return true;
 }
 
@@ -414,7 +400,7 @@ bool ScreenReader::activate() {
   if (!index) return false;
   const auto& view = found[*index].view;
   // A tap reaches only what is in sight.
-  scrollIntoView(*view);
+  scrollIntoSight(*view);
   window_->sendTap(view->accessibilityActivationPoint());
   // The screen the tap changed is taken in before the activation ends.
   settleFocus();

@@ -147,4 +147,16 @@ void UIScrollView::hideIndicatorLater() {
       });
 }
 
+bool scrollIntoSight(const UIView& view) {
+  bool moved = false;
+  for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+    auto scroll = std::dynamic_pointer_cast<UIScrollView>(ancestor);
+    if (!scroll) continue;
+    const CGPoint before = scroll->contentOffset();
+    scroll->scrollRectToVisible(view.convertRect(view.bounds(), scroll.get()));
+    moved = moved || scroll->contentOffset() != before;
+  }
+  return moved;
+}
+
 }  // namespace platform

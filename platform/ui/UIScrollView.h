@@ -56,4 +56,8 @@ class UIScrollView : public UIView {
   std::shared_ptr<NSTimer> hideTimer_;
 };
 
+// Scrolls every scroll view around `view` so that it is in sight, innermost first. Answers whether
+// anything moved.
+bool scrollIntoSight(const UIView& view);
+
 }  // namespace platform
