@@ -1,7 +1,9 @@
 // The follow-up card with many long options that wrap onto two lines: building the card with its choice
-// panel from the builder's question, and laying it out in a 375 × 667 window as the popup places it
-// (centred, 42 from the leading edge). Also selecting an option row and the layout after it, a pass
-// with nothing changed, and 100,000 options with the memory they take.
+// panel from the builder's question (the model and the random order included), and laying it out in a
+// 375 × 667 window as the popup places it (centred, 42 from the leading edge, capped to the window).
+// Also selecting an option row and the layout after it, a pass with nothing changed, a drag step
+// through a long list drawn at 2x, 100,000 options with the memory they take, and Pango alone
+// measuring the same texts, so that ratios are read from one run.
 //
 // Long runs are timed once or a few times, never less than once: a figure that takes seconds is still
 // printed, so that a missed target shows by how much.
@@ -9,6 +11,7 @@
 // After Google Benchmark's own report, prints one `name value unit` line per figure (medians).
 
 #include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +23,11 @@
 #include "diagnose/SurveyDiagnoseData.h"
 #include "diagnose/SurveyDiagnoseManager.h"
 #include "panels/SurveyChoiceView.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/TextMeasureCache.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace {
 
@@ -52,18 +58,31 @@ struct Choice {
     window.addSubview(card);
     platform::activate({card->centerX() == window.centerX(), card->centerY() == window.centerY(),
                         card->leading() == window.leading() + 42});
+    // Capped as the popup caps it: card and close button 20 inside the window.
+    const std::shared_ptr<platform::UIView> lowest =
+        card->closeButton() ? std::shared_ptr<platform::UIView>(card->closeButton()) : card;
+    platform::activate({card->top() >= window.top() + 20, lowest->bottom() <= window.bottom() - 20});
+  }
+  std::shared_ptr<SurveyChoiceView> panel() const {
+    return std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
   }
   void layout() const { phone.window->layoutIfNeeded(); }
   void clear() {
     phone.clear();
     card.reset();
   }
-  // Selects the next row, as a tap on it does, and lays out what that changed. (The card here is not
-  // capped to the window, so most rows are off screen and cannot be tapped at a point.)
+  // Selects the next row that is made, as a tap on it does, and lays out what that changed.
   void select(int i) {
-    auto panel = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
-    const auto& rows = panel->optionViews();
-    rows[std::size_t(i) % rows.size()]->setSelected(true);
+    const auto choice = panel();
+    std::shared_ptr<DIZivadoVevadiro::SurveyAnswerOptionView> row;
+    if (const auto& list = choice->optionList()) {
+      const std::size_t made = list->endMade() - list->firstMade();
+      row = choice->optionViewIfMade(list->firstMade() + std::size_t(i) % made);
+    } else {
+      const auto& rows = choice->optionViews();
+      row = rows[std::size_t(i) % rows.size()];
+    }
+    row->setSelected(true);
     layout();
   }
 };
@@ -96,17 +115,65 @@ double residentMegabytes() {
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Pango alone: one layout at the rows' text width (the 375-point window less the card's and the
+// row's insets) and font, each text set and measured in turn.
+double pangoMeasure(int n) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < n; ++i) texts.push_back(survey_bench::longOption(i));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Noto Sans, Sans");
+  pango_font_description_set_absolute_size(font, 15 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_width(layout, (375 - 2 * 42 - 2 * 20 - 30) * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  double sum = 0;
+  const double seconds = survey_bench::median(3, [&] {
+    for (const auto& text : texts) {
+      pango_layout_set_text(layout, text.c_str(), int(text.size()));
+      int width = 0, height = 0;
+      pango_layout_get_pixel_size(layout, &width, &height);
+      sum += height;
+    }
+  });
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return sum > 0 ? seconds : 0;
+}
+
+// Drag steps of 100 points through the list, each laid out and drawn; back to the top at the end.
+double scrollFrame(Choice& choice) {
+  choice.build();
+  choice.layout();
+  platform::Renderer renderer(2);
+  auto& window = *choice.phone.window;
+  auto& loop = platform::RunLoop::main();
+  renderer.render(window, loop.now());
+  const auto area = choice.panel()->optionScrollView();
+  return survey_bench::median(501, [&] {
+    const double next = area->contentOffset().y + 100;
+    area->setContentOffset({0, next > area->maximumContentOffset().y ? 0 : next});
+    renderer.render(window, loop.now());
+  });
+}
+
 void figures() {
   using survey_bench::median;
-  for (int n : {10, 100, 200, 400, 1000, 10000}) {
+  std::printf("pango_measure_N10000 %.3f ms\n", pangoMeasure(10000) * 1e3);
+  for (int n : {10, 100, 1000, 10000, 100000}) {
     Choice choice(n);
-    // The first run also tells how many runs fit in about a second. It measures every text with Pango;
-    // later runs find the sizes in the measurement cache, as a popup opened again does.
+    // The first run also tells how many runs fit in about a second. It measures every text it needs
+    // with Pango; later runs find the sizes in the measurement cache, as a popup opened again does.
     platform::TextMeasureCache::shared().clear();
+    const double before = residentMegabytes();
     double cold = median(1, [&] {
       choice.build();
       choice.layout();
     });
+    const double laidOut = residentMegabytes();
     choice.clear();
     const int runs = runsFor(cold, 51);
     double build = median(
@@ -121,6 +188,7 @@ void figures() {
     std::printf("choice_part_build_N%d %.3f ms\n", n, build * 1e3);
     std::printf("choice_part_layout_N%d %.3f ms\n", n, layout * 1e3);
     std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, cold * 1e3);
+    if (n == 100000) std::printf("choice_build_layout_memory_N%d %.1f MB\n", n, laidOut - before);
     if (n == 10 || n == 100 || n == 1000) {
       // A row selected and the layout that follows.
       int next = 0;
@@ -132,25 +200,9 @@ void figures() {
                                                   choice.layout();
                                                 }) * 1e6);
     }
-    std::fflush(stdout);
     choice.clear();
-  }
-  // Many options: opening (build and layout) once, cold, with the memory it takes.
-  {
-    const int n = 100000;
-    Choice choice(n);
-    platform::TextMeasureCache::shared().clear();
-    double before = residentMegabytes();
-    double build = median(1, [&] { choice.build(); });
-    double built = residentMegabytes();
-    double layout = median(1, [&] { choice.layout(); });
-    double laidOut = residentMegabytes();
-    std::printf("choice_build_layout_cold_N%d %.3f ms\n", n, (build + layout) * 1e3);
-    std::printf("choice_part_build_cold_N%d %.3f ms\n", n, build * 1e3);
-    std::printf("choice_part_layout_cold_N%d %.3f ms\n", n, layout * 1e3);
-    std::printf("choice_build_layout_memory_N%d %.1f MB\n", n, laidOut - before);
-    std::printf("choice_part_build_memory_N%d %.1f MB\n", n, built - before);
-    std::printf("choice_part_layout_memory_N%d %.1f MB\n", n, laidOut - built);
+    if (n == 10000) std::printf("choice_scroll_frame_N%d %.3f ms\n", n, scrollFrame(choice) * 1e3);
+    std::fflush(stdout);
     choice.clear();
   }
 }

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/utility/Bundle.h"
 #include "platform/utility/REDaruv.h"
 // Registers the component's router target and images, as a host's include of it does.
 #include "DIZivadoVevadiro/DIZivadoVevadiro.h"

@@ -11,7 +11,7 @@ foreach(file IN LISTS FILES)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUT}.tmp "// Generated from resources/*.svg; do not edit.
-#include \"platform/utility/Bundle.h\"
+#include \"platform/foundation/Bundle.h\"
 
 namespace {
 ${body}}

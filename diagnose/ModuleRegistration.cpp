@@ -1,8 +1,8 @@
 #include <string>
 
 #include "diagnose/Target_Survey.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/router/Router.h"
-#include "platform/utility/Bundle.h"
 
 namespace DIZivadoVevadiro {
 // Generated from resources/*.svg at build time.

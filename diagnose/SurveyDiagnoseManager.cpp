@@ -37,6 +37,22 @@ std::optional<std::string> field(const SurveyDiagnoseData::OptionRecord& record,
   return found->second;
 }
 
+platform::TextAttributes optionAttributes(double weight);
+
+// One style for all the options of a question: it is fixed when the question is built.
+std::shared_ptr<const SurveyOptionTextStyle> optionStyle() {
+  return std::make_shared<const SurveyOptionTextStyle>(SurveyOptionTextStyle{
+      optionAttributes(platform::UIFontWeightRegular), optionAttributes(platform::UIFontWeightBold)});
+}
+
+std::shared_ptr<SurveyItem> optionItem(std::string title, std::optional<std::string> bold,
+                                       std::shared_ptr<const SurveyOptionTextStyle> style) {
+  auto item = SurveyItem::create();
+  item->setDesc(std::move(title));
+  item->setAttribtedStringFromDesc(std::move(style), std::move(bold));
+  return item;
+}
+
 std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& title,
                                              const SurveyDiagnoseData::OptionList& options) {
   auto group = SurveyItemGroup::create();
@@ -46,10 +62,13 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
   group->setCloseEnable(1);
   auto items = std::make_shared<SurveyItemGroup::ItemList>();
   if (options) {
+    const auto style = optionStyle();
+    static const std::string kValue = "value", kBold = "bold";
+    items->reserve(options->size());
     // A record without "value" still gives an item, so that every item keeps its record's position.
     for (const auto& record : *options)
-      items->push_back(SurveyDiagnoseManager::createOptioalItemWithTitleKey(
-          field(record, "value").value_or(std::string()), field(record, "bold")));
+      items->push_back(
+          optionItem(field(record, kValue).value_or(std::string()), field(record, kBold), style));
   }
   group->setItems(std::move(items));
   return group;
@@ -106,16 +125,7 @@ std::shared_ptr<SurveyItemGroup> SurveyDiagnoseManager::notSureChoiceGroup() {
 
 std::shared_ptr<SurveyItem> SurveyDiagnoseManager::createOptioalItemWithTitleKey(
     const std::string& title, const std::optional<std::string>& bold) {
-  auto text = std::make_shared<platform::NSMutableAttributedString>(
-      title, optionAttributes(platform::UIFontWeightRegular));
-  if (bold) {
-    if (auto range = platform::utf16Find(title, *bold); range && range->length > 0)
-      text->addAttributes(optionAttributes(platform::UIFontWeightBold), *range);
-  }
-  auto item = SurveyItem::create();
-  item->setAttribtedString(text);
-  item->setDesc(title);
-  return item;
+  return optionItem(title, bold, optionStyle());
 }
 
 }  // namespace DIZivadoVevadiro

@@ -3,9 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "diagnose/ContentKeys.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "diagnose/SurveyDiagnoseManager.h"
+#include "diagnose/SurveyDiagnoseRecord.h"
+#include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Text.h"
+#include "popup/VIRodideView.h"
 
 namespace DIZivadoVevadiro {
 
@@ -74,6 +78,7 @@ SurveyDiagnoseData::NumberField numberOf(const Value* value) {
 }  // namespace
 
 void Target_Survey::Action_Show(const Value& params) {
+  if (!onMainThread("Target_Survey::Action_Show")) return;
   const Dictionary* parameters = params.dictionary();
   if (!parameters) return;
   const Dictionary* content = textKeyedDictionary(find(*parameters, "content"));
@@ -83,24 +88,26 @@ void Target_Survey::Action_Show(const Value& params) {
   if (!callback || !*callback) return;
   HostCallback hostCallback = *callback;
 
+  // A popup still open from an earlier call goes on reporting its own survey.
+  SurveyDiagnoseRecord::keepLatest();
   auto& context = SurveyDiagnoseData::shared();
   context.clearTracking();
-  const auto field = [content](std::string_view key) { return find(*content, key); };
-  context.setDiseaseId(textOf(field("diseaseId")));
-  context.setItemIds(textListOf(field("itemIds")));
-  context.setFrom(textOf(field("from")));
-  context.setSubmitText(textOf(field("submitText")));
-  context.setEndTitle(textOf(field("endTitle")));
-  context.setEndDesc(textOf(field("endDesc")));
-  context.setHomeTitle(textOf(field("homeTitle")));
-  context.setHomeYesOption(textOf(field("homeYesOption")));
-  context.setHomeNoOption(textOf(field("homeNoOption")));
-  context.setHomeNotsureOption(textOf(field("homeNotsureOption")));
-  context.setNoPanelDesc(textOf(field("noPanelDesc")));
-  context.setNoPanelOption(optionListOf(field("noPanelOption")));
-  context.setNotsurePanelDesc(textOf(field("notsurePanelDesc")));
-  context.setNotsurePanelOption(optionListOf(field("notsurePanelOption")));
-  context.setPassiveDiagnose(numberOf(field("passiveDiagnose")));
+  const auto field = [content](ContentKey key) { return find(*content, contentKeyName(key)); };
+  context.setDiseaseId(textOf(field(ContentKey::DiseaseId)));
+  context.setItemIds(textListOf(field(ContentKey::ItemIds)));
+  context.setFrom(textOf(field(ContentKey::From)));
+  context.setSubmitText(textOf(field(ContentKey::SubmitText)));
+  context.setEndTitle(textOf(field(ContentKey::EndTitle)));
+  context.setEndDesc(textOf(field(ContentKey::EndDesc)));
+  context.setHomeTitle(textOf(field(ContentKey::HomeTitle)));
+  context.setHomeYesOption(textOf(field(ContentKey::HomeYesOption)));
+  context.setHomeNoOption(textOf(field(ContentKey::HomeNoOption)));
+  context.setHomeNotsureOption(textOf(field(ContentKey::HomeNotsureOption)));
+  context.setNoPanelDesc(textOf(field(ContentKey::NoPanelDesc)));
+  context.setNoPanelOption(optionListOf(field(ContentKey::NoPanelOption)));
+  context.setNotsurePanelDesc(textOf(field(ContentKey::NotsurePanelDesc)));
+  context.setNotsurePanelOption(optionListOf(field(ContentKey::NotsurePanelOption)));
+  context.setPassiveDiagnose(numberOf(field(ContentKey::PassiveDiagnose)));
 
   SurveyDiagnoseManager::showWithCallback(
       [hostCallback = std::move(hostCallback)] { hostCallback(std::nullopt); });
@@ -110,6 +117,12 @@ bool Target_Survey::perform(std::string_view action, const Value& parameters) {
   if (action != kShowAction) return false;
   Action_Show(parameters);
   return true;
+}
+
+bool Target_Survey::isShownIn(const UIView& container) {
+  for (const auto& view : container.subviews())
+    if (std::dynamic_pointer_cast<VIRodideView>(view)) return true;
+  return false;
 }
 
 }  // namespace DIZivadoVevadiro

@@ -6,6 +6,10 @@
 #include "platform/foundation/Value.h"
 #include "platform/router/Router.h"
 
+namespace platform {
+class UIView;
+}
+
 namespace DIZivadoVevadiro {
 
 // The router entry, found as "DIZivadoVevadiro.Target_Survey". Holds nothing.
@@ -24,6 +28,10 @@ class Target_Survey : public platform::RouterTarget {
 
   // "Action_Show:" is the one action.
   bool perform(std::string_view action, const platform::Value& parameters) override;
+
+  // Whether a survey popup is on `container` (the key window it opened over): from the show until it
+  // leaves, one run-loop turn after it closes. A host asks before showing again, so popups do not stack.
+  static bool isShownIn(const platform::UIView& container);
 };
 
 }  // namespace DIZivadoVevadiro

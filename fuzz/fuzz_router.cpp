@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnose/ContentKeys.h"
 #include "tests/robust/SurveyHarness.h"
 
 namespace {
@@ -24,21 +25,10 @@ using platform::Array;
 using platform::Dictionary;
 using platform::Value;
 
-constexpr const char* kContentKeys[] = {"diseaseId",
-                                        "itemIds",
-                                        "from",
-                                        "submitText",
-                                        "endTitle",
-                                        "endDesc",
-                                        "homeTitle",
-                                        "homeYesOption",
-                                        "homeNoOption",
-                                        "homeNotsureOption",
-                                        "noPanelDesc",
-                                        "noPanelOption",
-                                        "notsurePanelDesc",
-                                        "notsurePanelOption",
-                                        "passiveDiagnose"};
+using DIZivadoVevadiro::ContentType;
+using DIZivadoVevadiro::kContentKeys;
+const std::string kValueKey(DIZivadoVevadiro::kOptionValueKey);
+const std::string kBoldKey(DIZivadoVevadiro::kOptionBoldKey);
 
 // Pieces that have broken text handling elsewhere: controls, bidi overrides, joiners, combining marks,
 // astral emoji, scripts that shape, and byte sequences that are not UTF-8 at all.
@@ -189,14 +179,14 @@ class Decoder {
     Array out;
     for (int n = count(); n > 0 && in_.remaining_bytes() > 0; --n) {
       Dictionary record;
-      if (in_.ConsumeBool()) record["value"] = text();
-      if (in_.ConsumeBool()) record["bold"] = text();
+      if (in_.ConsumeBool()) record[kValueKey] = text();
+      if (in_.ConsumeBool()) record[kBoldKey] = text();
       switch (in_.ConsumeIntegralInRange(0, 7)) {
         case 0:
           record[key()] = text();
           break;
         case 1:
-          record[in_.ConsumeBool() ? "value" : "bold"] = any(1);
+          record[in_.ConsumeBool() ? kValueKey : kBoldKey] = any(1);
           break;
         case 2:
           out.push_back(any(1));
@@ -209,16 +199,24 @@ class Decoder {
     return repeat(std::move(out), before);
   }
 
-  Value typed(std::string_view key) {
-    if (key == "itemIds") return textList();
-    if (key == "noPanelOption" || key == "notsurePanelOption") return options();
-    if (key == "passiveDiagnose") return number();
+  Value typed(ContentType type) {
+    switch (type) {
+      case ContentType::TextList:
+        return textList();
+      case ContentType::OptionList:
+        return options();
+      case ContentType::Number:
+        return number();
+      case ContentType::Text:
+        break;
+    }
     return Value(text());
   }
 
   Value content() {
     Dictionary out;
-    for (const char* key : kContentKeys) {
+    for (const auto& entry : kContentKeys) {
+      const std::string key(entry.name);
       switch (in_.ConsumeIntegralInRange(0, 4)) {
         case 0:
           break;
@@ -226,7 +224,7 @@ class Decoder {
           out[key] = any(2);
           break;
         default:
-          out[key] = typed(key);
+          out[key] = typed(entry.type);
           break;
       }
     }
@@ -237,22 +235,22 @@ class Decoder {
   // What a real host sends, with short texts: the way to the deeper screens for the mutations.
   Value typical() {
     Dictionary out;
-    for (const char* key : kContentKeys) {
+    for (const auto& entry : kContentKeys) {
       if (in_.ConsumeIntegralInRange(0, 7) == 0) continue;
-      const std::string_view name = key;
-      if (name == "itemIds") {
+      const std::string key(entry.name);
+      if (entry.type == ContentType::TextList) {
         out[key] = Array{"I1", in_.ConsumeBool() ? "" : "I2"};
-      } else if (name == "noPanelOption" || name == "notsurePanelOption") {
+      } else if (entry.type == ContentType::OptionList) {
         Array records;
         for (int i = in_.ConsumeIntegralInRange(0, 8); i > 0; --i)
           records.push_back(
-              Dictionary{{"value", "Option " + std::to_string(i) + (in_.ConsumeBool() ? piece() : "")},
-                         {"bold", "Option"}});
+              Dictionary{{kValueKey, "Option " + std::to_string(i) + (in_.ConsumeBool() ? piece() : "")},
+                         {kBoldKey, "Option"}});
         out[key] = records;
-      } else if (name == "passiveDiagnose") {
+      } else if (entry.type == ContentType::Number) {
         out[key] = in_.ConsumeIntegralInRange(0, 2);
       } else {
-        out[key] = in_.ConsumeIntegralInRange(0, 3) == 0 ? piece() : std::string(key);
+        out[key] = in_.ConsumeIntegralInRange(0, 3) == 0 ? piece() : key;
       }
     }
     return out;
@@ -361,7 +359,9 @@ class Decoder {
   std::string piece() { return kPieces[in_.ConsumeIntegralInRange<std::size_t>(0, kPieces.size() - 1)]; }
 
   std::string key() {
-    if (in_.ConsumeBool()) return kContentKeys[in_.ConsumeIntegralInRange<std::size_t>(0, 14)];
+    if (in_.ConsumeBool())
+      return std::string(
+          kContentKeys[in_.ConsumeIntegralInRange<std::size_t>(0, kContentKeys.size() - 1)].name);
     return text();
   }
 

@@ -13,6 +13,17 @@
 
 namespace host {
 
+namespace {
+
+// Every run ends here: output that could not be written is a failure, never a success.
+int finishOutput(std::ostream& out, std::ostream& err, int status = 0) {
+  if (out.flush()) return status;
+  err << "survey-host: cannot write to standard output\n";
+  return status == 0 ? 2 : status;
+}
+
+}  // namespace
+
 int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   const auto parsed = parseOptions(argc, argv);
   if (!parsed.ok()) {
@@ -20,9 +31,13 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
     return 2;
   }
   const auto& options = parsed.options;
-  if (options.mode == Mode::Help) {
-    out << usage();
-    return 0;
+  if (options.mode == Mode::Help || options.mode == Mode::Version) {
+    if (options.mode == Mode::Help) {
+      out << usage();
+    } else {
+      out << "survey-host " << version() << '\n';
+    }
+    return finishOutput(out, err);
   }
   if (options.mode == Mode::Gallery) return runGallery(options, err);
 
@@ -42,12 +57,14 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
       }
     }
     Session session(options, built.parameters, out, Session::Clock::Manual);
-    return runScript(session, options.script == "-" ? in : file, err);
+    const int status = runScript(session, options.script == "-" ? in : file, err);
+    // A failed write has been reported by the script's own line already.
+    return status == 0 ? finishOutput(out, err) : status;
   }
   if (options.mode == Mode::Window) {
     Session session(options, built.parameters, out, Session::Clock::Real, /*resultScreen=*/true);
     const int status = runWindow(session, err);
-    if (status >= 0) return status;
+    if (status >= 0) return finishOutput(out, err, status);
     err << "survey-host: no display; running the headless walkthrough into '" << options.outDir << "'\n";
   }
   Session session(options, built.parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
@@ -55,7 +72,7 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
   if (status == 0 && options.mode == Mode::Window) {
     err << "survey-host: the walkthrough's frames are in '" << options.outDir << "'\n";
   }
-  return status;
+  return status == 0 ? finishOutput(out, err) : status;
 }
 
 }  // namespace host

@@ -1,9 +1,12 @@
 #include "host/Options.h"
 
+#include <DIZivadoVevadiro/Version.h>
+
 #include <span>
 #include <string_view>
 
 #include "host/Parse.h"
+#include "platform/ui/UserSettings.h"
 
 namespace host {
 
@@ -16,6 +19,7 @@ constexpr double kMaxPoints = 4096;
 struct Switches {
   bool headless = false;
   bool help = false;
+  bool version = false;
 };
 
 // What one option sees while it is applied.
@@ -48,7 +52,8 @@ std::optional<std::pair<double, double>> parseScreen(std::string_view text) {
   if (x == std::string_view::npos) return std::nullopt;
   const auto width = parseNumber(text.substr(0, x));
   const auto height = parseNumber(text.substr(x + 1));
-  if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+  // At least one point a side: a window smaller than that has no pixel to show at any scale.
+  if (!width || !height || !(*width >= 1) || !(*height >= 1)) return std::nullopt;
   return std::pair{*width, *height};
 }
 
@@ -112,6 +117,15 @@ std::string applyLanguages(const Applying& a) {
   return {};
 }
 
+std::string applyTextScale(const Applying& a) {
+  const auto scale = parseNumber(a.value);
+  if (!scale ||
+      !(*scale >= platform::UserSettings::kMinTextScale && *scale <= platform::UserSettings::kMaxTextScale))
+    return a.expected("a text size factor from 0.8 to 3.2");
+  a.options.textScale = *scale;
+  return {};
+}
+
 std::string applySeed(const Applying& a) {
   a.options.seed = parseUnsigned(a.value);
   if (!a.options.seed) return a.expected("an unsigned integer");
@@ -120,6 +134,7 @@ std::string applySeed(const Applying& a) {
 
 std::string applyScript(const Applying& a) {
   if (a.options.mode == Mode::Gallery) return "--script: cannot be combined with --gallery";
+  if (a.switches.headless) return "--script: cannot be combined with --headless";
   if (a.value.empty()) return a.expected("a file name or -");
   a.options.mode = Mode::Script;
   a.options.script = std::string(a.value);
@@ -134,9 +149,18 @@ std::string applyOut(const Applying& a) {
 
 std::string applyGallery(const Applying& a) {
   if (a.options.mode == Mode::Script) return "--gallery: cannot be combined with --script";
+  if (a.switches.headless) return "--gallery: cannot be combined with --headless";
   if (a.value.empty()) return a.expected("a folder");
   a.options.mode = Mode::Gallery;
   a.options.galleryDir = std::string(a.value);
+  return {};
+}
+
+// A script runs headless already, and the gallery is a headless run of its own.
+std::string applyHeadless(const Applying& a) {
+  if (a.options.mode == Mode::Script) return "--headless: cannot be combined with --script";
+  if (a.options.mode == Mode::Gallery) return "--headless: cannot be combined with --gallery";
+  a.switches.headless = true;
   return {};
 }
 
@@ -162,13 +186,19 @@ constexpr OptionEntry kOptions[] = {
     {"--dark", "", "dark appearance", setOption<&Options::dark>},
     {"--languages", "LIST", "\"AppleLanguages\", such as ar-SA,en-US", applyLanguages},
     {"--rtl", "", "right-to-left layout direction", setOption<&Options::rtl>},
+    {"--text-scale", "F", "the user's text size factor, 0.8 to 3.2 (default 1)", applyTextScale},
+    {"--high-contrast", "", "the user's increased contrast", setOption<&Options::highContrast>},
+    {"--reduce-motion", "", "the user's reduce motion: cards appear without zooming",
+     setOption<&Options::reduceMotion>},
+    {"--screen-reader", "", "a screen reader runs: the thank-you panel waits to be closed",
+     setOption<&Options::screenReader>},
     {"--seed", "N", "seeded random source, so orders repeat", applySeed},
     {"--script", "FILE", "run headless on a manual clock (- reads standard input)", applyScript},
-    {"--headless", "", "without a script: the built-in walkthrough, PNGs into --out",
-     setSwitch<&Switches::headless>},
+    {"--headless", "", "without a script: the built-in walkthrough, PNGs into --out", applyHeadless},
     {"--out", "DIR", "walkthrough frames (default survey-frames)", applyOut},
     {"--gallery", "DIR", "every screen in several configurations, with an index.html", applyGallery},
     {"--help", "", "this text", setSwitch<&Switches::help>},
+    {"--version", "", "the version of survey-host and the survey", setSwitch<&Switches::version>},
 };
 
 const OptionEntry* find(std::string_view name) {
@@ -211,6 +241,8 @@ std::string makeUsage() {
   text +=
       "With none of --script, --headless and --gallery: a window (click = tap, drag or wheel = scroll;\n"
       "Tab, Shift-Tab move the screen reader's focus, Enter or Space activates; d dark, r reopen, q quit).\n"
+      "Esc is the escape gesture there: it closes a card that has a close button, or the thank-you panel;\n"
+      "q quits.\n"
       "\n"
       "Script commands, one a line (# starts a comment; TEXT and NAME are the rest of the line):\n"
       "  open                  show the survey through the router\n"
@@ -224,7 +256,9 @@ std::string makeUsage() {
       "  focus-next            the screen reader's focus to the next element\n"
       "  focus-previous        the screen reader's focus to the previous element\n"
       "  activate              activates the focused element\n"
-      "  announcements         the screen reader's announcements since the last time\n";
+      "  announcements         the screen reader's announcements since the last time\n"
+      "  escape                the escape gesture: closes the card that has a close button, or the\n"
+      "                        thank-you panel, as its close button does; nothing on the home card\n";
   return text;
 }
 
@@ -240,10 +274,16 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
   }
   if (switches.help) {
     result.options.mode = Mode::Help;
+  } else if (switches.version) {
+    result.options.mode = Mode::Version;
   } else if (switches.headless && result.options.mode == Mode::Window) {
     result.options.mode = Mode::Walkthrough;
   }
   return result;
+}
+
+const char* version() {
+  return DIZivadoVevadiro::kVersion;
 }
 
 const char* usage() {

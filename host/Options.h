@@ -10,7 +10,7 @@ namespace host {
 
 enum class CallbackShape { OneArgument, NoArgument, None };
 
-enum class Mode { Window, Script, Walkthrough, Gallery, Help };
+enum class Mode { Window, Script, Walkthrough, Gallery, Help, Version };
 
 struct Options {
   Mode mode = Mode::Window;
@@ -23,6 +23,11 @@ struct Options {
   bool tablet = false;
   bool dark = false;
   bool rtl = false;
+  // The user's settings (platform::UserSettings).
+  double textScale = 1;
+  bool highContrast = false;
+  bool reduceMotion = false;
+  bool screenReader = false;
   std::optional<std::vector<std::string>> languages;  // "AppleLanguages"
   std::optional<std::uint64_t> seed;
   std::string script;  // a path, or "-" for standard input
@@ -41,5 +46,8 @@ OptionsResult parseOptions(int argc, const char* const* argv);
 
 // The usage text for --help.
 const char* usage();
+
+// The project's version, such as "0.1.0", for --version.
+const char* version();
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "diagnose/ContentKeys.h"
 #include "host/Parse.h"
 #include "platform/foundation/Json.h"
 
@@ -250,33 +251,163 @@ Value valueFromJson(const Json& root) {
   }
 }
 
-// nlohmann's parser and its destructor keep their own stacks too, so no step here recurses on depth.
-std::optional<Value> parseContentJson(std::string_view text, std::string& problem) {
-  bool tooDeep = false;
-  const auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
-    const bool opens =
-        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    // `depth` counts the containers around the one that opens.
-    if (opens && depth >= kMaxContentDepth) tooDeep = true;
-    return !tooDeep;
+namespace {
+
+// Builds the host value straight from the parser's events, with its own stack of open containers: no
+// document tree in between, no recursion, and each byte looked at once.
+class ContentBuilder : public nlohmann::json_sax<Json> {
+ public:
+  using Base = nlohmann::json_sax<Json>;
+
+  bool null() override { return add(Value()); }
+  bool boolean(bool value) override { return add(Value(value)); }
+  bool number_integer(Base::number_integer_t value) override { return add(Value(std::int64_t{value})); }
+  bool number_unsigned(Base::number_unsigned_t value) override {
+    if (value <= static_cast<std::uint64_t>(INT64_MAX)) return add(Value(static_cast<std::int64_t>(value)));
+    return add(Value(static_cast<double>(value)));
+  }
+  bool number_float(Base::number_float_t value, const Base::string_t&) override { return add(Value(value)); }
+  bool string(Base::string_t& value) override { return add(Value(std::move(value))); }
+  bool binary(Base::binary_t&) override { return false; }
+
+  bool start_object(std::size_t) override { return open(true); }
+  bool key(Base::string_t& key) override {
+    open_.back().key = std::move(key);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    errorPosition_ = position;
+    return false;
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+  // Whether the whole value was read: an error after it is text that follows the document.
+  bool finished() const { return finished_; }
+  // The parser's count of bytes read when it stopped; the byte at fault is the last of them.
+  std::size_t errorPosition() const { return errorPosition_; }
+  Value take() { return std::move(root_); }
+  std::vector<std::string> takeDuplicates() { return std::move(duplicates_); }
+
+ private:
+  struct Container {
+    bool object;
+    Array array;
+    Dictionary dictionary;
+    std::string key;
   };
-  const auto json = Json::parse(text, limitDepth, /*allow_exceptions=*/false);
-  if (tooDeep) {
+
+  bool open(bool object) {
+    // The containers around the one that opens.
+    if (open_.size() >= kMaxContentDepth) {
+      tooDeep_ = true;
+      return false;
+    }
+    open_.push_back(Container{object, {}, {}, {}});
+    return true;
+  }
+
+  bool close() {
+    Container done = std::move(open_.back());
+    open_.pop_back();
+    return add(done.object ? Value(std::move(done.dictionary)) : Value(std::move(done.array)));
+  }
+
+  bool add(Value value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      finished_ = true;
+      return true;
+    }
+    Container& top = open_.back();
+    if (!top.object) {
+      top.array.push_back(std::move(value));
+      return true;
+    }
+    // As JSON readers commonly do, the last of the same key counts; the host is told.
+    const auto [entry, added] = top.dictionary.try_emplace(std::move(top.key), std::move(value));
+    if (!added) {
+      entry->second = std::move(value);
+      noteDuplicate(entry->first);
+    }
+    return true;
+  }
+
+  void noteDuplicate(const std::string& key) {
+    if (duplicates_.size() > kMaxDuplicateWarnings) return;
+    if (duplicates_.size() == kMaxDuplicateWarnings) {
+      duplicates_.push_back("more keys are given more than once; only the first " +
+                            std::to_string(kMaxDuplicateWarnings) + " are named");
+      return;
+    }
+    const bool content = open_.size() == 1;
+    duplicates_.push_back((content ? "content key " : "key ") + quoteText(key, '"') +
+                          (content ? " is given more than once; the survey reads the last one"
+                                   : " is given more than once in one object; the last one counts"));
+  }
+
+  // So a file with a million repeated keys does not flood the terminal.
+  static constexpr std::size_t kMaxDuplicateWarnings = 20;
+
+  std::vector<Container> open_;
+  Value root_;
+  bool tooDeep_ = false;
+  bool finished_ = false;
+  std::size_t errorPosition_ = 0;
+  std::vector<std::string> duplicates_;
+};
+
+// "line L, column C" of the byte at `offset`, both counted from 1; columns count characters.
+std::string lineAndColumn(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++line;
+      column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+std::optional<Value> parseContentJson(std::string_view text, std::string& problem,
+                                      std::vector<std::string>* warnings) {
+  // The parser would take a NUL byte for the end of the input and never look past it.
+  const std::size_t nul = text.find('\0');
+  const std::string_view document = text.substr(0, nul);
+  ContentBuilder builder;
+  const bool parsed = Json::sax_parse(document, &builder, Json::input_format_t::json, /*strict=*/true);
+  if (builder.tooDeep()) {
     problem = "nests deeper than 1000000 levels";
     return std::nullopt;
   }
-  if (json.is_discarded()) {
-    problem = "is not valid JSON";
+  if (!parsed) {
+    const std::size_t at = builder.errorPosition() == 0 ? 0 : builder.errorPosition() - 1;
+    problem = (builder.finished() ? "has more after the JSON value at " : "is not valid JSON at ") +
+              lineAndColumn(document, at);
     return std::nullopt;
   }
-  return valueFromJson(json);
+  if (nul != std::string_view::npos) {
+    problem = "has a NUL byte after the JSON value at " + lineAndColumn(text, nul);
+    return std::nullopt;
+  }
+  if (warnings) *warnings = builder.takeDuplicates();
+  return builder.take();
 }
 
-Value readJsonFile(const std::string& path, std::string& error) {
+Value readJsonFile(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
   const auto text = readBounded(path, error);
   if (!text) return Value();
   std::string problem;
-  auto value = parseContentJson(*text, problem);
+  auto value = parseContentJson(*text, problem, warnings);
   if (!value) {
     error = quoteText(path) + " " + problem;
     return Value();
@@ -318,30 +449,7 @@ Value parametersWithContent(const Options& options, Value content, std::ostream&
 
 namespace {
 
-enum class ContentType { Text, TextList, OptionList, Number };
-
-struct ContentKey {
-  std::string_view name;
-  ContentType type;
-};
-
-constexpr ContentKey kContentKeys[] = {
-    {"diseaseId", ContentType::Text},
-    {"itemIds", ContentType::TextList},
-    {"from", ContentType::Text},
-    {"submitText", ContentType::Text},
-    {"endTitle", ContentType::Text},
-    {"endDesc", ContentType::Text},
-    {"homeTitle", ContentType::Text},
-    {"homeYesOption", ContentType::Text},
-    {"homeNoOption", ContentType::Text},
-    {"homeNotsureOption", ContentType::Text},
-    {"noPanelDesc", ContentType::Text},
-    {"noPanelOption", ContentType::OptionList},
-    {"notsurePanelDesc", ContentType::Text},
-    {"notsurePanelOption", ContentType::OptionList},
-    {"passiveDiagnose", ContentType::Number},
-};
+using DIZivadoVevadiro::ContentType;
 
 bool textRecord(const Value& value) {
   const Dictionary* record = value.dictionary();
@@ -377,6 +485,52 @@ const char* expectedType(const Value& value, ContentType type) {
   return nullptr;
 }
 
+bool recordKey(std::string_view key) {
+  const auto& keys = DIZivadoVevadiro::kOptionRecordKeys;
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Where an option list that the survey leaves out goes wrong first: a record that is not one, or a value
+// in it that is not a text.
+std::string firstBadRecord(std::string_view list, const Array& records) {
+  const std::string name = "content key \"" + std::string(list) + "\": record ";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Dictionary* record = records[i].dictionary();
+    if (!record) return name + std::to_string(i + 1) + " is not a {\"value\": text, \"bold\": text} record";
+    for (const auto& [key, entry] : *record) {
+      if (entry.text()) continue;
+      return name + std::to_string(i + 1) + " has " + quoteText(key, '"') +
+             (entry.isNull() ? " as null" : " as something other than a text");
+    }
+  }
+  return {};
+}
+
+// Keys of an option list's records that the survey never reads: each name once, with the first record
+// (counted from 1) that has it, so a long list with one misspelling gives one line.
+void recordWarnings(std::string_view list, const Value& value, std::vector<std::string>& warnings) {
+  const Array* records = value.array();
+  if (!records) return;
+  constexpr std::size_t kMaxNames = 20;
+  std::vector<std::string_view> named;
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    const Dictionary* record = (*records)[i].dictionary();
+    if (!record) continue;
+    for (const auto& entry : *record) {
+      if (recordKey(entry.first) || std::find(named.begin(), named.end(), entry.first) != named.end())
+        continue;
+      if (named.size() == kMaxNames) {
+        warnings.push_back("content key \"" + std::string(list) + "\": records have more keys the survey " +
+                           "does not read; only the first " + std::to_string(kMaxNames) + " are named");
+        return;
+      }
+      named.push_back(entry.first);
+      warnings.push_back("content key \"" + std::string(list) + "\": record " + std::to_string(i + 1) +
+                         " has the key " + quoteText(entry.first, '"') + ", which the survey does not read");
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> contentWarnings(const Value& content) {
@@ -384,13 +538,22 @@ std::vector<std::string> contentWarnings(const Value& content) {
   if (!dictionary) return {"the content is not a JSON object, so the survey does not open"};
   std::vector<std::string> warnings;
   for (const auto& [key, value] : *dictionary) {
-    const auto known = std::find_if(std::begin(kContentKeys), std::end(kContentKeys),
-                                    [&key = key](const ContentKey& k) { return k.name == key; });
-    if (known == std::end(kContentKeys)) {
-      warnings.push_back("content key \"" + key + "\" is not one the survey reads");
-    } else if (const char* expected = value.isNull() ? nullptr : expectedType(value, known->type)) {
-      warnings.push_back("content key \"" + key + "\" should be " + expected + "; the survey leaves it out");
+    const auto* known = DIZivadoVevadiro::findContentKey(key);
+    if (!known) {
+      warnings.push_back("content key " + quoteText(key, '"') + " is not one the survey reads");
+      continue;
     }
+    const std::string name = "content key \"" + std::string(known->name) + "\"";
+    if (value.isNull()) {
+      warnings.push_back(name + " is null; the survey leaves it out");
+    } else if (const char* expected = expectedType(value, known->type)) {
+      warnings.push_back(name + " should be " + expected + "; the survey leaves it out");
+      if (known->type == ContentType::OptionList && value.array()) {
+        if (auto where = firstBadRecord(known->name, *value.array()); !where.empty())
+          warnings.push_back(std::move(where));
+      }
+    }
+    if (known->type == ContentType::OptionList) recordWarnings(known->name, value, warnings);
   }
   return warnings;
 }
@@ -403,12 +566,12 @@ ParametersResult buildParameters(const Options& options, std::ostream& out) {
   ParametersResult result;
   Value content = exampleContent();
   if (options.contentFile) {
-    content = readJsonFile(*options.contentFile, result.error);
+    content = readJsonFile(*options.contentFile, result.error, &result.warnings);
     if (!result.ok()) {
       result.error = "--content: " + result.error;
       return result;
     }
-    result.warnings = contentWarnings(content);
+    for (auto& warning : contentWarnings(content)) result.warnings.push_back(std::move(warning));
   }
   result.parameters = parametersWithContent(options, std::move(content), out);
   return result;

@@ -29,13 +29,16 @@ platform::Value emojiContent();
 // A JSON value as the host dictionary holds it.
 platform::Value valueFromJson(const nlohmann::json& json);
 
-// JSON text as the host dictionary holds it; on failure nothing, and `problem` says why ("is not valid
-// JSON", or nested deeper than a million levels).
-std::optional<platform::Value> parseContentJson(std::string_view text, std::string& problem);
+// JSON text as the host dictionary holds it, read in one pass; on failure nothing, and `problem` says why
+// and where ("is not valid JSON at line 3, column 7", text after the value, a NUL byte, or nested deeper
+// than a million levels). Keys given twice in one object are kept last-wins and named in `warnings`.
+std::optional<platform::Value> parseContentJson(std::string_view text, std::string& problem,
+                                                std::vector<std::string>* warnings = nullptr);
 
 // Reads a JSON file of at most 64 MiB; on failure answers null and sets `error` (naming the file, not the
 // option).
-platform::Value readJsonFile(const std::string& path, std::string& error);
+platform::Value readJsonFile(const std::string& path, std::string& error,
+                             std::vector<std::string>* warnings = nullptr);
 
 // {"call":"host.callback","argument":null}
 std::string callbackJsonLine(const std::optional<platform::Dictionary>& argument);

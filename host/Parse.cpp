@@ -23,8 +23,8 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
   return value;
 }
 
-std::string quoteText(std::string_view text) {
-  std::string quoted = "'";
+std::string quoteText(std::string_view text, char quote) {
+  std::string quoted(1, quote);
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size() && characters < kMaxQuoted; ++characters) {
     const auto decoded = platform::utf8::decode(text.substr(end));
@@ -43,7 +43,8 @@ std::string quoteText(std::string_view text) {
     }
     end += decoded.size;
   }
-  quoted.append(end < text.size() ? "...'" : "'");
+  if (end < text.size()) quoted.append("...");
+  quoted.push_back(quote);
   return quoted;
 }
 

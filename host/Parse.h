@@ -13,9 +13,10 @@ namespace host {
 std::optional<double> parseNumber(std::string_view text);
 std::optional<std::uint64_t> parseUnsigned(std::string_view text);
 
-// The text in single quotes for an error message: at most 80 characters, cut with "..." when longer,
-// so a huge line never floods the terminal; control characters and bytes that are not UTF-8 as \\xNN.
+// The text in single quotes (or `quote`) for an error message: at most 80 characters, cut with "..."
+// when longer, so a huge line never floods the terminal; control characters and bytes that are not UTF-8
+// as \\xNN.
 inline constexpr std::size_t kMaxQuoted = 80;
-std::string quoteText(std::string_view text);
+std::string quoteText(std::string_view text, char quote = '\'');
 
 }  // namespace host

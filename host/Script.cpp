@@ -79,6 +79,7 @@ CommandParse parseCommand(std::string_view line) {
   if (name == "focus-previous") return noArguments(Command::Kind::FocusPrevious, name, rest);
   if (name == "activate") return noArguments(Command::Kind::Activate, name, rest);
   if (name == "announcements") return noArguments(Command::Kind::Announcements, name, rest);
+  if (name == "escape") return noArguments(Command::Kind::Escape, name, rest);
   if (name == "tap") {
     const auto x = parseNumber(word(rest));
     const auto y = parseNumber(word(rest));
@@ -115,6 +116,13 @@ CommandParse parseCommand(std::string_view line) {
 std::string ScriptRunner::run(const Command& command) {
   if (!first_) RunLoop::main().runOneTurn();
   first_ = false;
+  auto error = runCommand(command);
+  // Checked after every command, so a full disk or a closed pipe stops the run where it happened.
+  if (!session_.out().flush() && error.empty()) error = outputError_;
+  return error;
+}
+
+std::string ScriptRunner::runCommand(const Command& command) {
   auto& window = *session_.window();
   switch (command.kind) {
     case Command::Kind::Open:
@@ -177,16 +185,31 @@ bool ScriptRunner::writeSnapshot(const std::string& path) {
   return behind.writePNG(path);
 }
 
-ScriptLine readScriptLine(std::istream& in, std::string& line) {
+ScriptLine readScriptLine(std::istream& in, std::string& line, bool first) {
+  constexpr auto kEnd = std::char_traits<char>::eof();
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   line.clear();
   auto* buffer = in.rdbuf();
   if (!buffer) return ScriptLine::End;
+  bool markChecked = !first;
   for (;;) {
     const auto c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) return line.empty() ? ScriptLine::End : ScriptLine::Line;
+    if (c == kEnd) return line.empty() ? ScriptLine::End : ScriptLine::Line;
     if (c == '\n') return ScriptLine::Line;
-    if (line.size() == kMaxScriptLine) return ScriptLine::TooLong;
+    if (line.size() == kMaxScriptLine) {
+      // The CR of a CRLF line break is not part of the line.
+      if (c == '\r' && (buffer->sgetc() == '\n' || buffer->sgetc() == kEnd)) {
+        buffer->sbumpc();
+        return ScriptLine::Line;
+      }
+      return ScriptLine::TooLong;
+    }
     line += static_cast<char>(c);
+    if (!markChecked && line.size() == kByteOrderMark.size()) {
+      // Editors that save UTF-8 with a byte order mark put it before the first command.
+      markChecked = true;
+      if (line == kByteOrderMark) line.clear();
+    }
   }
 }
 
@@ -213,6 +236,9 @@ void ScriptRunner::runAccessibility(Command::Kind kind) {
       session_.out() << announcementsJsonLine(reader.takeAnnouncements()) << '\n';
       session_.out().flush();
       break;
+    case Command::Kind::Escape:
+      reader.escape();
+      break;
     default:
       break;
   }
@@ -222,7 +248,7 @@ int runScript(Session& session, std::istream& in, std::ostream& err) {
   ScriptRunner runner(session);
   std::string line;
   for (long number = 1;; ++number) {
-    const auto read = readScriptLine(in, line);
+    const auto read = readScriptLine(in, line, number == 1);
     if (read == ScriptLine::End) return 0;
     if (read == ScriptLine::TooLong) {
       err << "survey-host: line " << number << ": longer than 1 MiB: " << quoteText(line) << '\n';

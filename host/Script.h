@@ -25,7 +25,8 @@ struct Command {
     FocusNext,
     FocusPrevious,
     Activate,
-    Announcements
+    Announcements,
+    Escape
   };
   Kind kind = Kind::Open;
   platform::CGPoint point;  // tap; where a drag starts
@@ -69,25 +70,32 @@ CommandParse parseCommand(std::string_view line);
 // Runs commands on a session; tracking calls, callbacks and dumps go to the session's output.
 class ScriptRunner {
  public:
-  explicit ScriptRunner(Session& session) : session_(session) {}
+  // `outputError` is the error for an output that refuses what the session writes to it.
+  explicit ScriptRunner(Session& session, std::string outputError = "cannot write to standard output")
+      : session_(session), outputError_(std::move(outputError)) {}
 
   // Runs one command, after one run-loop turn when it is not the first; answers an error or nothing.
+  // Whatever the command wrote to the session's output (tracking lines, callbacks, dumps) has been
+  // flushed; an output that refused it is an error.
   std::string run(const Command& command);
 
  private:
   void runAccessibility(Command::Kind kind);
 
+  std::string runCommand(const Command& command);
   bool writeSnapshot(const std::string& path);
 
   Session& session_;
+  std::string outputError_;
   bool first_ = true;
 };
 
-// One line of a script, without its line break; reading stops at kMaxScriptLine bytes, so an endless
-// line (such as /dev/zero) is refused without being held.
+// One line of a script, without its line break; reading stops at kMaxScriptLine bytes (not counting
+// the CR of a CRLF), so an endless line (such as /dev/zero) is refused without being held. The `first`
+// line loses a UTF-8 byte order mark.
 inline constexpr std::size_t kMaxScriptLine = std::size_t{1} << 20;
 enum class ScriptLine { Line, End, TooLong };
-ScriptLine readScriptLine(std::istream& in, std::string& line);
+ScriptLine readScriptLine(std::istream& in, std::string& line, bool first = false);
 
 // Reads and runs `in` line by line. Answers 0, or 2 after writing "line N: message" to `err`.
 int runScript(Session& session, std::istream& in, std::ostream& err);

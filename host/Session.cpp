@@ -9,7 +9,6 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/UIApplication.h"
-#include "popup/VIRodideView.h"
 
 namespace host {
 
@@ -31,6 +30,10 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
   window.direction =
       options.rtl ? UIUserInterfaceLayoutDirection::RightToLeft : UIUserInterfaceLayoutDirection::LeftToRight;
   window.languages = options.languages.value_or(std::vector<std::string>());
+  window.settings.textScale = options.textScale;
+  window.settings.increasedContrast = options.highContrast;
+  window.settings.reduceMotion = options.reduceMotion;
+  window.settings.screenReaderRunning = options.screenReader;
   window_ = makeKeyWindow(window);
   if (resultScreen) {
     window_->addSubview(makeResultScreen(window_->bounds()));
@@ -62,10 +65,7 @@ bool Session::reopen() const {
 }
 
 bool Session::surveyShown() const {
-  for (const auto& view : window_->subviews()) {
-    if (std::dynamic_pointer_cast<DIZivadoVevadiro::VIRodideView>(view)) return true;
-  }
-  return false;
+  return DIZivadoVevadiro::Target_Survey::isShownIn(*window_);
 }
 
 }  // namespace host

@@ -3,11 +3,11 @@
 #include <typeinfo>
 
 #include "host/DumpJson.h"
-#include "panels/SurveyAnswerOptionView.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/utility/Bundle.h"
 
 namespace host {
 
@@ -60,7 +60,27 @@ std::shared_ptr<UIView> findViewWithText(const std::shared_ptr<UIView>& root, co
   if (!root || !isVisible(*root)) return nullptr;
   std::shared_ptr<UIView> found;
   collectWithText(root, text, found);
-  return found;
+  if (found) return found;
+  // A row of a long list that is not made yet is made and brought into sight, as a user scrolls to it.
+  std::vector<std::shared_ptr<ListView>> lists;
+  std::vector<std::shared_ptr<UIView>> stack{root};
+  while (!stack.empty()) {
+    auto view = std::move(stack.back());
+    stack.pop_back();
+    if (view->isHidden() || view->alpha() < 0.01) continue;
+    if (auto list = std::dynamic_pointer_cast<ListView>(view)) lists.push_back(std::move(list));
+    for (const auto& subview : view->subviews()) stack.push_back(subview);
+  }
+  for (const auto& list : lists) {
+    for (std::size_t row = 0; row < list->rowCount(); ++row) {
+      if (list->rowViewIfMade(row) || list->accessibilityLabelOfRow(row) != text) continue;
+      const auto made = list->bringRowIntoSight(row);
+      if (!made) continue;
+      collectWithText(made, text, found);
+      if (found) return found;
+    }
+  }
+  return nullptr;
 }
 
 void appendNode(std::string& out, const UIView& view) {
@@ -90,13 +110,22 @@ void appendNode(std::string& out, const UIView& view) {
     out += ",\"contentSize\":";
     appendNumbers(out, {size.width, size.height});
   }
+  if (const auto list = dynamic_cast<const platform::ListView*>(&view)) {
+    // The rows that exist are the subviews; the rest are counted.
+    out += ",\"rowCount\":";
+    appendNumber(out, double(list->rowCount()));
+    out += ",\"madeRows\":";
+    appendNumbers(out, {double(list->firstMade()), double(list->endMade())});
+    out += ",\"listHeight\":";
+    appendNumber(out, list->contentHeight());
+  }
   if (const auto control = dynamic_cast<const UIControl*>(&view)) {
     out += ",\"enabled\":";
     appendBool(out, control->isEnabled());
   }
-  if (const auto option = dynamic_cast<const DIZivadoVevadiro::SurveyAnswerOptionView*>(&view)) {
+  if (const auto selected = view.accessibilitySelected()) {
     out += ",\"selected\":";
-    appendBool(out, option->selected());
+    appendBool(out, *selected);
   }
   out += ",\"subviews\":";
   appendArray(out, view.subviews(), [](std::string& o, const auto& subview) { appendNode(o, *subview); });

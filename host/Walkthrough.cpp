@@ -1,5 +1,8 @@
 #include "host/Walkthrough.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +11,7 @@
 #include "host/AccessibilityGallery.h"
 #include "host/Html.h"
 #include "host/Parameters.h"
+#include "host/Parse.h"
 
 namespace host {
 
@@ -51,8 +55,9 @@ FlowStep wait(double seconds) {
 
 // Runs the steps, calling `snapshotTaken` with the screen of each snapshot; answers the first error.
 std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
-                    const std::function<void(std::size_t)>& snapshotTaken = nullptr) {
-  ScriptRunner runner(session);
+                    const std::function<void(std::size_t)>& snapshotTaken = nullptr,
+                    std::string outputError = "cannot write to standard output") {
+  ScriptRunner runner(session, std::move(outputError));
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {
       return "the content has no '" + next.key + "' text to tap";
@@ -81,6 +86,12 @@ struct GalleryRun {
   enum class Texts { Options, Arabic, Long, ManyOptions, Emoji } texts;
   // Also shows the follow-up question with its options scrolled.
   bool scrolls = false;
+  // The user's settings.
+  double textScale = 1;
+  bool highContrast = false;
+  bool reduceMotion = false;
+  // Also shows the home card a tenth of a second into its opening.
+  bool opening = false;
 };
 
 constexpr GalleryRun kGalleryRuns[] = {
@@ -99,15 +110,30 @@ constexpr GalleryRun kGalleryRuns[] = {
     {"many-options", "Twenty long options, 320 points", 320, 568, false, false, false,
      GalleryRun::Texts::ManyOptions, true},
     {"emoji", "Emoji in the texts", 375, 667, false, false, false, GalleryRun::Texts::Emoji},
+    {"text-200-320", "Text at 200 %, 320 points", 320, 568, false, false, false, GalleryRun::Texts::Options,
+     false, 2},
+    {"text-320-320", "Text at 320 %, 320 points", 320, 568, false, false, false, GalleryRun::Texts::Options,
+     false, 3.2},
+    {"text-200-tablet", "Text at 200 %, tablet", 768, 1024, false, true, false, GalleryRun::Texts::Options,
+     false, 2},
+    {"text-320-tablet", "Text at 320 %, tablet", 768, 1024, false, true, false, GalleryRun::Texts::Options,
+     false, 3.2},
+    {"contrast-light", "Increased contrast, light", 375, 667, false, false, false, GalleryRun::Texts::Options,
+     false, 1, true},
+    {"contrast-dark", "Increased contrast, dark", 375, 667, true, false, false, GalleryRun::Texts::Options,
+     false, 1, true},
+    {"reduce-motion", "Reduce motion", 375, 667, false, false, false, GalleryRun::Texts::Options, false, 1,
+     false, true, true},
 };
 
 constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
                                             {"2-follow-up", "Follow-up"},
                                             {"2-follow-up-scrolled", "Follow-up, scrolled"},
                                             {"3-follow-up-chosen", "Option chosen"},
-                                            {"4-end", "End"}};
+                                            {"4-end", "End"},
+                                            {"0-opening", "0.1 s into the opening"}};
 
-constexpr std::size_t kScrolledScreen = 2;
+constexpr std::size_t kScrolledScreen = 2, kOpeningScreen = 5;
 
 // Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
 void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
@@ -119,14 +145,86 @@ void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) 
 
 constexpr const char* kAccessibilityPage = "accessibility.html";
 
-bool writePage(const std::string& dir, const char* name, const std::string& text, std::ostream& err) {
+// Writes into `dir`; errors name the page where it is going to be, `shownDir`.
+bool writePage(const std::string& dir, const std::string& shownDir, const char* name, const std::string& text,
+               std::ostream& err) {
   std::ofstream page(dir + "/" + name);
   page << text;
   page.close();
   if (page) return true;
-  err << "survey-host: --gallery: cannot write '" << dir << "/" << name << "'\n";
+  err << "survey-host: --gallery: cannot write '" << shownDir << "/" << name << "'\n";
   return false;
 }
+
+// A folder beside the gallery's own that the gallery is written into and then moved into place, so a
+// gallery that fails half way leaves nothing behind. Removed with everything in it unless kept.
+class StagingFolder {
+ public:
+  // Beside the target, or inside it when that is the only place we may write; empty when neither works.
+  static std::string make(const std::filesystem::path& target) {
+    std::filesystem::path parent = target.parent_path();
+    if (parent.empty()) parent = ".";
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.').append(".staging-XXXXXX");
+    std::string pattern = (parent / name).string();
+    // mkdtemp picks a name nobody holds and makes it ours alone, so no other file can be in the way.
+    if (!::mkdtemp(pattern.data())) {
+      std::error_code error;
+      if (!std::filesystem::is_directory(target, error)) return {};
+      pattern = (target / ".staging-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) return {};
+    }
+    // Readable as a folder made the usual way would be once it is in place.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::error_code ignored;
+    std::filesystem::permissions(pattern, static_cast<std::filesystem::perms>(0777 & ~mask), ignored);
+    return pattern;
+  }
+
+  explicit StagingFolder(std::string path) : path_(std::move(path)) {}
+  ~StagingFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Moves the contents into `target`: the whole folder when there is none yet, otherwise each file,
+  // replacing the files of an earlier gallery and keeping any others.
+  bool moveInto(const std::filesystem::path& target) {
+    std::error_code error;
+    if (!std::filesystem::exists(target, error)) {
+      std::filesystem::rename(path_, target, error);
+      if (!error) {
+        path_.clear();
+        return true;
+      }
+      if (!std::filesystem::create_directory(target, error) && error) return false;
+    }
+    // Listed first: a folder is not read while it changes.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, error)) files.push_back(entry.path());
+    if (error) return false;
+    for (const auto& file : files) {
+      const auto destination = target / file.filename();
+      std::filesystem::rename(file, destination, error);
+      if (error) {
+        // Another file system: copied, then the staging folder goes as usual.
+        error.clear();
+        std::filesystem::copy_file(file, destination, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+      }
+      if (error) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+};
 
 std::string contentName(const GalleryRun& run, const Options& options) {
   switch (run.texts) {
@@ -150,6 +248,9 @@ std::string caption(const GalleryRun& run, const char* screen) {
   std::ostringstream text;
   text << screen << " · " << run.width << "×" << run.height << (run.tablet ? " tablet" : "") << " · "
        << (run.dark ? "dark" : "light") << " · " << (run.rtl ? "right to left" : "left to right");
+  if (run.textScale != 1) text << " · text " << run.textScale * 100 << " %";
+  if (run.highContrast) text << " · increased contrast";
+  if (run.reduceMotion) text << " · reduce motion";
   return text.str();
 }
 
@@ -171,6 +272,7 @@ void writeIndex(const Options& options, std::ostream& index) {
           << "</h2><p>Content: " << escapeHtml(contentName(run, options)) << "</p><div class=\"grid\">\n";
     for (const auto& screen : kScreenTitles) {
       if (&screen == &kScreenTitles[kScrolledScreen] && !run.scrolls) continue;
+      if (&screen == &kScreenTitles[kOpeningScreen] && !run.opening) continue;
       const std::string file = escapeHtml(std::string(run.name) + "-" + screen[0] + ".png");
       const std::string text = escapeHtml(caption(run, screen[1]));
       index << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << text
@@ -199,17 +301,21 @@ FlowTexts flowTexts(const Value& parameters) {
 }
 
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
-                                 std::optional<platform::CGSize> scrollIn) {
+                                 std::optional<platform::CGSize> scrollIn, bool openingFrame) {
   const auto snapshot = [&](std::size_t screen) {
     FlowStep result =
         step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
     result.screen = screen;
     return result;
   };
-  std::vector<FlowStep> steps{
-      step(Command::make(Command::Kind::Open)), wait(kSettle), snapshot(0),
-      tapText(texts.no, "homeNoOption"),        wait(kSettle), snapshot(1),
-  };
+  std::vector<FlowStep> steps{step(Command::make(Command::Kind::Open))};
+  if (openingFrame) {
+    constexpr double kIntoOpening = 0.1;
+    steps.insert(steps.end(), {wait(kIntoOpening), snapshot(kOpeningScreen), wait(kSettle - kIntoOpening)});
+  } else {
+    steps.push_back(wait(kSettle));
+  }
+  steps.insert(steps.end(), {snapshot(0), tapText(texts.no, "homeNoOption"), wait(kSettle), snapshot(1)});
   if (scrollIn) {
     addStrokes(steps, *scrollIn, true);
     steps.push_back(snapshot(kScrolledScreen));
@@ -239,12 +345,29 @@ int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) 
 }
 
 int runGallery(const Options& options, std::ostream& err) {
-  const std::string& dir = options.galleryDir;
-  if (!makeFolder(dir, err, "--gallery")) return 2;
+  const std::string& shownDir = options.galleryDir;
+  std::filesystem::path target = std::filesystem::path(shownDir).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  const auto cannotCreate = [&] {
+    err << "survey-host: --gallery: cannot create '" << shownDir << "'\n";
+    return 2;
+  };
+  std::error_code error;
+  const auto parent = target.parent_path();
+  if (!parent.empty() && !std::filesystem::is_directory(parent, error)) {
+    std::filesystem::create_directories(parent, error);
+    if (error || !std::filesystem::is_directory(parent, error)) return cannotCreate();
+  }
+  if (std::filesystem::exists(target, error) && !std::filesystem::is_directory(target, error))
+    return cannotCreate();
+  StagingFolder staging(StagingFolder::make(target));
+  if (staging.path().empty()) return cannotCreate();
+  const std::string& dir = staging.path();
+  const std::string eventsError = "cannot write " + quoteText(shownDir + "/events.jsonl");
   // Tracking calls and callbacks go beside the pictures, so standard output stays quiet.
   std::ofstream events(dir + "/events.jsonl");
   if (!events) {
-    err << "survey-host: --gallery: cannot write '" << dir << "/events.jsonl'\n";
+    err << "survey-host: --gallery: cannot write '" << shownDir << "/events.jsonl'\n";
     return 2;
   }
   const auto built = buildParameters(options, events);
@@ -262,6 +385,9 @@ int runGallery(const Options& options, std::ostream& err) {
     variant.tablet = run.tablet;
     variant.rtl = run.rtl;
     variant.seed = options.seed.value_or(1);
+    variant.textScale = run.textScale;
+    variant.highContrast = run.highContrast;
+    variant.reduceMotion = run.reduceMotion;
     Value parameters = built.parameters;
     if (run.texts == GalleryRun::Texts::Arabic) {
       variant.languages = std::vector<std::string>{"ar-SA", "en-US"};
@@ -274,9 +400,9 @@ int runGallery(const Options& options, std::ostream& err) {
       parameters = parametersWithContent(variant, emojiContent(), events);
     }
     Session session(variant, parameters, events, Session::Clock::Manual, /*resultScreen=*/true);
-    const auto steps =
-        surveyFlow(flowTexts(parameters), dir + "/" + run.name + "-",
-                   run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt);
+    const auto steps = surveyFlow(
+        flowTexts(parameters), dir + "/" + run.name + "-",
+        run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt, run.opening);
     const auto describeScreen = [&](std::size_t screen) {
       AccessibilityShot shot;
       shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
@@ -286,16 +412,25 @@ int runGallery(const Options& options, std::ostream& err) {
       shot.rightToLeft = run.rtl;
       sections.push_back(accessibilitySection(shot, session.screenReader().elements()));
     };
-    if (const auto error = runFlow(session, steps, describeScreen); !error.empty()) {
-      err << "survey-host: gallery " << run.name << ": " << error << '\n';
+    if (const auto failure = runFlow(session, steps, describeScreen, eventsError); !failure.empty()) {
+      err << "survey-host: gallery " << run.name << ": " << failure << '\n';
       return 2;
     }
   }
+  events.close();
+  if (!events) {
+    err << "survey-host: --gallery: " << eventsError << '\n';
+    return 2;
+  }
   std::ostringstream index;
   writeIndex(options, index);
-  if (!writePage(dir, "index.html", index.str(), err)) return 2;
-  if (!writePage(dir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
-  err << "survey-host: the gallery is in '" << dir << "/index.html'\n";
+  if (!writePage(dir, shownDir, "index.html", index.str(), err)) return 2;
+  if (!writePage(dir, shownDir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
+  if (!staging.moveInto(target)) {
+    err << "survey-host: --gallery: cannot move the gallery into " << quoteText(shownDir) << '\n';
+    return 2;
+  }
+  err << "survey-host: the gallery is in '" << shownDir << "/index.html'\n";
   return 0;
 }
 

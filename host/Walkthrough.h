@@ -26,15 +26,19 @@ struct FlowStep {
 // open, a snapshot of each screen once its zoom has finished, then the end panel's timeout. The
 // snapshots are `pathPrefix` + "1-home", "2-follow-up", "3-follow-up-chosen" and "4-end" + ".png".
 // With `scrollIn` (the window's size), the follow-up's options are also dragged up and shown as
-// "2-follow-up-scrolled", then dragged back.
+// "2-follow-up-scrolled", then dragged back. With `openingFrame`, the home card is also shown 0.1 s into
+// its opening, as "0-opening".
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
-                                 std::optional<platform::CGSize> scrollIn = std::nullopt);
+                                 std::optional<platform::CGSize> scrollIn = std::nullopt,
+                                 bool openingFrame = false);
 
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 
 // Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic in
-// light and dark, with long texts, with twenty long options before and after scrolling, and with emoji,
+// light and dark, with long texts, with twenty long options before and after scrolling, with emoji, and
+// with the user's settings (text at 200 % and 320 % on a 320-point phone and a tablet, increased
+// contrast in light and dark, and a frame 0.1 s into an opening with reduce motion),
 // into the --gallery folder with an index.html, and an accessibility.html that shows each screen's
 // elements as a screen reader finds them; the tracking lines go to events.jsonl there. Answers 0, or 2
 // with a message on `err`.

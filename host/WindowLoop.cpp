@@ -1,7 +1,13 @@
 #include "host/WindowLoop.h"
 
 #ifdef DZ_HAVE_SDL2
+#include <iomanip>
+#include <sstream>
+
 #include "backends/sdl/WindowHost.h"
+#endif
+#ifdef DZ_HAVE_ATSPI
+#include "backends/atspi/AtspiBridge.h"
 #endif
 
 namespace host {
@@ -27,8 +33,9 @@ platform::sdl::WindowHostOptions windowOptions(const Options& options) {
   platform::sdl::WindowHostOptions window;
   window.title = "survey-host";
   window.renderScale = options.scale;
-  // Without --scale the whole phone screen stays on the display.
+  // Without --scale the whole phone screen stays on the display; with it too, said when it is lowered.
   if (options.scaleGiven) window.windowScale = options.scale;
+  window.fitDisplay = true;
   return window;
 }
 
@@ -41,12 +48,35 @@ int runWindow(Session& session, std::ostream& err) {
     err << "survey-host: no window: " << error << '\n';
     return -1;
   }
+  if (session.options().scaleGiven && window->windowScale() < session.options().scale) {
+    std::ostringstream shown;
+    shown << std::setprecision(3) << window->windowScale();
+    err << "survey-host: --scale " << session.options().scale
+        << " would not fit the display; the window shows " << shown.str()
+        << " pixels per point (the frames are still drawn at " << session.options().scale << ")\n";
+  }
   window->setKeyHandler([&session](SDL_Keycode key) {
     if (key != SDLK_r) return false;
     session.reopen();
     return true;
   });
   window->setScreenReader(&session.screenReader());
+#ifdef DZ_HAVE_ATSPI
+  // Desktop screen readers see the window whenever an accessibility bus runs, as with desktop toolkits.
+  std::unique_ptr<platform::atspi::Bridge> bridge;
+  if (platform::atspi::accessibilityBusRunning()) {
+    platform::atspi::BridgeOptions exposed;
+    exposed.applicationName = "survey-host";
+    exposed.windowTitle = "survey-host";
+    exposed.placement = [host = window.get()] {
+      const platform::CGPoint at = host->screenPosition();
+      return platform::atspi::WindowPlacement{at.x, at.y, host->windowScale()};
+    };
+    bridge =
+        platform::atspi::Bridge::start(session.window(), session.screenReader(), std::move(exposed), error);
+    if (!bridge) err << "survey-host: not on the accessibility bus: " << error << '\n';
+  }
+#endif
   session.open();
   window->run();
   return 0;

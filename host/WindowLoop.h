@@ -1,6 +1,6 @@
 #pragma once
 // The interactive window, on the SDL backend: a click or a touch is a tap; d toggles dark, r opens
-// again, q/Esc quit.
+// again, q quits, Esc is the escape gesture.
 
 #include <ostream>
 

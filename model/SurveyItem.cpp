@@ -33,7 +33,37 @@ std::shared_ptr<SurveyItem> SurveyItem::itemWithTitle(const std::optional<std::s
 
 void SurveyItem::setAttribtedString(
     const std::shared_ptr<const platform::NSMutableAttributedString>& string) {
+  deferredStyle_.reset();
+  deferredBold_.reset();
   attribtedString_ = string ? std::make_shared<platform::NSMutableAttributedString>(*string) : nullptr;
+}
+
+void SurveyItem::setAttribtedStringFromDesc(std::shared_ptr<const SurveyOptionTextStyle> style,
+                                            std::optional<std::string> bold) {
+  attribtedString_.reset();
+  deferredStyle_ = std::move(style);
+  deferredBold_ = std::move(bold);
+  if (!deferredStyle_) deferredBold_.reset();
+}
+
+const std::string* SurveyItem::attribtedText() const {
+  static const std::string none;
+  if (deferredStyle_) return desc_ ? &*desc_ : &none;
+  return attribtedString_ ? &attribtedString_->string() : nullptr;
+}
+
+void SurveyItem::makeDeferredString() const {
+  const auto style = std::move(deferredStyle_);
+  deferredStyle_.reset();
+  static const std::string none;
+  const std::string& text = desc_ ? *desc_ : none;
+  auto made = std::make_shared<platform::NSMutableAttributedString>(text, style->regular);
+  if (deferredBold_) {
+    if (auto range = platform::utf16Find(text, *deferredBold_); range && range->length > 0)
+      made->addAttributes(style->bold, *range);
+  }
+  deferredBold_.reset();
+  attribtedString_ = std::move(made);
 }
 
 }  // namespace DIZivadoVevadiro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,12 @@ class UIColor;
 namespace DIZivadoVevadiro {
 
 class SurveyItemGroup;
+
+// The attributes of an option's text: `regular` over all of it, `bold` over its highlighted part.
+struct SurveyOptionTextStyle {
+  platform::TextAttributes regular;
+  platform::TextAttributes bold;
+};
 
 // One answer of a question. Shared: the question, its panel and the popup see the same object, so the
 // selection flag and the event name written by the question are visible to all of them.
@@ -32,10 +39,18 @@ class SurveyItem {
   const std::optional<std::string>& title() const { return title_; }
   void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
   const std::shared_ptr<platform::NSMutableAttributedString>& attribtedString() const {
+    if (deferredStyle_) makeDeferredString();
     return attribtedString_;
   }
   // Stores a copy: later changes to the caller's string do not reach the answer.
   void setAttribtedString(const std::shared_ptr<const platform::NSMutableAttributedString>& string);
+  // The attributed string becomes desc as it is now, in `style`'s regular attributes with the first
+  // occurrence of `bold` in its bold ones. It is made when first asked for, since a long list shows
+  // few of its answers; until then its text is read from desc without making it.
+  void setAttribtedStringFromDesc(std::shared_ptr<const SurveyOptionTextStyle> style,
+                                  std::optional<std::string> bold);
+  // The attributed string's text, or none without one; does not make a deferred string.
+  const std::string* attribtedText() const;
   const std::shared_ptr<platform::UIImage>& image() const { return image_; }
   void setImage(std::shared_ptr<platform::UIImage> image) { image_ = std::move(image); }
   const std::shared_ptr<SurveyItemGroup>& next() const { return next_; }
@@ -47,17 +62,32 @@ class SurveyItem {
   const std::optional<std::string>& eventName() const { return eventName_; }
   void setEventName(std::optional<std::string> eventName) { eventName_ = std::move(eventName); }
   const std::optional<std::string>& desc() const { return desc_; }
-  void setDesc(std::optional<std::string> desc) { desc_ = std::move(desc); }
+  void setDesc(std::optional<std::string> desc) {
+    // A deferred string keeps the desc it was given.
+    if (deferredStyle_) makeDeferredString();
+    desc_ = std::move(desc);
+  }
 
  private:
+  friend class SurveyItemGroup;
+  void makeDeferredString() const;
+
+  // The random order's marks (see SurveyItemGroup::randomItems): the draw that last saw this answer,
+  // and its last place in that draw.
+  std::uint64_t drawSeen_ = 0;
+  std::size_t drawLast_ = 0;
+  // What the random order and a long list read of every answer comes first, close together, since
+  // they visit the answers out of memory order.
+  std::optional<std::string> eventName_;
+  bool selected_ = false;
+  mutable std::shared_ptr<const SurveyOptionTextStyle> deferredStyle_;
+  std::optional<std::string> desc_;
+  mutable std::shared_ptr<platform::NSMutableAttributedString> attribtedString_;
   std::optional<std::string> title_;
-  std::shared_ptr<platform::NSMutableAttributedString> attribtedString_;
+  mutable std::optional<std::string> deferredBold_;
   std::shared_ptr<platform::UIImage> image_;
   std::shared_ptr<SurveyItemGroup> next_;
   std::shared_ptr<const platform::UIColor> textColor_;
-  bool selected_ = false;
-  std::optional<std::string> eventName_;
-  std::optional<std::string> desc_;
 };
 
 }  // namespace DIZivadoVevadiro

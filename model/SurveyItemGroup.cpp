@@ -1,8 +1,11 @@
 #include "model/SurveyItemGroup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
+#include <numeric>
 
 #include "platform/foundation/Random.h"
 
@@ -12,6 +15,7 @@ namespace {
 
 // The places of a list still in the draw, kept in a Fenwick tree: finding the k-th remaining place and
 // taking one out each cost O(log N), so drawing a whole order costs O(N log N).
+template <class Count>
 class RemainingPlaces {
  public:
   explicit RemainingPlaces(std::size_t size) : counts_(size + 1, 0), left_(size) {
@@ -41,7 +45,7 @@ class RemainingPlaces {
   }
 
  private:
-  std::vector<std::size_t> counts_;  // counts_[i]: remaining places in (i - lowbit(i), i]
+  std::vector<Count> counts_;  // counts_[i]: remaining places in (i - lowbit(i), i]
   std::size_t left_;
 };
 
@@ -50,22 +54,82 @@ class RemainingPlaces {
 SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
   // The same draws and the same order as picking from a shrinking list (see randomItemIn), without
   // shifting the list after every pick.
-  ItemList answers = items_ ? *items_ : ItemList{};
-  std::erase(answers, nullptr);  // an empty slot is no answer and would never leave the list
-  // An answer listed twice leaves all its places at once, and is named after its first place in items.
-  std::unordered_map<const SurveyItem*, std::vector<std::size_t>> places;
-  for (std::size_t i = 0; i < answers.size(); ++i) places[answers[i].get()].push_back(i);
-  std::unordered_map<const SurveyItem*, std::size_t> positions;
-  for (std::size_t i = 0; items_ && i < items_->size(); ++i) positions.try_emplace((*items_)[i].get(), i);
+  // Answers are named by their places in items; copies of the pointers are made only for the order.
+  std::vector<std::size_t> positions;  // of each answer in items
+  if (items_) {
+    positions.reserve(items_->size());
+    for (std::size_t i = 0; i < items_->size(); ++i) {
+      // An empty slot is no answer and would never leave the list.
+      if ((*items_)[i]) positions.push_back(i);
+    }
+  }
+  // Without empty slots, as nearly always, a place is its position.
+  const bool dense = items_ && positions.size() == items_->size();
+  const auto position = [&](std::size_t place) { return dense ? place : positions[place]; };
+  const auto answer = [&](std::size_t place) -> const std::shared_ptr<SurveyItem>& {
+    return (*items_)[position(place)];
+  };
+  // An answer listed twice leaves all its places at once, and is named after its first place in items:
+  // each place links to the next place of the same answer, and the first place stands for it. Both
+  // lists stay empty while every answer is listed once, as nearly always.
+  constexpr std::size_t kNone = ~std::size_t(0);
+  std::vector<std::size_t> first, next;
+  {
+    // Each answer is marked with this draw and its last place in it when first seen; the answers are
+    // visited in list order, which is mostly memory order.
+    static std::atomic<std::uint64_t> draws{0};
+    const std::uint64_t draw = ++draws;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      SurveyItem& seen = *answer(i);
+      if (seen.drawSeen_ != draw) {
+        seen.drawSeen_ = draw;
+        seen.drawLast_ = i;
+        continue;
+      }
+      if (first.empty()) {
+        first.resize(positions.size());
+        std::iota(first.begin(), first.end(), std::size_t(0));
+        next.assign(positions.size(), kNone);
+      }
+      first[i] = first[seen.drawLast_];
+      next[seen.drawLast_] = i;
+      seen.drawLast_ = i;
+    }
+  }
 
-  RemainingPlaces remaining(answers.size());
+  // The draws first, then the answers they pick: touching the answers in a pass of their own lets
+  // their loads overlap instead of waiting on each draw.
+  std::vector<std::size_t> picked;
+  picked.reserve(positions.size());
+  const auto draw = [&](auto remaining) {
+    while (remaining.left() > 0) {
+      const std::size_t rank = platform::Random::next() % remaining.left();
+      if (first.empty()) {
+        picked.push_back(remaining.find(rank));
+        remaining.remove(picked.back());
+        continue;
+      }
+      const std::size_t place = first[remaining.find(rank)];
+      picked.push_back(place);
+      for (std::size_t at = place; at != kNone; at = next[at]) remaining.remove(at);
+    }
+  };
+  // 32-bit counts keep a long list's tree in the cache.
+  if (positions.size() <= UINT32_MAX)
+    draw(RemainingPlaces<std::uint32_t>(positions.size()));
+  else
+    draw(RemainingPlaces<std::size_t>(positions.size()));
   ItemList order;
-  order.reserve(places.size());
-  while (remaining.left() > 0) {
-    const auto item = answers[remaining.find(platform::Random::next() % remaining.left())];
-    name(*item, positions.at(item.get()));
+  order.reserve(picked.size());
+  // Answers fetched ahead of the one named, their places in items further ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < picked.size(); ++k) {
+    if (k + 2 * kAhead < picked.size()) __builtin_prefetch(&answer(picked[k + 2 * kAhead]));
+    if (k + kAhead < picked.size()) __builtin_prefetch(answer(picked[k + kAhead]).get(), 1);
+    const std::size_t place = picked[k];
+    const auto& item = answer(place);
+    name(*item, position(place));
     order.push_back(item);
-    for (const auto place : places[item.get()]) remaining.remove(place);
     item->setSelected(false);
   }
   return order;

@@ -39,14 +39,24 @@ void SurveyAnswerOptionView::setConstraint() {
       box->height() == 14,
       box->leading() == leading() + 0,
       label->leading() == box->trailing() + 16,
-      label->top() == top() + 0,
-      label->bottom() == bottom() + 0,
       label->centerY() == box->centerY(),
       label->trailing() <= trailing() + 0,
       (tap->leading() == leading() + 0) | UILayoutPriorityDefaultLow,
       (tap->trailing() == trailing() + 0) | UILayoutPriorityDefaultLow,
       (tap->top() == top() + 0) | UILayoutPriorityDefaultLow,
       (tap->bottom() == bottom() + 0) | UILayoutPriorityDefaultLow,
+  });
+  if (!surveyLargerText()) {
+    activate({label->top() == top() + 0, label->bottom() == bottom() + 0});
+    return;
+  }
+  // A row that is a comfortable target even for one short line, and as high as its text.
+  activate({
+      label->top() >= top() + 0,
+      label->bottom() <= bottom() + 0,
+      label->centerY() == centerY(),
+      height() >= kSurveyMinimumTarget,
+      (height() == kSurveyMinimumTarget) | UILayoutPriorityDefaultLow,
   });
 }
 
@@ -60,7 +70,7 @@ const std::shared_ptr<platform::UILabel>& SurveyAnswerOptionView::contentLabel()
     contentLabel_ = platform::UILabel::create();
     contentLabel_->setTextColor(style::optionText());
     contentLabel_->setFont(
-        platform::UIFont::systemFontOfSize(surveyScaledSize(15), platform::UIFontWeightRegular));
+        platform::UIFont::systemFontOfSize(surveyFontSize(15), platform::UIFontWeightRegular));
     contentLabel_->setNumberOfLines(0);
   }
   return contentLabel_;
@@ -88,8 +98,21 @@ platform::UIAccessibilityTraits SurveyAnswerOptionView::accessibilityTraits() co
 }
 
 void SurveyAnswerOptionView::showSelected(bool /*selected*/) {
-  checkBox()->setImage(
-      platform::UIImage::imageNamed(selected_ ? "checkbox_full" : "checkbox_empty", typeid(*this)));
+  // The full box's green is too light on the light card for increased contrast; a darker one serves.
+  const bool darker = style::increasedContrast() &&
+                      platform::UITraitCollection::currentStyle() == platform::UIUserInterfaceStyle::Light;
+  const char* name = !selected_ ? "checkbox_empty" : darker ? "checkbox_full_contrast" : "checkbox_full";
+  checkBox()->setImage(platform::UIImage::imageNamed(name, typeid(*this)));
+}
+
+void SurveyAnswerOptionView::userSettingsDidChange() {
+  // Attributed text carries its own fonts, which the owner scales; a font set here would flatten them.
+  if (!contentLabel()->attributedText()) {
+    contentLabel()->setFont(
+        platform::UIFont::systemFontOfSize(surveyFontSize(15), platform::UIFontWeightRegular));
+    contentLabel()->setTextColor(style::optionText());
+  }
+  showSelected(selected_);
 }
 
 void SurveyAnswerOptionView::setSelected(bool selected) {

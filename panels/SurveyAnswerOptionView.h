@@ -39,6 +39,8 @@ class SurveyAnswerOptionView : public platform::UIView, public platform::KeyValu
   // The row is read as one button: the option's text, selected when chosen.
   std::optional<std::string> accessibilityLabel() const override;
   platform::UIAccessibilityTraits accessibilityTraits() const override;
+  std::optional<bool> accessibilitySelected() const override { return selected_; }
+  void userSettingsDidChange() override;
 
  protected:
   SurveyAnswerOptionView() = default;

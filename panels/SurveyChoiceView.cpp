@@ -1,9 +1,15 @@
 #include "panels/SurveyChoiceView.h"
 
-#include "diagnose/SurveyDiagnoseData.h"
+#include <algorithm>
+#include <cmath>
+
+#include "diagnose/SurveyDiagnoseRecord.h"
 #include "panels/SurveyScreen.h"
 #include "panels/SurveyStyle.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/TextMeasureCache.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UserSettings.h"
 #include "platform/utility/REDaruv.h"
 
 namespace DIZivadoVevadiro {
@@ -14,11 +20,125 @@ namespace {
 bool nonEmpty(const std::optional<std::string>& text) {
   return text && !text->empty();
 }
+
+// The builder sets option texts at the standard size; the user's text scale applies on top.
+std::shared_ptr<const platform::NSMutableAttributedString> scaledText(
+    const std::shared_ptr<const platform::NSMutableAttributedString>& text) {
+  const double scale = platform::currentUserSettings().textScale;
+  if (!text || scale == 1) return text;
+  auto scaled = std::make_shared<platform::NSMutableAttributedString>(text->string());
+  for (const auto& run : text->runs()) {
+    platform::TextAttributes attributes = run.attributes;
+    if (attributes.font)
+      attributes.font =
+          platform::UIFont::systemFontOfSize(attributes.font->pointSize() * scale, attributes.font->weight());
+    scaled->addAttributes(attributes, run.range);
+  }
+  return scaled;
+}
+
+// Disabled, the submit button is drawn see-through; with increased contrast less so.
+double submitAlpha(bool enabled) {
+  return enabled ? 1.0 : style::increasedContrast() ? 0.85 : 0.5;
+}
+
+// Between the rows, as in the constraints of a list that fits.
+constexpr double kRowSpacing = 12;
+// The check box and the gap before the text.
+constexpr double kRowTextInset = 14 + 16;
+
+const std::string& optionText(const SurveyItem& item) {
+  static const std::string none;
+  // Read without making a deferred attributed string: rows not in sight need only its text.
+  if (const std::string* text = item.attribtedText()) return *text;
+  return item.title() ? *item.title() : none;
+}
 }  // namespace
+
+// The option rows of a long list, made as the list asks.
+class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
+ public:
+  explicit OptionRows(std::weak_ptr<SurveyChoiceView> panel) : panel_(std::move(panel)) {}
+
+  std::size_t listRowCount() const override {
+    const auto panel = panel_.lock();
+    return panel ? panel->randomItems().size() : 0;
+  }
+  std::shared_ptr<platform::UIView> listMakeRow(std::size_t row) override {
+    const auto panel = panel_.lock();
+    if (!panel || row >= panel->randomItems().size()) return nullptr;
+    if (panel->optionViews_ && row < panel->optionViews_->size()) return (*panel->optionViews_)[row];
+    return panel->makeOptionView(row);
+  }
+  double listRowHeight(std::size_t /*row*/, platform::UIView& view, double width) override {
+    auto* option = dynamic_cast<SurveyAnswerOptionView*>(&view);
+    if (!option) return 0;
+    // The width the row's constraints give its text; layout measures it there again, from the cache.
+    return platform::TextMeasureCache::shared()
+        .size(*option->contentLabel(), std::max(0.0, width - kRowTextInset))
+        .height;
+  }
+  double listEstimatedRowHeight(std::size_t row, double width) const override {
+    const auto panel = panel_.lock();
+    return panel ? panel->estimatedOptionHeight(row, width) : 0;
+  }
+  std::optional<double> listMeasureRow(std::size_t row, double width) override {
+    const auto panel = panel_.lock();
+    if (!panel || row >= panel->randomItems().size()) return std::nullopt;
+    if (!probe_) probe_ = SurveyAnswerOptionView::create();
+    const auto& item = panel->randomItems()[row];
+    auto& label = *probe_->contentLabel();
+    if (item->attribtedString())
+      label.setAttributedText(scaledText(item->attribtedString()));
+    else
+      label.setText(item->title());
+    return platform::TextMeasureCache::shared().size(label, std::max(0.0, width - kRowTextInset)).height;
+  }
+  void listDroppedRow(std::size_t row, const std::shared_ptr<platform::UIView>& /*view*/) override {
+    const auto panel = panel_.lock();
+    if (panel && !panel->optionViews_) panel->rowObservations_.erase(row);
+  }
+  std::optional<std::string> listRowAccessibilityLabel(std::size_t row) const override {
+    const auto panel = panel_.lock();
+    if (!panel || row >= panel->randomItems().size()) return std::nullopt;
+    const std::string& text = optionText(*panel->randomItems()[row]);
+    if (text.empty()) return std::nullopt;
+    return text;
+  }
+  platform::UIAccessibilityTraits listRowAccessibilityTraits(std::size_t row) const override {
+    const auto panel = panel_.lock();
+    const bool chosen = panel && panel->chosenRow_ == row;
+    return platform::UIAccessibilityTraitButton | (chosen ? platform::UIAccessibilityTraitSelected : 0);
+  }
+
+ private:
+  std::weak_ptr<SurveyChoiceView> panel_;
+  std::shared_ptr<SurveyAnswerOptionView> probe_;  // measures rows without making them
+};
 
 std::shared_ptr<SurveyChoiceView> SurveyChoiceView::create(std::shared_ptr<SurveyItemGroup> group) {
   auto view = std::shared_ptr<SurveyChoiceView>(new SurveyChoiceView());
   view->initWithData(std::move(group));
+  return view;
+}
+
+std::shared_ptr<SurveyChoiceView> SurveyChoiceView::create(std::shared_ptr<SurveyItemGroup> group,
+                                                           SurveyItemGroup::ItemList order) {
+  auto view = std::shared_ptr<SurveyChoiceView>(new SurveyChoiceView());
+  view->SurveyGroupContentView::initWithData(std::move(group), std::move(order));
+  view->setUI();
+  view->setConstraint();
+  const auto& items = view->randomItems();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i]->selected()) continue;
+    if (auto row = view->optionViewIfMade(i)) {
+      row->setSelected(true);
+    } else if (view->optionList_) {
+      // Shown as chosen when it comes into sight.
+      view->chosenRow_ = i;
+      view->setSubmitEnable(true);
+    }
+  }
   return view;
 }
 
@@ -41,9 +161,9 @@ std::shared_ptr<platform::UILabel> SurveyChoiceView::contentLabel() {
   if (!contentLabel_ && hasTitle()) {
     auto label = platform::UILabel::create();
     label->setNumberOfLines(0);
-    label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
+    label->setFont(platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
     label->setTextColor(style::titleText());
-    platform::kq_setText(*label, data()->title(), style::kTitleLineHeight);
+    platform::kq_setText(*label, data()->title(), surveyLineHeight(style::kTitleLineHeight));
     label->setAccessibilityTraits(platform::UIAccessibilityTraitHeader);
     contentLabel_ = std::move(label);
   }
@@ -51,7 +171,11 @@ std::shared_ptr<platform::UILabel> SurveyChoiceView::contentLabel() {
 }
 
 const std::shared_ptr<platform::UIView>& SurveyChoiceView::optionShell() {
-  if (!optionShell_) optionShell_ = platform::UIView::create();
+  if (!optionShell_) {
+    optionShell_ = platform::UIView::create();
+    // One answer of the rows is chosen at a time.
+    optionShell_->setAccessibilityIsSelectionGroup(true);
+  }
   return optionShell_;
 }
 
@@ -66,14 +190,22 @@ void SurveyChoiceView::layoutSubviews() {
 
 const std::vector<std::shared_ptr<SurveyAnswerOptionView>>& SurveyChoiceView::optionViews() {
   if (optionViews_) return *optionViews_;
+  if (optionList_) {
+    std::vector<std::shared_ptr<SurveyAnswerOptionView>> rows;
+    rows.reserve(randomItems().size());
+    for (std::size_t i = 0; i < randomItems().size(); ++i) {
+      auto row = optionViewIfMade(i);
+      rows.push_back(row ? row : makeOptionView(i));
+    }
+    optionViews_ = std::move(rows);
+    optionList_->keepAllRows();
+    return *optionViews_;
+  }
   auto& rows = optionViews_.emplace();
   std::weak_ptr<SurveyChoiceView> weakSelf = std::static_pointer_cast<SurveyChoiceView>(shared_from_this());
   for (const auto& item : randomItems()) {
     auto row = SurveyAnswerOptionView::create();
-    if (item->attribtedString())
-      row->contentLabel()->setAttributedText(item->attribtedString());
-    else
-      row->contentLabel()->setText(item->title());
+    setRowText(*row, *item);
     rows.push_back(row);
     // The callback keeps row and item; the panel keeps the callback. Only a row that has just become
     // selected acts: the others it unselects call back finding themselves unselected.
@@ -88,19 +220,131 @@ const std::vector<std::shared_ptr<SurveyAnswerOptionView>>& SurveyChoiceView::op
   return rows;
 }
 
+void SurveyChoiceView::setRowText(SurveyAnswerOptionView& row, const SurveyItem& item) {
+  if (item.attribtedString())
+    row.contentLabel()->setAttributedText(scaledText(item.attribtedString()));
+  else
+    row.contentLabel()->setText(item.title());
+}
+
+void SurveyChoiceView::styleSubmitButton(SurveyGradientButton& button) {
+  const auto font = platform::UIFont::systemFontOfSize(surveyFontSize(14), platform::UIFontWeightSemibold);
+  if (submitLabel_)
+    submitLabel_->setFont(font);
+  else
+    button.titleLabel()->setFont(font);
+  platform::CGColor start = platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue();
+  platform::CGColor end = platform::kq_colorWithHexValue(0x3ECCA8, 1.0f)->CGColorValue();
+  if (style::increasedContrast()) {
+    // Darker greens under the white title; disabled, the button is only a little see-through.
+    const auto white = platform::UIColor::whiteColor()->CGColorValue();
+    start = style::shadeAgainst(start, white, 7);
+    end = style::shadeAgainst(end, white, 7);
+  }
+  button.layer().colors = {start, end};
+  button.setAlpha(submitAlpha(button.isEnabled()));
+  button.setNeedsDisplay();
+}
+
+std::shared_ptr<SurveyAnswerOptionView> SurveyChoiceView::optionViewIfMade(std::size_t index) const {
+  if (optionViews_) return index < optionViews_->size() ? (*optionViews_)[index] : nullptr;
+  if (!optionList_) return nullptr;
+  return std::static_pointer_cast<SurveyAnswerOptionView>(optionList_->rowViewIfMade(index));
+}
+
+// A row of the option list, made when it comes into sight (or when every row is asked for).
+std::shared_ptr<SurveyAnswerOptionView> SurveyChoiceView::makeOptionView(std::size_t index) {
+  const auto item = randomItems()[index];
+  auto row = SurveyAnswerOptionView::create();
+  setRowText(*row, *item);
+  row->setIndex(static_cast<std::int64_t>(index));
+  if (chosenRow_ == index) row->setSelected(true);
+  std::weak_ptr<SurveyChoiceView> weakSelf = std::static_pointer_cast<SurveyChoiceView>(shared_from_this());
+  rowObservations_[index] = row->addObserver(
+      "selected",
+      [weakSelf, row, item] {
+        if (!row->selected()) return;
+        if (auto self = weakSelf.lock()) self->setOptionalItemView(row, item);
+      },
+      true);
+  return row;
+}
+
+bool SurveyChoiceView::optionsOverflowTheScreen() const {
+  const std::size_t count = randomItems().size();
+  // Below this many rows making them all costs less than deciding.
+  if (count < 16) return false;
+  double room = platform::UIScreen::mainScreen().bounds().height();
+  if (const auto key = platform::UIApplication::sharedApplication().keyWindow())
+    room = std::max(room, key->bounds().height());
+  auto probe = SurveyAnswerOptionView::create();
+  probe->contentLabel()->setText(std::string("X"));
+  const double line = platform::TextMeasureCache::shared().size(*probe->contentLabel(), std::nullopt).height;
+  double least = -kRowSpacing;
+  for (const auto& item : randomItems()) {
+    least += kRowSpacing + (optionText(*item).empty() ? 0 : line);
+    if (least > room) return true;
+  }
+  return false;
+}
+
+// From the text's length at an average advance of half the font size; measured when the row is made.
+double SurveyChoiceView::estimatedOptionHeight(std::size_t index, double width) {
+  if (oneLineHeight_ < 0) {
+    auto probe = SurveyAnswerOptionView::create();
+    auto& label = *probe->contentLabel();
+    label.setText(std::string("X"));
+    oneLineHeight_ = platform::TextMeasureCache::shared().size(label, std::nullopt).height;
+    label.setText(std::string());
+    emptyHeight_ = platform::TextMeasureCache::shared().size(label, std::nullopt).height;
+  }
+  const auto& items = randomItems();
+  if (index >= items.size()) return 0;
+  // Rows are estimated in turn, and the shown order visits the answers out of memory order.
+  constexpr std::size_t kAhead = 8;
+  if (index + kAhead < items.size()) __builtin_prefetch(items[index + kAhead].get());
+  const std::string& text = optionText(*items[index]);
+  if (text.empty()) return emptyHeight_;
+  const double textWidth = width - kRowTextInset;
+  if (textWidth <= 0) return oneLineHeight_;
+  const double advance = 0.5 * surveyFontSize(15);
+  const double lines = std::max(1.0, std::ceil(double(text.size()) * advance / textWidth));
+  return lines * oneLineHeight_;
+}
+
+void SurveyChoiceView::forEachOptionView(
+    const std::function<void(const std::shared_ptr<SurveyAnswerOptionView>&)>& f) const {
+  if (optionViews_) {
+    for (const auto& row : *optionViews_) f(row);
+    return;
+  }
+  if (!optionList_) return;
+  for (std::size_t i = optionList_->firstMade(); i < optionList_->endMade(); ++i)
+    if (auto row = optionViewIfMade(i)) f(row);
+}
+
 std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
   if (!submitButton_ && hasSubmitTitle()) {
     auto button = SurveyGradientButton::create();
-    button->setTitle(SurveyDiagnoseData::shared().submitText());
+    const auto title = SurveyDiagnoseRecord::of(this).submitText();
+    if (surveyLargerText()) {
+      auto label = platform::UILabel::create();
+      label->setText(title);
+      label->setTextColor(platform::UIColor::whiteColor());
+      label->setTextAlignment(platform::NSTextAlignment::Center);
+      label->setNumberOfLines(0);
+      button->addSubview(label);
+      button->setAccessibilityLabel(title);
+      submitLabel_ = std::move(label);
+    } else {
+      button->setTitle(title);
+    }
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = style::kPillCornerRadius;
     // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
     button->setContentEdgeInsets({.left = style::kPillCornerRadius, .right = style::kPillCornerRadius});
-    button->titleLabel()->setFont(
-        platform::UIFont::systemFontOfSize(surveyScaledSize(14), platform::UIFontWeightSemibold));
-    layer.colors = {platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue(),
-                    platform::kq_colorWithHexValue(0x3ECCA8, 1.0f)->CGColorValue()};
+    styleSubmitButton(*button);
     layer.startPoint = {0, 0};
     layer.endPoint = {1, 0};
     layer.shadowColor = platform::kq_colorWithHexValue(0x293033, 0.08f)->CGColorValue();
@@ -118,7 +362,7 @@ void SurveyChoiceView::submit(const std::shared_ptr<SurveyChoiceView>& panel) {
   // Without the panel there is no question and so no answer; the slots still record the tap.
   auto group = panel ? panel->data() : nullptr;
   auto item = group ? group->selectedItem() : nullptr;
-  auto& context = SurveyDiagnoseData::shared();
+  auto& context = SurveyDiagnoseRecord::of(panel.get());
   context.setInteger2(
       platform::Number::integer(platform::intValue(item ? item->eventName().value_or("") : std::string())));
   context.setString2(item ? item->desc() : std::nullopt);
@@ -128,8 +372,10 @@ void SurveyChoiceView::submit(const std::shared_ptr<SurveyChoiceView>& panel) {
 void SurveyChoiceView::setOptionalItemView(const std::shared_ptr<SurveyAnswerOptionView>& row,
                                            const std::shared_ptr<SurveyItem>& item) {
   if (data()) data()->selecteItem(item);
-  for (const auto& other : optionViews())
+  if (optionList_ && row) chosenRow_ = static_cast<std::size_t>(row->index());
+  forEachOptionView([&row](const std::shared_ptr<SurveyAnswerOptionView>& other) {
     if (other != row) other->setSelected(false);
+  });
   setSubmitEnable(true);
 }
 
@@ -137,13 +383,32 @@ void SurveyChoiceView::setSubmitEnable(bool enable) {
   auto button = submitButton();
   if (!button) return;
   button->setEnabled(enable);
-  button->setAlpha(enable ? 1.0 : 0.5);
+  button->setAlpha(submitAlpha(enable));
+}
+
+void SurveyChoiceView::userSettingsDidChange() {
+  if (auto label = contentLabel()) {
+    label->setFont(platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
+    platform::kq_setText(*label, data()->title(), surveyLineHeight(style::kTitleLineHeight));
+  }
+  const auto& items = randomItems();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (auto row = optionViewIfMade(i)) setRowText(*row, *items[i]);
+  if (auto button = submitButton()) styleSubmitButton(*button);
 }
 
 void SurveyChoiceView::setUI() {
+  if (optionsOverflowTheScreen()) {
+    optionRows_ =
+        std::make_shared<OptionRows>(std::static_pointer_cast<SurveyChoiceView>(shared_from_this()));
+    optionList_ = platform::ListView::create(optionRows_, kRowSpacing);
+    optionShell_ = optionList_;
+    optionShell_->setAccessibilityIsSelectionGroup(true);
+  }
   answerArea_ = std::make_unique<SurveyAnswerArea>(*this, contentLabel(), optionShell());
   setSubmitEnable(false);
-  for (const auto& row : optionViews()) optionShell()->addSubview(row);
+  if (!optionList_)
+    for (const auto& row : optionViews()) optionShell()->addSubview(row);
   if (auto button = submitButton()) addSubview(button);
 }
 
@@ -164,17 +429,35 @@ void SurveyChoiceView::setConstraint() {
       shell->leading() == leading() + margin,
       shell->centerX() == centerX(),
   });
-  if (button) {
+  if (button && !submitLabel_) {
     activate({
         button->centerX() == centerX(),
         button->width() == 164,
         button->height() == style::kPillHeight,
         button->bottom() == bottom() - 20,
     });
+  } else if (button) {
+    // Larger text: the pill widens up to the margins, then its title wraps and it grows taller.
+    const double inset = style::kPillCornerRadius;
+    activate({
+        button->centerX() == centerX(),
+        button->leading() >= leading() + margin,
+        button->width() >= 164,
+        (button->width() == 164) | platform::UILayoutPriorityDefaultLow,
+        button->height() >= kSurveyMinimumTarget,
+        (button->height() == kSurveyMinimumTarget) | platform::UILayoutPriorityDefaultLow,
+        button->bottom() == bottom() - 20,
+        submitLabel_->centerX() == button->centerX(),
+        submitLabel_->leading() >= button->leading() + inset,
+        submitLabel_->centerY() == button->centerY(),
+        submitLabel_->top() >= button->top() + 6,
+    });
   }
   // The rows' room ends 17 above the submit button, or 20 above the panel's bottom without one.
   answerArea_->constrain(button ? button->top() - 17 : bottom() - 20);
 
+  // A list places its rows itself.
+  if (optionList_) return;
   const auto& rows = optionViews();
   // Without options the shell would have no height at all.
   if (rows.empty()) {

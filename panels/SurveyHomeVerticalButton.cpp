@@ -22,9 +22,11 @@ const std::shared_ptr<platform::UIView>& SurveyHomeVerticalButton::shell() {
 }
 
 void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>& item) {
-  auto font = platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium);
+  auto font = platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium);
   std::shared_ptr<const platform::UIColor> color = item ? item->textColor() : nullptr;
   if (!color) color = style::pillGreen();
+  color_ = color;
+  color = style::onCard(color);
 
   layer().cornerRadius = style::kPillCornerRadius;
   layer().borderWidth = style::kPillBorderWidth;
@@ -35,7 +37,11 @@ void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>&
   label->setText(item ? item->title() : std::nullopt);
   label->setFont(font);
   label->setTextColor(color);
-  label->setAdjustsFontSizeToFitWidth(true);
+  const bool larger = surveyLargerText();
+  // Larger text is never shrunk below the user's size: it wraps instead.
+  label->setAdjustsFontSizeToFitWidth(!larger);
+  if (larger) label->setNumberOfLines(0);
+  label_ = label;
   setTitle(item ? item->title() : std::nullopt);
 
   const auto& group = shell();
@@ -56,6 +62,22 @@ void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>&
       label->centerY() == group->centerY(),
       label->trailing() == group->trailing(),
   });
+  if (larger) {
+    // The pill grows with its wrapped title.
+    activate({
+        label->top() >= top() + 8,
+        label->bottom() <= bottom() - 8,
+    });
+  }
+}
+
+void SurveyHomeVerticalButton::userSettingsDidChange() {
+  if (!label_) return;
+  label_->setFont(platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
+  const auto color = style::onCard(color_);
+  label_->setTextColor(color);
+  if (color) layer().borderColor = color->CGColorValue();
+  setNeedsDisplay();
 }
 
 void SurveyHomeVerticalButton::aligningButtons(

@@ -32,6 +32,8 @@ class SurveyHomeVerticalButton : public platform::UIButton {
     if (auto label = UIButton::accessibilityLabel()) return label;
     return title_;
   }
+  // Its title's size and colour follow the text scale and contrast.
+  void userSettingsDidChange() override;
 
  protected:
   SurveyHomeVerticalButton() : UIButton(platform::UIButtonType::Custom) {}
@@ -39,6 +41,8 @@ class SurveyHomeVerticalButton : public platform::UIButton {
 
  private:
   std::shared_ptr<platform::UIView> shell_;
+  std::shared_ptr<platform::UILabel> label_;
+  std::shared_ptr<const platform::UIColor> color_;
   std::optional<std::string> title_;
 };
 

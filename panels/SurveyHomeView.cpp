@@ -1,6 +1,6 @@
 #include "panels/SurveyHomeView.h"
 
-#include "diagnose/SurveyDiagnoseData.h"
+#include "diagnose/SurveyDiagnoseRecord.h"
 #include "panels/SurveyHomeVerticalButton.h"
 #include "panels/SurveyScreen.h"
 #include "panels/SurveyStyle.h"
@@ -15,6 +15,15 @@ using platform::activate;
 std::shared_ptr<SurveyHomeView> SurveyHomeView::create(std::shared_ptr<SurveyItemGroup> group) {
   auto view = std::shared_ptr<SurveyHomeView>(new SurveyHomeView());
   view->initWithData(std::move(group));
+  return view;
+}
+
+std::shared_ptr<SurveyHomeView> SurveyHomeView::create(std::shared_ptr<SurveyItemGroup> group,
+                                                       SurveyItemGroup::ItemList order) {
+  auto view = std::shared_ptr<SurveyHomeView>(new SurveyHomeView());
+  view->SurveyGroupContentView::initWithData(std::move(group), std::move(order));
+  view->setUI();
+  view->setConstraint();
   return view;
 }
 
@@ -41,10 +50,11 @@ const std::shared_ptr<platform::UILabel>& SurveyHomeView::contentLabel() {
   if (!contentLabel_) {
     auto label = platform::UILabel::create();
     label->setTextColor(platform::kq_colorDynamicWithLightHexValue(0x111111, 0xFCFCFC));
-    label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(18), platform::UIFontWeightRegular));
+    label->setFont(platform::UIFont::systemFontOfSize(surveyFontSize(18), platform::UIFontWeightRegular));
     label->setNumberOfLines(0);
     if (isVertical()) label->setTextAlignment(platform::NSTextAlignment::Center);
-    platform::kq_setText(*label, data() ? data()->title() : std::nullopt, style::kTitleLineHeight);
+    platform::kq_setText(*label, data() ? data()->title() : std::nullopt,
+                         surveyLineHeight(style::kTitleLineHeight));
     label->setAccessibilityTraits(platform::UIAccessibilityTraitHeader);
     contentLabel_ = std::move(label);
   }
@@ -77,10 +87,11 @@ const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optional
     views.push_back(button);
     platform::kq_controlTapAction(*button, [weakSelf, item] {
       // The answer is recorded even when the panel has gone: the tap happened.
-      auto& context = SurveyDiagnoseData::shared();
+      auto self = weakSelf.lock();
+      auto& context = SurveyDiagnoseRecord::of(self.get());
       context.setInteger1(platform::Number::integer(platform::intValue(item->eventName().value_or(""))));
       context.setString1(item->title());
-      if (auto self = weakSelf.lock()) self->reportItem(item);
+      if (self) self->reportItem(item);
     });
   }
   return views;
@@ -91,11 +102,11 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
   button->layer().cornerRadius = style::kPillCornerRadius;
   button->titleLabel()->setFont(
-      platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
+      platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
   button->setTitle(text);
   button->setImage(std::move(image));
   button->setTitleColor(style::pillGreen());
-  button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  button->titleLabel()->setAdjustsFontSizeToFitWidth(!surveyLargerText());
   button->layer().borderWidth = style::kPillBorderWidth;
   button->layer().borderColor = style::pillGreen()->CGColorValue();
   button->setContentEdgeInsets({.top = 8, .left = 10, .bottom = 8, .right = 10});
@@ -103,7 +114,9 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
     button->setImageEdgeInsets({.top = 0, .left = 6, .bottom = 0, .right = -6});
   else
     button->setImageEdgeInsets({.top = 0, .left = -6, .bottom = 0, .right = 6});
-  button->titleLabel()->setNumberOfLines(2);
+  // Larger text wraps onto as many lines as it needs, and the pill grows with it.
+  button->titleLabel()->setNumberOfLines(surveyLargerText() ? 0 : 2);
+  if (surveyLargerText()) button->setTitleWraps(true);
   return button;
 }
 
@@ -111,6 +124,7 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
     const std::shared_ptr<SurveyItem>& item) {
   std::shared_ptr<const platform::UIColor> color = item ? item->textColor() : nullptr;
   if (!color) color = style::pillGreen();
+  color = style::onCard(color);
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
   button->layer().cornerRadius = style::kPillCornerRadius;
   button->layer().borderWidth = style::kPillBorderWidth;
@@ -119,11 +133,11 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
   auto picture = platform::UIImageView::create(item ? item->image() : nullptr);
   auto label = platform::UILabel::create();
   label->setText(item ? item->title() : std::nullopt);
-  label->setFont(platform::UIFont::systemFontOfSize(surveyScaledSize(16), platform::UIFontWeightMedium));
+  label->setFont(platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
   label->setTextColor(color);
-  label->setAdjustsFontSizeToFitWidth(true);
+  label->setAdjustsFontSizeToFitWidth(!surveyLargerText());
   label->setMinimumScaleFactor(0.8);
-  label->setNumberOfLines(2);
+  label->setNumberOfLines(surveyLargerText() ? 0 : 2);
   button->addSubview(picture);
   button->addSubview(label);
   // The title sits in its own label, not in the button's title: read it as the button's.
@@ -163,6 +177,34 @@ void SurveyHomeView::setConstraint() {
   constraintOptionalViews();
 }
 
+void SurveyHomeView::constrainPillHeight(platform::UIView& button) {
+  if (!surveyLargerText()) {
+    activate({button.height() == style::kPillHeight});
+    return;
+  }
+  // As low as its content lets it, and never below a comfortable target.
+  activate({
+      button.height() >= kSurveyMinimumTarget,
+      (button.height() == kSurveyMinimumTarget) | platform::UILayoutPriorityDefaultLow,
+  });
+}
+
+void SurveyHomeView::userSettingsDidChange() {
+  contentLabel()->setFont(
+      platform::UIFont::systemFontOfSize(surveyFontSize(18), platform::UIFontWeightRegular));
+  platform::kq_setText(*contentLabel(), data() ? data()->title() : std::nullopt,
+                       surveyLineHeight(style::kTitleLineHeight));
+  if (isVertical() || !optionalViews_) return;
+  for (const auto& button : *optionalViews_) {
+    button->titleLabel()->setFont(
+        platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
+    const auto color = style::pillGreen();
+    button->setTitleColor(color);
+    button->layer().borderColor = color->CGColorValue();
+    button->setNeedsDisplay();
+  }
+}
+
 void SurveyHomeView::constraintOptionalViews() {
   const auto& shell = optionalShell();
   const auto& views = optionalViews();
@@ -176,10 +218,10 @@ void SurveyHomeView::constraintOptionalViews() {
     activate({
         button->top() == shell->top(),
         button->bottom() == shell->bottom(),
-        button->height() == style::kPillHeight,
         button->leading() == shell->leading(),
         button->trailing() == shell->trailing(),
     });
+    constrainPillHeight(*button);
     return;
   }
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -188,8 +230,8 @@ void SurveyHomeView::constraintOptionalViews() {
         i == 0 ? button->top() == shell->top() + 0 : button->top() == views[i - 1]->bottom() + 10,
         button->leading() == shell->leading(),
         button->trailing() == shell->trailing(),
-        button->height() == style::kPillHeight,
     });
+    constrainPillHeight(*button);
   }
   activate({views.back()->bottom() == shell->bottom() + 0});
 }

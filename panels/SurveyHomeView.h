@@ -19,6 +19,9 @@ namespace DIZivadoVevadiro {
 class SurveyHomeView : public SurveyGroupContentView {
  public:
   static std::shared_ptr<SurveyHomeView> create(std::shared_ptr<SurveyItemGroup> group);
+  // A panel showing the answers in the order an earlier panel of the question drew.
+  static std::shared_ptr<SurveyHomeView> create(std::shared_ptr<SurveyItemGroup> group,
+                                                SurveyItemGroup::ItemList order);
 
   // More than one answer in the question's items; computed on every read.
   bool isVertical() const;
@@ -46,6 +49,8 @@ class SurveyHomeView : public SurveyGroupContentView {
   const std::shared_ptr<platform::UIScrollView>& optionalScrollView() const;
 
   void layoutSubviews() override;
+  // Text sizes and colours follow the user's settings.
+  void userSettingsDidChange() override;
 
  protected:
   SurveyHomeView() = default;
@@ -53,6 +58,8 @@ class SurveyHomeView : public SurveyGroupContentView {
   void setUI();
   void setConstraint();
   void constraintOptionalViews();
+  // 38 high; with larger text at least 44 and as high as the answer's text needs.
+  static void constrainPillHeight(platform::UIView& button);
 
  private:
   std::shared_ptr<platform::UILabel> contentLabel_;

@@ -6,6 +6,15 @@ namespace DIZivadoVevadiro {
 
 // s × clamp(W, 320, 375) ÷ 375: s itself from 375 points up, s × 320 ÷ 375 at 320 and below.
 double surveyScaledSize(double s);
+// A font size: screen-scaled, then times the user's text scale (1 by default, so then exactly the
+// screen-scaled size).
+double surveyFontSize(double s);
+// The user asked for text larger than the standard size: texts wrap instead of shrinking and the
+// pills and rows grow with them, at least kSurveyMinimumTarget high.
+bool surveyLargerText();
+// A fixed line height, times the user's text scale, so that larger lines do not overlap.
+double surveyLineHeight(double height);
+inline constexpr double kSurveyMinimumTarget = 44;
 // Exactly 320 points wide; 321 is not narrow.
 bool surveyIsNarrowScreen();
 

@@ -12,6 +12,7 @@ using platform::activate;
 std::shared_ptr<platform::UIScrollView> makeSurveyScrollArea(
     const std::shared_ptr<platform::UIView>& content) {
   auto area = platform::UIScrollView::create();
+  area->setFlashesIndicatorsWhenShown(true);
   area->addSubview(content);
   activate({
       content->top() == area->top(),
@@ -29,6 +30,9 @@ SurveyAnswerArea::SurveyAnswerArea(platform::UIView& panel, std::shared_ptr<plat
       answers_(std::move(answers)),
       narrow_(platform::UIScrollView::create()),
       wide_(platform::UIScrollView::create()) {
+  // A card whose answers scroll shows so when it appears.
+  narrow_->setFlashesIndicatorsWhenShown(true);
+  wide_->setFlashesIndicatorsWhenShown(true);
   if (title_) panel_.addSubview(title_);
   panel_.addSubview(narrow_);
   narrow_->addSubview(answers_);

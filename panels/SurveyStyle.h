@@ -27,11 +27,24 @@ inline constexpr double kTitleLineHeight = 24;
 // Option texts, plain in the row and attributed by the builder.
 inline constexpr std::uint32_t kOptionTextLight = 0x666666, kOptionTextDark = 0xCCCCCC;
 
+// Increased contrast: texts stand out from what is behind them by kTextContrast, borders, boxes and
+// indicators by kControlContrast.
+inline constexpr double kTextContrast = 4.5, kControlContrast = 3;
+
+// The shade of `color` (the same hue, darker or lighter) that stands out from `background` by at least
+// `ratio`; `color` itself when it already does.
+platform::CGColor shadeAgainst(platform::CGColor color, platform::CGColor background, double ratio);
+// With increased contrast on, `color` in the shades that stand out from the card face by `ratio` in
+// each appearance; otherwise `color` itself.
+std::shared_ptr<const platform::UIColor> onCard(std::shared_ptr<const platform::UIColor> color,
+                                                double ratio = kTextContrast);
+bool increasedContrast();
+
 inline std::shared_ptr<const platform::UIColor> cardFace() {
   return platform::kq_colorDynamicWithLightHexValue(kCardFaceLight, kCardFaceDark);
 }
 inline std::shared_ptr<const platform::UIColor> pillGreen() {
-  return platform::kq_colorDynamicWithLightHexValue(kPillGreenLight, kPillGreenDark);
+  return onCard(platform::kq_colorDynamicWithLightHexValue(kPillGreenLight, kPillGreenDark));
 }
 inline std::shared_ptr<const platform::UIColor> titleText() {
   return platform::kq_colorDynamicWithLightHexValue(kTitleTextLight, kTitleTextDark);

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "panels/SurveyScreen.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/utility/REDaruv.h"
@@ -26,12 +27,14 @@ inline std::shared_ptr<platform::UIButton> makeSurveyCloseButton(const std::type
   return button;
 }
 
-// 40 by 40, centred under `owner`, its top 20 below the owner's bottom.
+// 40 by 40 (a 44-point target with larger text), centred under `owner`, its top 20 below the owner's
+// bottom.
 inline void constrainSurveyCloseButton(platform::UIView& owner, platform::UIView& button) {
+  const double side = surveyLargerText() ? kSurveyMinimumTarget : 40;
   platform::activate({
       button.centerX() == owner.centerX(),
-      button.width() == 40,
-      button.height() == 40,
+      button.width() == side,
+      button.height() == side,
       button.top() == owner.bottom() + 20,
   });
 }

@@ -4,12 +4,21 @@
 #include "panels/SurveyScrollArea.h"
 #include "panels/SurveyStyle.h"
 #include "platform/ui/UIFont.h"
+#include "platform/ui/UserSettings.h"
 #include "platform/utility/REDaruv.h"
 #include "popup/SurveyCloseButton.h"
 
 namespace DIZivadoVevadiro {
 
 using namespace platform;
+
+namespace {
+
+std::shared_ptr<const UIColor> descriptionColor() {
+  return style::onCard(kq_colorDynamicWithLightHexValue(0x999999, 0xCCCCCC));
+}
+
+}  // namespace
 
 std::shared_ptr<SurveyEndView> SurveyEndView::create(std::shared_ptr<SurveyEnd> data) {
   auto view = std::shared_ptr<SurveyEndView>(new SurveyEndView());
@@ -44,10 +53,10 @@ std::shared_ptr<UILabel> SurveyEndView::titleLabel() {
   if (titleLabel_) return titleLabel_;
   titleLabel_ = UILabel::create();
   titleLabel_->setTextAlignment(NSTextAlignment::Center);
-  titleLabel_->setFont(UIFont::systemFontOfSize(surveyScaledSize(18), UIFontWeightMedium));
+  titleLabel_->setFont(UIFont::systemFontOfSize(surveyFontSize(18), UIFontWeightMedium));
   titleLabel_->setTextColor(style::titleText());
   titleLabel_->setNumberOfLines(0);
-  kq_setText(*titleLabel_, data_ ? data_->title() : std::nullopt, style::kTitleLineHeight);
+  kq_setText(*titleLabel_, data_ ? data_->title() : std::nullopt, surveyLineHeight(style::kTitleLineHeight));
   titleLabel_->setAccessibilityTraits(UIAccessibilityTraitHeader);
   return titleLabel_;
 }
@@ -57,9 +66,9 @@ std::shared_ptr<UILabel> SurveyEndView::contentLabel() {
   contentLabel_ = UILabel::create();
   contentLabel_->setTextAlignment(NSTextAlignment::Center);
   contentLabel_->setNumberOfLines(0);
-  contentLabel_->setTextColor(kq_colorDynamicWithLightHexValue(0x999999, 0xCCCCCC));
-  contentLabel_->setFont(UIFont::systemFontOfSize(surveyScaledSize(14), UIFontWeightRegular));
-  kq_setText(*contentLabel_, data_ ? data_->desc() : std::nullopt, 20);
+  contentLabel_->setTextColor(descriptionColor());
+  contentLabel_->setFont(UIFont::systemFontOfSize(surveyFontSize(14), UIFontWeightRegular));
+  kq_setText(*contentLabel_, data_ ? data_->desc() : std::nullopt, surveyLineHeight(20));
   return contentLabel_;
 }
 
@@ -83,6 +92,7 @@ void SurveyEndView::setUI() {
         auto panel = weak.lock();
         if (!panel) return;
         panel->close();
+        if (currentUserSettings().screenReaderRunning) return;
         if (auto delegate = panel->delegate()) delegate->timeout(panel);
       });
 }
@@ -113,6 +123,24 @@ void SurveyEndView::close() {
   if (!disappearTimer_) return;
   disappearTimer_->invalidate();
   disappearTimer_.reset();
+}
+
+bool SurveyEndView::accessibilityPerformEscape() {
+  if (auto button = closeButton()) {
+    button->sendTapActions();
+    return true;
+  }
+  close();
+  if (auto delegate = this->delegate()) delegate->endCloseButtonClicked(self());
+  return true;
+}
+
+void SurveyEndView::userSettingsDidChange() {
+  titleLabel()->setFont(UIFont::systemFontOfSize(surveyFontSize(18), UIFontWeightMedium));
+  contentLabel()->setFont(UIFont::systemFontOfSize(surveyFontSize(14), UIFontWeightRegular));
+  contentLabel()->setTextColor(descriptionColor());
+  kq_setText(*titleLabel(), data_ ? data_->title() : std::nullopt, surveyLineHeight(style::kTitleLineHeight));
+  kq_setText(*contentLabel(), data_ ? data_->desc() : std::nullopt, surveyLineHeight(20));
 }
 
 std::shared_ptr<UIView> SurveyEndView::hitTest(CGPoint point, const UIEvent* event) {

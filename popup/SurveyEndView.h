@@ -22,7 +22,8 @@ class SurveyEndViewDelegate {
 };
 
 // The thank-you panel: title, description, an optional close button below it, and a one-shot timer that
-// asks the popup to close 2.0 s after the panel was made.
+// asks the popup to close 2.0 s after the panel was made, unless a screen reader is running: a listener
+// needs longer than that to hear it, so then it waits for the close button or the escape gesture.
 class SurveyEndView : public platform::UIView {
  public:
   static constexpr double kDisappearInterval = 2.0;
@@ -44,6 +45,10 @@ class SurveyEndView : public platform::UIView {
 
   // Stops the timer; reports and removes nothing.
   void close();
+
+  // Closes as the close button does, with or without one.
+  bool accessibilityPerformEscape() override;
+  void userSettingsDidChange() override;
 
   // The close button lies outside the panel's bounds; without this it could never be touched.
   std::shared_ptr<platform::UIView> hitTest(platform::CGPoint point, const platform::UIEvent* event) override;

@@ -15,6 +15,13 @@ bool SurveyGroupContentView::initWithData(std::shared_ptr<SurveyItemGroup> group
   return true;
 }
 
+bool SurveyGroupContentView::initWithData(std::shared_ptr<SurveyItemGroup> group,
+                                          SurveyItemGroup::ItemList order) {
+  data_ = std::move(group);
+  randomItems_ = std::move(order);
+  return true;
+}
+
 void SurveyGroupContentView::selectItem(const std::shared_ptr<SurveyItem>& item) {
   if (data_) data_->selecteItem(item);
   // Without a submit step the choice is the answer.

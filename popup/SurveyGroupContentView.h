@@ -37,6 +37,9 @@ class SurveyGroupContentView : public platform::UIView {
   SurveyGroupContentView() = default;
   // Stores the question and draws the order, which clears every selection and names the answers.
   bool initWithData(std::shared_ptr<SurveyItemGroup> group);
+  // Stores the question and shows its answers in `order`, drawn by an earlier panel of the same
+  // question; selections and names stay as they are.
+  bool initWithData(std::shared_ptr<SurveyItemGroup> group, SurveyItemGroup::ItemList order);
   // To the delegate, when there is one; dropped otherwise.
   void reportItem(const std::shared_ptr<SurveyItem>& item) const;
 

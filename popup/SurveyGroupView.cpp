@@ -2,6 +2,7 @@
 
 #include "panels/SurveyChoiceView.h"
 #include "panels/SurveyHomeView.h"
+#include "panels/SurveyScreen.h"
 #include "panels/SurveyStyle.h"
 #include "platform/utility/REDaruv.h"
 #include "popup/SurveyCloseButton.h"
@@ -16,8 +17,17 @@ std::shared_ptr<SurveyGroupView> SurveyGroupView::create(std::shared_ptr<SurveyI
   return view;
 }
 
+std::shared_ptr<SurveyGroupView> SurveyGroupView::create(std::shared_ptr<SurveyItemGroup> data,
+                                                         SurveyItemGroup::ItemList order) {
+  auto view = std::shared_ptr<SurveyGroupView>(new SurveyGroupView());
+  view->order_ = std::move(order);
+  view->initWithData(std::move(data));
+  return view;
+}
+
 void SurveyGroupView::initWithData(std::shared_ptr<SurveyItemGroup> data) {
   data_ = std::move(data);
+  builtForLargerText_ = surveyLargerText();
   setUI();
   setConstraint();
 }
@@ -25,10 +35,11 @@ void SurveyGroupView::initWithData(std::shared_ptr<SurveyItemGroup> data) {
 std::shared_ptr<SurveyGroupContentView> SurveyGroupView::contentView() {
   if (contentView_) return contentView_;
   if (data_ && data_->isHome()) {
-    contentView_ = SurveyHomeView::create(data_);
+    contentView_ = order_ ? SurveyHomeView::create(data_, *order_) : SurveyHomeView::create(data_);
   } else {
-    contentView_ = SurveyChoiceView::create(data_);
+    contentView_ = order_ ? SurveyChoiceView::create(data_, *order_) : SurveyChoiceView::create(data_);
   }
+  order_.reset();
   contentView_->setDelegate(std::weak_ptr<SurveyGroupContentViewDelegate>(self()));
   contentView_->setBackgroundColor(style::cardFace());
   contentView_->layer().cornerRadius = style::kCardCornerRadius;
@@ -65,6 +76,13 @@ void SurveyGroupView::setConstraint() {
 
 void SurveyGroupView::chooseItem(const std::shared_ptr<SurveyItem>& item) {
   if (auto delegate = this->delegate()) delegate->chooseItem(item, self());
+}
+
+bool SurveyGroupView::accessibilityPerformEscape() {
+  auto button = closeButton();
+  if (!button || !button->isEnabled()) return false;
+  button->sendTapActions();
+  return true;
 }
 
 std::shared_ptr<UIView> SurveyGroupView::hitTest(CGPoint point, const UIEvent* event) {

@@ -25,6 +25,11 @@ class SurveyGroupViewDelegate {
 class SurveyGroupView : public platform::UIView, public SurveyGroupContentViewDelegate {
  public:
   static std::shared_ptr<SurveyGroupView> create(std::shared_ptr<SurveyItemGroup> data);
+  // A card for the same question as an earlier one, its answers in that card's order.
+  static std::shared_ptr<SurveyGroupView> create(std::shared_ptr<SurveyItemGroup> data,
+                                                 SurveyItemGroup::ItemList order);
+  // Whether it was laid out for text larger than the standard size, which pills and rows grow with.
+  bool builtForLargerText() const { return builtForLargerText_; }
 
   const std::shared_ptr<SurveyItemGroup>& data() const { return data_; }
   // The home panel for the home question, the choice panel for any other.
@@ -36,6 +41,9 @@ class SurveyGroupView : public platform::UIView, public SurveyGroupContentViewDe
 
   // From the panel: passed on to the popup with the card as sender.
   void chooseItem(const std::shared_ptr<SurveyItem>& item) override;
+
+  // Taps the close button, when there is one; a home card has none and does nothing.
+  bool accessibilityPerformEscape() override;
 
   // The close button lies outside the card's bounds; without this it could never be touched.
   std::shared_ptr<platform::UIView> hitTest(platform::CGPoint point, const platform::UIEvent* event) override;
@@ -56,6 +64,8 @@ class SurveyGroupView : public platform::UIView, public SurveyGroupContentViewDe
   std::shared_ptr<SurveyGroupContentView> contentView_;
   std::shared_ptr<platform::UIButton> closeButton_;
   std::weak_ptr<SurveyGroupViewDelegate> delegate_;
+  std::optional<SurveyItemGroup::ItemList> order_;
+  bool builtForLargerText_ = false;
 };
 
 }  // namespace DIZivadoVevadiro

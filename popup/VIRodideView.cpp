@@ -6,6 +6,7 @@
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UserSettings.h"
 
 namespace DIZivadoVevadiro {
 
@@ -18,10 +19,11 @@ std::shared_ptr<VIRodideView> VIRodideView::create(std::shared_ptr<SurveyData> d
 }
 
 void VIRodideView::initWithData(std::shared_ptr<SurveyData> data) {
+  record_ = SurveyDiagnoseRecord::open();
   data_ = std::move(data);
   setUI();
-  const auto& context = SurveyDiagnoseData::shared();
-  SurveyTracking::open(context.surveyType(), Value(), context.from(), Value());
+  const auto& survey = context();
+  SurveyTracking::open(survey.surveyType(), Value(), survey.from(), Value());
 }
 
 std::shared_ptr<UIView> VIRodideView::maskView() {
@@ -64,18 +66,28 @@ void VIRodideView::showIn(const std::shared_ptr<UIView>& container) {
 
 std::shared_ptr<SurveyGroupView> VIRodideView::createGroupView(
     const std::shared_ptr<SurveyItemGroup>& group) {
+  SurveyDiagnoseRecord::Making making(record_.get());
   auto card = SurveyGroupView::create(group);
   card->setDelegate(std::weak_ptr<SurveyGroupViewDelegate>(self()));
   return card;
 }
 
 std::shared_ptr<SurveyEndView> VIRodideView::createEndView() {
+  SurveyDiagnoseRecord::Making making(record_.get());
   auto panel = SurveyEndView::create(data_ ? data_->end() : nullptr);
   panel->setDelegate(std::weak_ptr<SurveyEndViewDelegate>(self()));
   return panel;
 }
 
 void VIRodideView::showContentView(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& from) {
+  placeContentView(view, from);
+  zoom(view, 0);
+  // A new screen: the reader starts at its first element, the question or the end title.
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+}
+
+void VIRodideView::placeContentView(const std::shared_ptr<UIView>& view,
+                                    const std::shared_ptr<UIView>& from) {
   if (from) from->removeFromSuperview();
   addSubview(view);
   activate({view->centerX() == centerX(), view->centerY() == centerY()});
@@ -85,8 +97,18 @@ void VIRodideView::showContentView(const std::shared_ptr<UIView>& view, const st
     activate({view->leading() == leading() + (surveyIsNarrowScreen() ? 16 : 42)});
   }
   capToWindow(view);
-  zoom(view, 0);
-  // A new screen: the reader starts at its first element, the question or the end title.
+}
+
+void VIRodideView::userSettingsDidChange() {
+  if (!isUserInteractionEnabled()) return;
+  const auto views = subviews();
+  auto card = views.empty() ? nullptr : std::dynamic_pointer_cast<SurveyGroupView>(views.back());
+  if (!card || card->builtForLargerText() == surveyLargerText()) return;
+  SurveyDiagnoseRecord::Making making(record_.get());
+  auto replacement = SurveyGroupView::create(card->data(), card->contentView()->randomItems());
+  replacement->setDelegate(std::weak_ptr<SurveyGroupViewDelegate>(self()));
+  placeContentView(replacement, card);
+  // The elements are new; the reader starts again at the question.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
 }
 
@@ -102,6 +124,8 @@ void VIRodideView::capToWindow(const std::shared_ptr<UIView>& view) {
 }
 
 void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {
+  // Zooming can make a person unwell: the card appears at its final size.
+  if (UIAccessibilityIsReduceMotionEnabled()) return;
   auto animation = CAKeyframeAnimation::animationWithKeyPath("transform");
   animation->duration = duration;
   animation->removedOnCompletion = false;
@@ -123,19 +147,18 @@ void VIRodideView::chooseItem(const std::shared_ptr<SurveyItem>& item,
   }
   showContentView(createEndView(), sender);
   announceEnd();
-  SurveyDiagnoseData::shared().trackingAction();
+  context().trackingAction();
 }
 
 void VIRodideView::announceEnd() const {
   const auto end = data_ ? data_->end() : nullptr;
   if (!end) return;
-  for (const auto& text : {end->title(), end->desc()})
-    if (text && !text->empty())
-      UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, *text);
+  if (const auto& text = end->desc(); text && !text->empty())
+    UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, *text);
 }
 
 void VIRodideView::closeButtonClicked(const std::shared_ptr<SurveyGroupView>&) {
-  SurveyDiagnoseData::shared().trackingAction();
+  context().trackingAction();
   close();
 }
 
@@ -147,21 +170,35 @@ void VIRodideView::timeout(const std::shared_ptr<SurveyEndView>&) {
   close();
 }
 
+bool VIRodideView::accessibilityPerformEscape() {
+  if (!isUserInteractionEnabled()) return false;
+  const auto views = subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if (*it != maskView_) return (*it)->accessibilityPerformEscape();
+  return false;
+}
+
 void VIRodideView::close() {
   // The handler may drop the last outside reference to the popup.
   auto keepAlive = shared_from_this();
   setUserInteractionEnabled(false);
+  // Lives as long as the removal waits in the run loop.
+  auto removal = std::make_shared<bool>();
+  std::weak_ptr<bool> removalWaits = removal;
   UIView::animateWithDuration(
       0,
       [weak = weak_from_this()] {
         if (auto popup = weak.lock()) popup->setAlpha(0);
       },
-      [weak = weak_from_this()](bool) {
+      [weak = weak_from_this(), removal = std::move(removal)](bool) {
         if (auto popup = weak.lock()) popup->removeFromSuperview();
       });
   // The host screen is reachable again.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
   if (auto handler = dismissHandler_) handler();
+  // A handler that emptied the run loop (a process-state reset) dropped the removal with it; an
+  // invisible popup left in the window would hold it for good.
+  if (removalWaits.expired()) removeFromSuperview();
 }
 
 }  // namespace DIZivadoVevadiro

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "diagnose/SurveyDiagnoseRecord.h"
 #include "model/SurveyData.h"
 #include "model/SurveyItemGroup.h"
 #include "platform/ui/UIView.h"
@@ -24,6 +25,8 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   std::shared_ptr<platform::UIView> maskView();
   const std::shared_ptr<SurveyData>& data() const { return data_; }
   const std::function<void()>& dismissHandler() const { return dismissHandler_; }
+  // The survey data this popup reports: the shared instance until a later popup opens, then its own copy.
+  const std::shared_ptr<SurveyDiagnoseRecord>& record() const { return record_; }
   void setDismissHandler(std::function<void()> handler) { dismissHandler_ = std::move(handler); }
 
   void chooseItem(const std::shared_ptr<SurveyItem>& item,
@@ -31,6 +34,13 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   void closeButtonClicked(const std::shared_ptr<SurveyGroupView>& sender) override;
   void endCloseButtonClicked(const std::shared_ptr<SurveyEndView>& sender) override;
   void timeout(const std::shared_ptr<SurveyEndView>& sender) override;
+
+  // A question card laid out for another text size than the user's now is made again, with the same
+  // answer order and choice, so that its pills and rows wrap and grow (or no longer need to).
+  void userSettingsDidChange() override;
+
+  // Escape reaches the panel shown; nothing once the popup is closing.
+  bool accessibilityPerformEscape() override;
 
   // Stops touches, hides the popup at once, calls the dismiss handler, and leaves the container at the
   // start of the next run-loop turn.
@@ -48,15 +58,20 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   void zoom(const std::shared_ptr<platform::UIView>& view, float duration);
   std::shared_ptr<SurveyGroupView> createGroupView(const std::shared_ptr<SurveyItemGroup>& group);
   std::shared_ptr<SurveyEndView> createEndView();
-  // Speaks the end panel's title and description.
+  // Speaks the end panel's description; its title is heard as the screen reader's focus lands on it.
   void announceEnd() const;
 
  private:
   std::shared_ptr<VIRodideView> self() { return std::static_pointer_cast<VIRodideView>(shared_from_this()); }
   void capToWindow(const std::shared_ptr<platform::UIView>& view);
+  // In place of `from`, centred and capped to the window; no zoom and no screen change.
+  void placeContentView(const std::shared_ptr<platform::UIView>& view,
+                        const std::shared_ptr<platform::UIView>& from);
+  SurveyDiagnoseData& context() { return record_ ? record_->data() : SurveyDiagnoseData::shared(); }
 
   std::shared_ptr<platform::UIView> maskView_;
   std::shared_ptr<SurveyData> data_;
+  std::shared_ptr<SurveyDiagnoseRecord> record_;
   std::function<void()> dismissHandler_;
 };
 

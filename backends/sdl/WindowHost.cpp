@@ -3,11 +3,165 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
+#include "backends/sdl/DesktopSettings.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIAccessibility.h"
 
+#ifdef DZ_HAVE_GLIB
+#include <glib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+#endif
+
 namespace platform::sdl {
+
+#ifdef DZ_HAVE_GLIB
+
+// GLib's default main context turned from the SDL loop. Sources that are ready are dispatched before
+// and after each wait; during a wait a helper thread polls the context's descriptors and, when one
+// becomes ready, pushes an SDL event that ends the wait. Only descriptors cross to the thread: every
+// GLib call stays on the main thread.
+class WindowHost::GLibPump {
+ public:
+  GLibPump() : wakeType_(SDL_RegisterEvents(1)) {
+    if (pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
+    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread([this] { serve(); });
+  }
+
+  ~GLibPump() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quitting_ = true;
+      }
+      changed_.notify_all();
+      wakeThread();
+      thread_.join();
+    }
+    for (int fd : pipe_)
+      if (fd >= 0) close(fd);
+  }
+
+  GLibPump(const GLibPump&) = delete;
+  GLibPump& operator=(const GLibPump&) = delete;
+
+  // Dispatches what is ready, a bounded number of times so that a source that is always ready cannot
+  // hold the window.
+  void dispatchReady() {
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+  }
+
+  int wait(SDL_Event& event, int milliseconds) {
+    GMainContext* context = g_main_context_default();
+    if (!thread_.joinable() || !g_main_context_acquire(context))
+      return milliseconds < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, milliseconds);
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    gint timeout = -1;
+    gint count = 0;
+    while ((count = g_main_context_query(context, priority, &timeout, fds_.data(),
+                                         static_cast<gint>(fds_.size()))) > static_cast<gint>(fds_.size()))
+      fds_.resize(static_cast<std::size_t>(count));
+    if (timeout >= 0 && (milliseconds < 0 || timeout < milliseconds)) milliseconds = timeout;
+    int got = 0;
+    if (milliseconds == 0) {
+      g_poll(fds_.data(), static_cast<guint>(count), 0);
+      got = SDL_PollEvent(&event);
+    } else {
+      arm(static_cast<std::size_t>(count));
+      got = milliseconds < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, milliseconds);
+      disarm(static_cast<std::size_t>(count));
+    }
+    if (g_main_context_check(context, priority, fds_.data(), count)) g_main_context_dispatch(context);
+    g_main_context_release(context);
+    return got;
+  }
+
+ private:
+  void wakeThread() {
+    const char byte = 0;
+    if (pipe_[1] >= 0 && write(pipe_[1], &byte, 1) < 0) {
+      // A full pipe already wakes the thread.
+    }
+  }
+
+  void arm(std::size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    polled_.assign(count + 1, pollfd{});
+    polled_[0] = {pipe_[0], POLLIN, 0};
+    for (std::size_t i = 0; i < count; ++i)
+      polled_[i + 1] = {fds_[i].fd, static_cast<short>(fds_[i].events), 0};
+    armed_ = true;
+    done_ = false;
+    changed_.notify_all();
+  }
+
+  void disarm(std::size_t count) {
+    wakeThread();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+    char drain[64];
+    pollfd wake{pipe_[0], POLLIN, 0};
+    while (poll(&wake, 1, 0) > 0 && read(pipe_[0], drain, sizeof drain) > 0) {
+    }
+    for (std::size_t i = 0; i < count; ++i) fds_[i].revents = static_cast<gushort>(polled_[i + 1].revents);
+  }
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return armed_ || quitting_; });
+      if (quitting_) return;
+      std::vector<pollfd> polled = polled_;
+      lock.unlock();
+      const int ready = poll(polled.data(), polled.size(), -1);
+      bool glibReady = false;
+      for (std::size_t i = 1; ready > 0 && i < polled.size(); ++i)
+        glibReady = glibReady || polled[i].revents != 0;
+      if (glibReady) {
+        SDL_Event wake{};
+        wake.type = wakeType_;
+        SDL_PushEvent(&wake);
+      }
+      lock.lock();
+      polled_ = std::move(polled);
+      armed_ = false;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  Uint32 wakeType_;
+  int pipe_[2] = {-1, -1};
+  std::vector<GPollFD> fds_ = std::vector<GPollFD>(8);
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<pollfd> polled_;
+  bool armed_ = false;
+  bool done_ = true;
+  bool quitting_ = false;
+  std::thread thread_;
+};
+
+#else
+
+class WindowHost::GLibPump {
+ public:
+  void dispatchReady() {}
+  int wait(SDL_Event& event, int milliseconds) {
+    return milliseconds < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, milliseconds);
+  }
+};
+
+#endif
 
 namespace {
 
@@ -46,7 +200,26 @@ bool animating(const UIView& root, double time) {
 }
 
 WindowHost::WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale)
-    : window_(std::move(window)), renderer_(renderScale), windowScale_(windowScale) {}
+    : window_(std::move(window)), renderer_(renderScale), windowScale_(windowScale) {
+  addAccessibilityObserver(this);
+}
+
+// A focus moved by a screen change, not by a key, still needs its ring drawn.
+void WindowHost::accessibilityNotification(const AccessibilityNotification& notification) {
+  if (notification.kind == UIAccessibilityNotifications::FocusMoved && screenReader_ &&
+      notification.reader == screenReader_)
+    present_ = true;
+}
+
+CGPoint WindowHost::screenPosition() const {
+  int x = 0, y = 0;
+  if (sdlWindow_) SDL_GetWindowPosition(sdlWindow_, &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+int WindowHost::waitEvent(SDL_Event& event, int milliseconds) {
+  return glib_->wait(event, milliseconds);
+}
 
 std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
                                              const WindowHostOptions& options, std::string& error) {
@@ -63,16 +236,31 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
     error = "no display";
     return nullptr;
   }
-  const double windowScale = options.windowScale > 0
-                                 ? options.windowScale
-                                 : scaleToFitDisplay(window->bounds().size, options.renderScale);
+  const double windowScale =
+      options.windowScale <= 0 ? scaleToFitDisplay(window->bounds().size, options.renderScale)
+      : options.fitDisplay     ? scaleToFitDisplay(window->bounds().size, options.windowScale)
+                               : options.windowScale;
   std::unique_ptr<WindowHost> host(new WindowHost(std::move(window), options.renderScale, windowScale));
   RunLoop::main().useRealClock();
+  host->glib_ = std::make_unique<GLibPump>();
   if (!host->createWindow(options.title, error) || !host->createTexture(error)) return nullptr;
+  if (options.followDesktopSettings) host->followDesktop();
   return host;
 }
 
+void WindowHost::followDesktop() {
+  chosen_ = window_->userSettings();
+  desktop_ = DesktopSettings::start([this](const DesktopValues& values) {
+    window_->setUserSettings(combine(chosen_, values));
+    // Colours kept in layers are converted again only by a full redraw.
+    renderer_.invalidate();
+  });
+}
+
 WindowHost::~WindowHost() {
+  desktop_.reset();
+  removeAccessibilityObserver(this);
+  glib_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
@@ -112,11 +300,12 @@ bool WindowHost::createTexture(std::string& error) {
 }
 
 bool WindowHost::frame() {
+  // The desktop's settings arrive through GLib's main context, which this serves too.
+  glib_->dispatchReady();
   RunLoop::main().runOneTurn();
   draw();
   SDL_Event event;
-  const int wait = millisecondsToNextFrame();
-  int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+  int got = waitEvent(event, millisecondsToNextFrame());
   while (got && running_) {
     handle(event);
     got = SDL_PollEvent(&event);
@@ -204,8 +393,13 @@ void WindowHost::handle(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEWHEEL: {
+      // Where the pointer was when the wheel turned, not where it is now that the event is read.
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+#else
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
+#endif
       const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1 : -1;
       window_->scrollWheel({x / windowScale_, y / windowScale_},
                            {sign * event.wheel.x * kWheelStep, sign * event.wheel.y * kWheelStep});
@@ -244,8 +438,10 @@ void WindowHost::handleKey(SDL_Keycode key) {
       toggleAppearance();
       break;
     case SDLK_q:
-    case SDLK_ESCAPE:
       running_ = false;
+      break;
+    case SDLK_ESCAPE:
+      escape();
       break;
     default:
       break;
@@ -275,21 +471,40 @@ bool WindowHost::handleFocusKey(SDL_Keycode key) {
   return true;
 }
 
-// Over the frame in the window, three window pixels wide, just outside the focused element.
+// Over the frame in the window, just outside the focused element, in two tones.
 void WindowHost::drawFocusRing() {
   if (!screenReader_) return;
   const auto elements = screenReader_->elements();
   const auto focus = screenReader_->focusedIndex();
   if (!focus) return;
   const CGRect frame = elements[*focus].frame;
-  SDL_SetRenderDrawColor(sdlRenderer_, 0x1A, 0x73, 0xE8, 0xFF);
-  for (int inset = 0; inset < 3; ++inset) {
-    const SDL_Rect ring{static_cast<int>(std::lround(frame.minX() * windowScale_)) - 3 + inset,
-                        static_cast<int>(std::lround(frame.minY() * windowScale_)) - 3 + inset,
-                        pixels(frame.width(), windowScale_) + 6 - 2 * inset,
-                        pixels(frame.height(), windowScale_) + 6 - 2 * inset};
-    SDL_RenderDrawRect(sdlRenderer_, &ring);
+  const std::span<const FocusRingTone> tones =
+      window_->userSettings().increasedContrast ? std::span<const FocusRingTone>(kFocusRingIncreasedContrast)
+                                                : std::span<const FocusRingTone>(kFocusRing);
+  int outside = 0;
+  for (const auto& tone : tones) outside += tone.width;
+  const int left = static_cast<int>(std::lround(frame.minX() * windowScale_));
+  const int top = static_cast<int>(std::lround(frame.minY() * windowScale_));
+  const int width = pixels(frame.width(), windowScale_);
+  const int height = pixels(frame.height(), windowScale_);
+  int inset = 0;
+  for (const auto& tone : tones) {
+    SDL_SetRenderDrawColor(sdlRenderer_, tone.red, tone.green, tone.blue, 0xFF);
+    for (int line = 0; line < tone.width; ++line, ++inset) {
+      const int grow = outside - inset;
+      const SDL_Rect ring{left - grow, top - grow, width + 2 * grow, height + 2 * grow};
+      SDL_RenderDrawRect(sdlRenderer_, &ring);
+    }
   }
+}
+
+void WindowHost::escape() {
+  if (screenReader_) {
+    screenReader_->escape();
+  } else {
+    window_->performEscape(nullptr);
+  }
+  present_ = true;
 }
 
 void WindowHost::toggleAppearance() {

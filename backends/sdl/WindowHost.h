@@ -1,8 +1,11 @@
 #pragma once
 // Shows a key window in an SDL2 window and drives it from SDL's event loop: the main run loop on the
 // real clock, a mouse click or a touch as a tap, a drag or the wheel as scrolling, a redraw only when
-// something changed, d to switch between light and dark, q or Esc to quit; with a screen reader, Tab and
-// Shift-Tab move its focus (drawn as a ring) and Enter or Space activates. Main thread only, one at a time.
+// something changed, d to switch between light and dark, q to quit, Esc as the escape gesture (it
+// closes what the window shows, from the screen reader's focus when there is one); with a screen
+// reader, Tab and Shift-Tab move its focus (drawn as a ring) and Enter or Space activates. GLib's
+// main context is served from the same loop, so a bridge to the desktop's accessibility bus answers
+// while the window is idle. Main thread only, one at a time.
 
 #include <SDL.h>
 
@@ -11,13 +14,22 @@
 #include <string>
 
 #include "platform/render/Renderer.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
-class ScreenReader;
-}
-
 namespace platform::sdl {
+
+class DesktopSettings;
+
+// The focus ring's two tones, outermost first, each `width` window pixels: against any colour one of
+// them stands out at least 3:1, on light and dark screens alike.
+struct FocusRingTone {
+  Uint8 red, green, blue;
+  int width;
+};
+inline constexpr FocusRingTone kFocusRing[] = {{0xFF, 0xFF, 0xFF, 2}, {0x0A, 0x2A, 0x66, 3}};
+// With increased contrast: black and white side by side, one of them at least 4.5:1 from any colour.
+inline constexpr FocusRingTone kFocusRingIncreasedContrast[] = {{0x00, 0x00, 0x00, 2}, {0xFF, 0xFF, 0xFF, 3}};
 
 struct WindowHostOptions {
   std::string title = "DIZivadoVevadiro";
@@ -26,9 +38,15 @@ struct WindowHostOptions {
   // Window pixels per point. Zero: the render scale, made smaller when the window would not fit the
   // display.
   double windowScale = 0;
+  // A windowScale that would not fit the display is made smaller too (windowScale() tells what it became),
+  // so the window never opens larger than the display.
+  bool fitDisplay = false;
+  // Follows the desktop's text size, contrast, animation and screen-reader settings (DesktopSettings.h)
+  // where the window's own settings are at their defaults.
+  bool followDesktopSettings = true;
 };
 
-class WindowHost {
+class WindowHost : private AccessibilityObserver {
  public:
   // Answers true when it handled the key; unhandled keys get the built-in meaning, if any.
   using KeyHandler = std::function<bool(SDL_Keycode)>;
@@ -37,13 +55,13 @@ class WindowHost {
   // the reason in `error`, when there is no display or nothing to draw into.
   static std::unique_ptr<WindowHost> open(std::shared_ptr<UIWindow> window, const WindowHostOptions& options,
                                           std::string& error);
-  ~WindowHost();
+  ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The per-frame call for a host's own loop: one run-loop turn, a redraw of what changed, then waiting
   // for events no longer than the next animation frame or run-loop timer, and handling them. Answers
-  // false once the user closed the window or pressed q or Esc.
+  // false once the user closed the window or pressed q.
   bool frame();
   // frame() until it answers false.
   void run();
@@ -59,15 +77,22 @@ class WindowHost {
   // A reader on this window that outlives the host, or null.
   void setScreenReader(ScreenReader* reader) { screenReader_ = reader; }
   void toggleAppearance();
+  // The escape gesture (Esc): from the screen reader's focus, or else the front view of the window.
+  void escape();
   void quit() { running_ = false; }
   bool running() const { return running_; }
   double windowScale() const { return windowScale_; }
+  // Where the window's content stands on the screen, in pixels.
+  CGPoint screenPosition() const;
   // Points of content one notch of the wheel scrolls.
   static constexpr double kWheelStep = 40;
   SDL_Window* sdlWindow() const { return sdlWindow_; }
 
  private:
   WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale);
+  void accessibilityNotification(const AccessibilityNotification& notification) override;
+  // Waits for an SDL event as SDL_WaitEventTimeout does (-1: without limit), serving GLib meanwhile.
+  int waitEvent(SDL_Event& event, int milliseconds);
   bool createWindow(const std::string& title, std::string& error);
   bool createTexture(std::string& error);
   enum class Touch { Down, Move, Up };
@@ -76,6 +101,7 @@ class WindowHost {
   bool handleFocusKey(SDL_Keycode key);
   void drawFocusRing();
   void upload(CGRect damage);
+  void followDesktop();
 
   std::shared_ptr<UIWindow> window_;
   Renderer renderer_;
@@ -86,10 +112,15 @@ class WindowHost {
   KeyHandler keyHandler_;
   ScreenReader* screenReader_ = nullptr;
   bool running_ = true;
+  // The window's settings as the host chose them, before the desktop's are added.
+  UserSettings chosen_;
+  std::unique_ptr<DesktopSettings> desktop_;
   bool drawn_ = false;
   bool wasAnimating_ = false;
   bool present_ = true;
   unsigned long drawnChanges_ = 0;
+  class GLibPump;
+  std::unique_ptr<GLibPump> glib_;
 };
 
 // True while a layer animation still changes what the tree shows at `time`.

@@ -1,10 +1,15 @@
 // A host application with a window: it makes its key window, opens the survey through the router when
 // it starts and again on r, prints the tracking calls and the callback, and leaves the rest to the SDL
-// backend (clicks and touches are taps, d switches light and dark, q or Esc quits).
+// backend (clicks and touches are taps, Tab and Shift-Tab move the focus, Enter or Space activates,
+// Esc is the escape gesture, d switches light and dark, q quits). Desktop screen readers see it on
+// the accessibility bus.
 //
 //   sdl-host [--dark] [--rtl] [--languages ar,en]
 
 #include <DIZivadoVevadiro/sdl.h>
+#ifdef SDL_HOST_ATSPI
+#include <DIZivadoVevadiro/atspi.h>
+#endif
 
 #include <cstring>
 #include <iostream>
@@ -88,11 +93,29 @@ int main(int argc, char** argv) {
     return true;
   });
 
+  // Keyboard focus and the desktop's screen readers both go through one screen reader on the window.
+  auto reader = std::make_unique<ScreenReader>(window);
+  host->setScreenReader(reader.get());
+#ifdef SDL_HOST_ATSPI
+  atspi::BridgeOptions exposed;
+  exposed.applicationName = exposed.windowTitle = options.title;
+  exposed.placement = [&host] {
+    const CGPoint at = host->screenPosition();
+    return atspi::WindowPlacement{at.x, at.y, host->windowScale()};
+  };
+  std::string why;
+  auto bridge = atspi::Bridge::start(window, *reader, exposed, why);  // null without an accessibility bus
+#endif
+
   openSurvey();
   // Everything runs on this thread: each frame turns the run loop once, so the survey's timers fire.
   while (host->frame()) {
   }
+#ifdef SDL_HOST_ATSPI
+  bridge.reset();
+#endif
   host.reset();
+  reader.reset();
   DIZivadoVevadiro::resetProcessState();
   return 0;
 }

@@ -1,15 +1,20 @@
 #pragma once
 // Everything a host application needs to show the survey: the router that opens it, the values it is
-// given, the tracking sink, the key window, the main run loop, taps, and drawing frames into images.
-// All of it is main thread only.
+// given, the tracking sink, the key window, the main run loop, taps, drawing frames into images, and the
+// screen reader (keyboard focus and activation). All of it is main thread only: a call from another
+// thread is refused and reported through the usage diagnostics hook.
+
+#include <DIZivadoVevadiro/Version.h>
 
 #include "diagnose/ProcessState.h"
 #include "diagnose/Target_Survey.h"
+#include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Value.h"
 #include "platform/render/Renderer.h"
 #include "platform/router/Router.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"

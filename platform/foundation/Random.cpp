@@ -45,4 +45,8 @@ void useSystem() {
   source() = nullptr;
 }
 
+bool usesSystem() {
+  return !source();
+}
+
 }  // namespace platform::Random

@@ -14,5 +14,7 @@ void useSeed(uint64_t seed);
 // Any other source, for example a fixed script of numbers.
 void useSource(std::function<uint32_t()> source);
 void useSystem();
+// Whether next() draws from the system's source, as it does in a fresh process.
+bool usesSystem();
 
 }  // namespace platform::Random

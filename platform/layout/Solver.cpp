@@ -149,7 +149,16 @@ struct Solver::Impl {
   std::vector<std::uint32_t> heap;
   std::vector<double> values;
 
-  static double weight(const Constraint& c) { return c.required() ? 0 : priorityWeight(c.priority()); }
+  // Most constraints share a few priorities: the last weight is kept rather than worked out again.
+  double lastPriority = -1, lastWeight = 0;
+  double weight(const Constraint& c) {
+    if (c.required()) return 0;
+    if (c.priority() != lastPriority) {
+      lastPriority = c.priority();
+      lastWeight = priorityWeight(lastPriority);
+    }
+    return lastWeight;
+  }
 
   Impl() = default;
   Impl(const Impl&) = delete;
@@ -181,6 +190,7 @@ struct Solver::Impl {
     pending.clear();
     flag.clear();
     heap.clear();
+    lastPriority = -1;
   }
 
   std::uint32_t ensureVar(const Variable& v) {
@@ -570,6 +580,11 @@ Solver::~Solver() {
   spareImpl = impl_.release();
 }
 
+void Solver::releaseSpareStorage() {
+  delete spareImpl;
+  spareImpl = nullptr;
+}
+
 Solver::Solver(Solver&&) noexcept = default;
 Solver& Solver::operator=(Solver&&) noexcept = default;
 
@@ -585,6 +600,29 @@ bool Solver::removeConstraint(const Constraint& constraint) {
   if (!found || impl_->records[*found].isEdit) return false;
   impl_->remove(*found);
   impl_->collectGarbage();
+  return true;
+}
+
+bool Solver::replaceConstant(const Constraint& constraint, const Constraint& replacement) {
+  const std::uint32_t* found = impl_->findRecord(constraint);
+  if (!found || impl_->findRecord(replacement) || !finite(replacement.expression())) return false;
+  const std::uint32_t r = *found;
+  Impl::Record& record = impl_->records[r];
+  if (record.isEdit || record.isDefinition || constraint.required() ||
+      replacement.priority() != constraint.priority() || replacement.relation() != constraint.relation())
+    return false;
+  const auto &was = constraint.expression().terms(), &now = replacement.expression().terms();
+  if (!std::equal(was.begin(), was.end(), now.begin(), now.end(), [](const Term& a, const Term& b) {
+        return a.variable == b.variable && a.coefficient == b.coefficient;
+      }))
+    return false;
+  const double sign = constraint.relation() == Relation::GreaterOrEqual ? -1 : 1;
+  const double markerSign = constraint.relation() == Relation::Equal ? -1 : sign;
+  impl_->recordIndex.erase(constraint);
+  record.constraint = replacement;
+  impl_->recordIndex.insert(replacement, r);
+  impl_->tableau.moveConstant(record.tag, markerSign,
+                              replacement.expression().constant() - constraint.expression().constant());
   return true;
 }
 

@@ -37,12 +37,19 @@ class Solver {
   // A moved-from solver may only be destroyed or assigned to.
   Solver(Solver&&) noexcept;
   Solver& operator=(Solver&&) noexcept;
+  // Frees the storage kept on this thread for the next solver to be made.
+  static void releaseSpareStorage();
 
   // False, changing nothing, when the constraint is already present, holds a non-finite number, or is
   // required and conflicts with the required constraints already present.
   bool addConstraint(const Constraint& constraint);
   bool removeConstraint(const Constraint& constraint);
   bool hasConstraint(const Constraint& constraint) const;
+  // `replacement` takes the place of a soft `constraint` that it equals but for its constant (the same
+  // terms in the same order, relation and priority): the solution moves without the constraint being
+  // taken out and put back. False, changing nothing, where that does not hold, or where `constraint`
+  // is absent or an edit, or `replacement` is present already or not finite.
+  bool replaceConstant(const Constraint& constraint, const Constraint& replacement);
 
   // Edit variables take values through suggestValue(); priority must be below kRequired. Until the
   // first suggestion the edit pulls towards 0.

@@ -499,6 +499,22 @@ void Tableau::shift(const Tag& tag, double delta) {
   dualOptimize();
 }
 
+// Every row is a combination of the rows added, and only the constraint's own row holds its marker:
+// a row holding the marker with coefficient a took a / markerSign of that row, and so of its change.
+void Tableau::moveConstant(const Tag& tag, double markerSign, double delta) {
+  const double k = delta / markerSign;
+  auto move = [&](std::uint32_t r, double amount) {
+    TableauRow& tr = rows_[r];
+    tr.row.constant += amount;
+    if (restricted(tr.basic) && tr.row.constant < -kEpsilon) infeasible_.push_back(tr.basic);
+  };
+  if (isBasic(tag.marker))
+    move(static_cast<std::uint32_t>(symbols_[tag.marker].row), -k);
+  else
+    forColumn(tag.marker, [&](std::uint32_t r) { move(r, coefficientAt(r, tag.marker) * k); });
+  dualOptimize();
+}
+
 void Tableau::dualOptimize() {
   std::size_t budget = pivotBudget();
   while (!infeasible_.empty() && budget > 0) {

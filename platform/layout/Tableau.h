@@ -79,6 +79,10 @@ class Tableau {
   void remove(const Tag& tag, double weight);
   // Moves a soft equality's target by delta and re-optimises.
   void shift(const Tag& tag, double delta);
+  // The constant of the row the tag's constraint added moved by delta; `markerSign` is the coefficient
+  // its marker was added with (+1 for <= and required equalities, -1 for >= and soft equalities).
+  // Re-optimises; the constraint must be soft, so that the tableau stays feasible.
+  void moveConstant(const Tag& tag, double markerSign, double delta);
   void clear();
   std::string dump(const std::function<std::string(Symbol)>& externalName) const;
 

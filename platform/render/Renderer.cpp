@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/render/Damage.h"
 #include "platform/render/ImageCache.h"
 #include "platform/render/RasterCache.h"
@@ -186,6 +187,8 @@ struct Renderer::Impl {
   std::size_t budget() const { return std::size_t(screen.area()) * 4 * 2; }
   void ensureSurface(const UIWindow& window);
   void collect(UIView& view, const cairo_matrix_t& parent, const PixelRect& clip, bool root, int target);
+  std::optional<cairo_matrix_t> follow(const UIView& view, const cairo_matrix_t& parent, bool root);
+  void followAnimations(const UIView& view, const cairo_matrix_t& parent, bool root);
   void addNode(UIView& view, const cairo_matrix_t& ctm, const PixelRect& clip, int target);
   bool composite(UIView& view, const cairo_matrix_t& rest, const cairo_matrix_t& now, const PixelRect& clip);
   void damageIn(int target, const PixelRect& rect);
@@ -335,32 +338,53 @@ void Renderer::Impl::ensureSurface(const UIWindow& window) {
   full = true;
 }
 
-void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, const PixelRect& clip, bool root,
-                             int target) {
-  if (view.isHidden() || view.alpha() < 0.01) return;
-  const CALayer& layer = view.layer();
+namespace {
+// Frame origin, then a transform about the centre.
+cairo_matrix_t placed(const UIView& view, const cairo_matrix_t& parent, const CATransform3D& t, bool root) {
   const CGSize size = view.bounds().size;
-  const bool animating = layer.animating(time);
-  animated = animated || animating;
+  cairo_matrix_t local;
+  CGPoint origin = root ? CGPoint{} : view.frame().origin;
+  cairo_matrix_init_translate(&local, origin.x + size.width / 2, origin.y + size.height / 2);
+  if (!t.isIdentity()) {
+    cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    cairo_matrix_multiply(&local, &m, &local);
+  }
+  cairo_matrix_translate(&local, -size.width / 2, -size.height / 2);
+  cairo_matrix_t ctm;
+  cairo_matrix_multiply(&ctm, &local, &parent);
+  return ctm;
+}
+}  // namespace
+
+// Notes the view's animations; the presented matrix, or nothing where the view shows nothing.
+std::optional<cairo_matrix_t> Renderer::Impl::follow(const UIView& view, const cairo_matrix_t& parent,
+                                                     bool root) {
+  if (view.isHidden() || view.alpha() < 0.01) return std::nullopt;
+  const CALayer& layer = view.layer();
+  animated = animated || layer.animating(time);
   for (const auto& a : layer.animations())
     settled = std::max(settled, a.beginTime + a.animation.effectiveDuration());
+  const cairo_matrix_t now = placed(view, parent, layer.presentationTransform(time), root);
+  if (scaleOf(now) < 1e-9) return std::nullopt;
+  return now;
+}
 
-  // Frame origin, then a transform about the centre.
-  auto place = [&](const CATransform3D& t) {
-    cairo_matrix_t local;
-    CGPoint origin = root ? CGPoint{} : view.frame().origin;
-    cairo_matrix_init_translate(&local, origin.x + size.width / 2, origin.y + size.height / 2);
-    if (!t.isIdentity()) {
-      cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
-      cairo_matrix_multiply(&local, &m, &local);
-    }
-    cairo_matrix_translate(&local, -size.width / 2, -size.height / 2);
-    cairo_matrix_t ctm;
-    cairo_matrix_multiply(&ctm, &local, &parent);
-    return ctm;
-  };
-  const cairo_matrix_t now = place(layer.presentationTransform(time));
-  if (scaleOf(now) < 1e-9) return;
+// A subtree that cannot show still keeps the frames coming while it animates.
+void Renderer::Impl::followAnimations(const UIView& view, const cairo_matrix_t& parent, bool root) {
+  auto now = follow(view, parent, root);
+  if (!now) return;
+  cairo_matrix_translate(&*now, -view.bounds().origin.x, -view.bounds().origin.y);
+  for (const auto& child : view.subviews()) followAnimations(*child, *now, false);
+}
+
+void Renderer::Impl::collect(UIView& view, const cairo_matrix_t& parent, const PixelRect& clip, bool root,
+                             int target) {
+  const auto presented = follow(view, parent, root);
+  if (!presented) return;
+  const CALayer& layer = view.layer();
+  const bool animating = layer.animating(time);
+  auto place = [&](const CATransform3D& t) { return placed(view, parent, t, root); };
+  const cairo_matrix_t now = *presented;
   if (animating && target == kScreen) {
     const cairo_matrix_t rest = place(layer.transform);
     if (scaleOf(rest) > 1e-9 && composite(view, rest, now, clip)) return;
@@ -422,7 +446,7 @@ void Renderer::Impl::addNode(UIView& view, const cairo_matrix_t& ctm, const Pixe
   node.ctm = ctm;
   node.target = target;
   node.alpha = view.alpha();
-  CGRect extent = view.drawingExtent(style, direction);
+  CGRect shadowExtent;
   if (auto shadow = view.shadowShape()) {
     // The blur spreads the same number of pixels in both directions; in points that is most along the
     // axis the transform shrinks most.
@@ -430,9 +454,19 @@ void Renderer::Impl::addNode(UIView& view, const cairo_matrix_t& ctm, const Pixe
     double grow = render::shadowSpread(shadow->blurRadius * scaleOf(ctm)) / shortest + 1;
     CGRect shape = bounds;
     shape.origin = {shadow->offset.width, shadow->offset.height};
-    extent = CGRectUnion(extent, CGRectInset(shape, -grow, -grow));
+    shadowExtent = CGRectInset(shape, -grow, -grow);
   }
-  node.own = render::intersect(devicePixels(ctm, extent), clip);
+  // Content known to lie outside the clip (a row scrolled away) is not worked out. Only asked where
+  // the view's own box misses the clip: whatever meets it is drawn and needs its extent anyway.
+  bool outside = clip.empty();
+  if (!outside && render::intersect(devicePixels(ctm, CGRectUnion(bounds, shadowExtent)), clip).empty())
+    if (const std::optional<CGRect> bound = view.contentBound())
+      outside =
+          render::intersect(devicePixels(ctm, CGRectUnion(CGRectUnion(bounds, *bound), shadowExtent)), clip)
+              .empty();
+  if (!outside)
+    node.own = render::intersect(
+        devicePixels(ctm, CGRectUnion(view.drawingExtent(style, direction), shadowExtent)), clip);
   node.solid = view.solidFill(style, direction);
 
   PixelRect childClip = clip;
@@ -445,6 +479,11 @@ void Renderer::Impl::addNode(UIView& view, const cairo_matrix_t& ctm, const Pixe
   nodes.push_back(node);
   PixelRect subtree = node.own;
   for (const auto& child : view.subviews()) {
+    // Nothing of a subtree outside the clip can show; only its animations count.
+    if (childClip.empty()) {
+      followAnimations(*child, inner, false);
+      continue;
+    }
     std::size_t first = nodes.size();
     collect(*child, inner, childClip, false, target);
     if (first < nodes.size()) subtree = render::unite(subtree, nodes[first].subtree);
@@ -701,6 +740,7 @@ Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
 CGRect Renderer::render(UIWindow& window, double time) {
+  if (!onMainThread("Renderer::render")) return {};
   Impl& d = *impl_;
   window.layoutIfNeeded();
   d.ensureSurface(window);

@@ -1,5 +1,7 @@
 #include "platform/router/Router.h"
 
+#include "platform/foundation/Diagnostics.h"
+
 namespace platform {
 
 Router& Router::shared() {
@@ -9,6 +11,7 @@ Router& Router::shared() {
 }
 
 void Router::registerTarget(std::string moduleQualifiedName, Factory factory) {
+  if (!onMainThread("Router::registerTarget")) return;
   if (!factory) {
     factories_.erase(moduleQualifiedName);
     return;
@@ -17,10 +20,12 @@ void Router::registerTarget(std::string moduleQualifiedName, Factory factory) {
 }
 
 bool Router::hasTarget(std::string_view moduleQualifiedName) const {
+  if (!onMainThread("Router::hasTarget")) return false;
   return factories_.find(moduleQualifiedName) != factories_.end();
 }
 
 bool Router::perform(std::string_view target, std::string_view action, const Value& parameters) {
+  if (!onMainThread("Router::perform")) return false;
   const auto found = factories_.find(target);
   if (found == factories_.end()) return false;
   // Copied: the action may register targets and so touch the map.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Diagnostics.h"
+
 namespace platform {
 
 NSTimer::NSTimer(double interval, bool repeats, Block block)
@@ -11,6 +13,12 @@ NSTimer::~NSTimer() = default;
 
 std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block) {
   auto timer = std::make_shared<NSTimer>(interval, repeats, std::move(block));
+  if (!onMainThread("NSTimer::scheduledTimerWithTimeInterval")) {
+    // Never scheduled: it will not fire, and invalidating it reaches no run loop.
+    timer->valid_ = false;
+    timer->block_ = nullptr;
+    return timer;
+  }
   timer->fireDate_ = RunLoop::later(RunLoop::main().nowTicks(), RunLoop::ticks(timer->interval_));
   timer->schedule();
   return timer;

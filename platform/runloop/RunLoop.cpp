@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
+
+#include "platform/foundation/Diagnostics.h"
 
 namespace platform {
 
@@ -15,8 +18,13 @@ RunLoop::Ticks realTicks() {
 }  // namespace
 
 RunLoop& RunLoop::main() {
-  static RunLoop loop;
-  return loop;
+  // Never destroyed: timers and views that outlive main() (a window in a global, a panel counting
+  // down at exit) still reach it from their destructors.
+  static RunLoop* const loop = [] {
+    claimMainThread();
+    return new RunLoop();
+  }();
+  return *loop;
 }
 
 RunLoop::Ticks RunLoop::ticks(double seconds) {
@@ -42,19 +50,23 @@ RunLoop::Ticks RunLoop::nowTicks() const {
 }
 
 void RunLoop::useManualClock(double start) {
+  if (!onMainThread("RunLoop::useManualClock")) return;
   manual_ = true;
   manualNow_ = std::min(ticks(start), kNever - 1);
 }
 
 void RunLoop::useRealClock() {
+  if (!onMainThread("RunLoop::useRealClock")) return;
   manual_ = false;
 }
 
 void RunLoop::post(Task task) {
+  if (!onMainThread("RunLoop::post")) return;
   tasks_.push_back(std::move(task));
 }
 
 RunLoop::TimerId RunLoop::addTimerAt(Ticks fireTime, Task task) {
+  if (!onMainThread("RunLoop::addTimer")) return 0;
   TimerId id = nextId_++;
   timers_.emplace(std::pair{fireTime, id}, std::move(task));
   deadlines_.emplace(id, fireTime);
@@ -62,6 +74,7 @@ RunLoop::TimerId RunLoop::addTimerAt(Ticks fireTime, Task task) {
 }
 
 void RunLoop::cancelTimer(TimerId id) {
+  if (!onMainThread("RunLoop::cancelTimer")) return;
   auto it = deadlines_.find(id);
   if (it == deadlines_.end()) return;
   timers_.erase({it->second, id});
@@ -83,6 +96,7 @@ bool RunLoop::fireDueTimer() {
 }
 
 void RunLoop::runOneTurn() {
+  if (!onMainThread("RunLoop::runOneTurn")) return;
   // Tasks posted while this turn runs wait for the next one.
   for (auto n = tasks_.size(); n > 0 && !tasks_.empty(); --n) {
     Task task = std::move(tasks_.front());
@@ -96,14 +110,17 @@ void RunLoop::runOneTurn() {
 }
 
 bool RunLoop::idle() const {
+  if (!onMainThread("RunLoop::idle")) return true;
   return tasks_.empty() && !timerDue();
 }
 
 void RunLoop::runUntilIdle() {
+  if (!onMainThread("RunLoop::runUntilIdle")) return;
   while (!idle()) runOneTurn();
 }
 
 void RunLoop::advance(double seconds) {
+  if (!onMainThread("RunLoop::advance")) return;
   const Ticks target = std::min(later(nowTicks(), ticks(seconds)), kNever - 1);
   runUntilIdle();
   while (manual_ && !timers_.empty() && timers_.begin()->first.first <= target) {
@@ -115,13 +132,17 @@ void RunLoop::advance(double seconds) {
 }
 
 double RunLoop::timeToNextTimer() const {
+  if (!onMainThread("RunLoop::timeToNextTimer")) return -1;
   if (timers_.empty() || timers_.begin()->first.first == kNever) return -1;
   return seconds(std::max<Ticks>(0, later(timers_.begin()->first.first, -nowTicks())));
 }
 
 void RunLoop::reset() {
-  tasks_.clear();
-  timers_.clear();
+  if (!onMainThread("RunLoop::reset")) return;
+  // What the dropped work held may cancel timers or post tasks as it goes (a panel's destructor), so
+  // the loop is empty before any of it is released.
+  auto tasks = std::exchange(tasks_, {});
+  auto timers = std::exchange(timers_, {});
   deadlines_.clear();
 }
 

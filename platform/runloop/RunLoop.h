@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// Main thread only: from another thread every call is refused and reported
+// (platform/foundation/Diagnostics.h); a timer refused so gets id 0, idle() answers true and
+// timeToNextTimer() a negative value.
 class RunLoop {
  public:
   using Task = std::function<void()>;

@@ -1,5 +1,6 @@
 #include "platform/tracking/SurveyTracking.h"
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Json.h"
 
 namespace platform {
@@ -16,6 +17,7 @@ Value text(const std::optional<std::string>& value) {
 }
 
 void send(TrackingCall call) {
+  if (!onMainThread("SurveyTracking")) return;
   // Held for the call, so a sink that replaces itself while recording stays alive.
   if (const auto sink = installedSink()) sink->record(call);
 }
@@ -48,10 +50,12 @@ std::string toJsonLine(const TrackingCall& call) {
 }
 
 void SurveyTracking::setSink(std::shared_ptr<TrackingSink> sink) {
+  if (!onMainThread("SurveyTracking::setSink")) return;
   installedSink() = std::move(sink);
 }
 
 std::shared_ptr<TrackingSink> SurveyTracking::sink() {
+  if (!onMainThread("SurveyTracking::sink")) return nullptr;
   return installedSink();
 }
 

@@ -5,9 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -16,6 +14,13 @@ using layout::Constraint;
 using layout::Expression;
 using layout::Relation;
 using layout::Variable;
+
+// Intrinsic size per axis: at most the size at the hugging priority, at least at the resistance.
+struct LayoutNodeIntrinsic {
+  std::optional<Constraint> hug[2], resist[2];
+  double size[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+  double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
+};
 
 // What the engine keeps for each view in its window. Positions are relative to the superview: a
 // constraint between a view and its container then names neither's place in the window, so the chained
@@ -33,13 +38,25 @@ struct LayoutNode {
   UIView* view = nullptr;
   LayoutNode* parent = nullptr;
   int depth = 0;
-  bool pending = true;  // joined, not yet looked at by a pass
-  bool dirty = false;
-  bool queuedIntrinsic = false;
-  bool queuedRelayout = false;
-  bool leaving = false;
-  bool dead = false;
-  bool waiting = false;
+  // Where the view stands between the window and the passes.
+  enum class Stage : std::uint8_t {
+    Joined,   // in the window, not yet looked at by a pass
+    Placed,   // its constraints are in the solver
+    Leaving,  // its constraints are leaving the solver with it
+    Gone,     // out of the window; the node is freed once no queue holds it
+  };
+  // The engine's lists that hold the node, one bit each, so that none holds it twice.
+  enum Queue : std::uint8_t {
+    kDirty = 1,      // to be looked at again: constraints added, pins, a frame set by hand
+    kIntrinsic = 2,  // its intrinsic size to be read again
+    kRelayout = 4,   // its layoutSubviews to run
+    kWaiting = 8,    // keeps constraints whose other view is not in the window
+  };
+  Stage stage = Stage::Joined;
+  std::uint8_t queued = 0;
+  bool pending() const { return stage == Stage::Joined; }
+  bool leaving() const { return stage == Stage::Leaving || stage == Stage::Gone; }
+  bool dead() const { return stage == Stage::Gone; }
   // Made when a constraint first names the view or one of its descendants.
   std::optional<Variables> vars;
   // A view placed by hand that constraints name keeps its frame through these.
@@ -48,13 +65,8 @@ struct LayoutNode {
     double values[4] = {0, 0, 0, 0};
   };
   std::unique_ptr<Pins> pins;  // rare: kept apart
-  // Intrinsic size per axis: at most the size at the hugging priority, at least at the resistance.
-  struct Intrinsic {
-    std::optional<Constraint> hug[2], resist[2];
-    double size[2] = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
-    double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
-  };
-  std::unique_ptr<Intrinsic> intrinsic;  // made with the first size: most views have none
+  using Intrinsic = LayoutNodeIntrinsic;
+  Intrinsic* intrinsic = nullptr;  // from the engine's blocks with the first size: most views have none
   double intrinsicSize(int axis) const { return intrinsic ? intrinsic->size[axis] : UIViewNoIntrinsicMetric; }
   std::optional<double> layoutWidth;
   // While the unwrapped width of wrapping text is guessed: a width it is known to reach.
@@ -157,7 +169,7 @@ double alignToPixels(double value, double scale) {
 }
 
 LayoutEngine::LayoutEngine(UIWindow& window) : window_(window) {
-  adopt(window).pending = false;
+  adopt(window).stage = Node::Stage::Placed;
 }
 
 LayoutEngine::~LayoutEngine() {
@@ -190,6 +202,19 @@ LayoutEngine::Node& LayoutEngine::freeNode() {
   return chunks_.back()[used_++];
 }
 
+LayoutNode::Intrinsic* LayoutEngine::newIntrinsic() {
+  if (!freeIntrinsics_.empty()) {
+    Node::Intrinsic* s = freeIntrinsics_.back();
+    freeIntrinsics_.pop_back();
+    return s;
+  }
+  if (intrinsicChunks_.empty() || intrinsicsUsed_ == kNodesPerChunk) {
+    intrinsicChunks_.push_back(std::make_unique<Node::Intrinsic[]>(kNodesPerChunk));
+    intrinsicsUsed_ = 0;
+  }
+  return &intrinsicChunks_.back()[intrinsicsUsed_++];
+}
+
 void LayoutEngine::viewJoined(UIView& view) {
   forSubtree(view, [&](UIView& v) { adopt(v); });
   joins_.push_back(view.layoutNode_);
@@ -198,7 +223,7 @@ void LayoutEngine::viewJoined(UIView& view) {
 void LayoutEngine::viewLeaving(UIView& root) {
   std::vector<Node*> nodes;
   forSubtree(root, [&](UIView& v) {
-    v.layoutNode_->leaving = true;
+    v.layoutNode_->stage = Node::Stage::Leaving;
     nodes.push_back(v.layoutNode_);
   });
   // Newest first: a constraint that others were expressed with goes after them, so nothing that
@@ -233,7 +258,7 @@ void LayoutEngine::forget(Node& n) {
   for (int axis = 0; axis < 2; ++axis) setIntrinsic(n, axis, UIViewNoIntrinsicMetric, 0, 0);
   unpin(n);
   stopMeasuring(n);
-  n.dead = true;
+  n.stage = Node::Stage::Gone;
   n.view->layoutNode_ = nullptr;
   n.view = nullptr;
   // Queues may still point at the node; it goes once they no longer can.
@@ -242,8 +267,14 @@ void LayoutEngine::forget(Node& n) {
 
 void LayoutEngine::dropDeadNodes() {
   // A view that joined and left within one pass is still queued for the next.
-  for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead; });
-  for (Node* n : dead_) *n = Node();  // lets go of what it kept
+  for (auto* list : {&joins_, &dirty_, &waiting_}) std::erase_if(*list, [](Node* n) { return n->dead(); });
+  for (Node* n : dead_) {
+    if (n->intrinsic) {
+      *n->intrinsic = Node::Intrinsic();
+      freeIntrinsics_.push_back(n->intrinsic);
+    }
+    *n = Node();  // lets go of what it kept
+  }
   free_.insert(free_.end(), dead_.begin(), dead_.end());
   dead_.clear();
 }
@@ -257,14 +288,14 @@ void LayoutEngine::layoutDirectionChanged() {
 
 // Marks ----------------------------------------------------------------------------------------------
 
-void LayoutEngine::queue(std::vector<Node*>& list, bool Node::*flag, Node& node) {
-  if (node.*flag) return;
-  node.*flag = true;
+void LayoutEngine::queue(std::vector<Node*>& list, std::uint8_t which, Node& node) {
+  if (node.queued & which) return;
+  node.queued |= which;
   list.push_back(&node);
 }
 
 void LayoutEngine::markDirty(Node& n) {
-  queue(dirty_, &Node::dirty, n);
+  queue(dirty_, Node::kDirty, n);
 }
 
 void LayoutEngine::viewNeedsLayout(UIView& view) {
@@ -272,12 +303,21 @@ void LayoutEngine::viewNeedsLayout(UIView& view) {
   if (inPass_) {
     // Frames the pass itself assigns only need their views laid out; a view placed by hand inside
     // layoutSubviews is its container's business.
-    queue(relayout_, &Node::queuedRelayout, n);
+    queue(relayout_, Node::kRelayout, n);
     if (assigning_ || !view.usesConstraints()) return;
   }
   markDirty(n);
   // The size of a view placed by hand (a button's title) is part of its container's content.
   if (!view.usesConstraints() && n.parent && !inPass_) markDirty(*n.parent);
+}
+
+void LayoutEngine::textChanged(UIView& view) {
+  Node& n = *view.layoutNode_;
+  // Only a label as wide as its own text took its width from it; one that fills the room it is given
+  // is measured again at that width as it is.
+  if (!n.layoutWidth || !view.measuresAtLayoutWidth() || *n.layoutWidth != n.intrinsicSize(0)) return;
+  view.setLayoutWidth(std::nullopt);
+  n.layoutWidth.reset();
 }
 
 void LayoutEngine::viewMoved(UIView& view) {
@@ -293,7 +333,7 @@ LayoutEngine::Node& LayoutEngine::solverNode(UIView& view) {
   n.vars.emplace();
   if (n.parent) solverNode(*n.parent->view);
   if (!n.parent || !view.usesConstraints()) pin(n);
-  if (view.usesConstraints()) queue(intrinsic_, &Node::queuedIntrinsic, n);
+  if (view.usesConstraints()) queue(intrinsic_, Node::kIntrinsic, n);
   return n;
 }
 
@@ -326,52 +366,86 @@ void LayoutEngine::setPinValue(Node& n, int which, double value) {
   solverChanged_ = true;
 }
 
-// `mirrored`: in a right-to-left layout, leading and trailing measure from the right, so both sides of
-// such a constraint are negated x positions. Positions are taken relative to `common`, the nearest
-// ancestor both sides share (none: the window).
-Expression LayoutEngine::expression(UIView& view, NSLayoutAttribute a, bool mirrored, const UIView* common) {
+namespace {
+// What an attribute adds to the view's offsets: nothing, a share of its width or height, or (a size
+// attribute) the size alone.
+struct AttributeTerms {
+  bool vertical = false, offsets = false, sizeOnly = false;
+  double share = 0;  // of the size after the offsets; 0: none
+  double sign = 1;
+};
+
+AttributeTerms termsOf(NSLayoutAttribute a, bool rtl, bool mirrored) {
+  using A = NSLayoutAttribute;
+  switch (a) {
+    case A::Width:
+      return {false, false, true, 1, 1};
+    case A::Height:
+      return {true, false, true, 1, 1};
+    case A::Top:
+      return {true, true, false, 0, 1};
+    case A::Left:
+      return {false, true, false, 0, 1};
+    case A::Bottom:
+      return {true, true, false, 1, 1};
+    case A::CenterY:
+      return {true, true, false, 0.5, 1};
+    case A::Right:
+      return {false, true, false, 1, 1};
+    case A::CenterX:
+      return {false, true, false, 0.5, 1};
+    case A::Leading:
+      return {false, true, false, rtl ? 1.0 : 0.0, rtl && mirrored ? -1.0 : 1.0};
+    case A::Trailing:
+      return {false, true, false, rtl ? 0.0 : 1.0, rtl && mirrored ? -1.0 : 1.0};
+    default:
+      return {};
+  }
+}
+}  // namespace
+
+// Appends the terms of the view's attribute to `out`: positions as offsets up to `common`, the
+// nearest ancestor both sides of the constraint share (none: the window). `mirrored`: in a
+// right-to-left layout, leading and trailing measure from the right, so both sides of such a
+// constraint are negated x positions. The right side (`rhs`) goes in times its multiplier, negated.
+void LayoutEngine::appendTerms(std::vector<layout::Term>& out, UIView& view, NSLayoutAttribute a,
+                               bool mirrored, const UIView* common, bool rhs, double multiplier) {
   Node& n = solverNode(view);
   const auto& v = *n.vars;
-  if (a == NSLayoutAttribute::Width) return v.width;
-  if (a == NSLayoutAttribute::Height) return v.height;
-  // The offsets of the attribute's axis only, up to the common ancestor.
-  bool vertical =
-      a == NSLayoutAttribute::Top || a == NSLayoutAttribute::Bottom || a == NSLayoutAttribute::CenterY;
-  std::vector<layout::Term> offsets;
-  offsets.reserve(std::size_t(n.depth) + 2);
-  for (Node* up = &n; up->parent && up->view != common; up = up->parent)
-    offsets.push_back({vertical ? up->vars->top : up->vars->left, 1});
-  auto plusSize = [&](const Variable& size, double share) {
-    offsets.push_back({size, share});
-    return Expression(std::move(offsets), 0);
+  const bool rtl = window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+  const AttributeTerms t = termsOf(a, rtl, mirrored);
+  auto add = [&](const Variable& variable, double coefficient) {
+    coefficient *= t.sign;
+    out.push_back({variable, rhs ? -(coefficient * multiplier) : coefficient});
   };
-  bool rtl = window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
-  switch (a) {
-    case NSLayoutAttribute::Top:
-    case NSLayoutAttribute::Left:
-      return Expression(std::move(offsets), 0);
-    case NSLayoutAttribute::Bottom:
-      return plusSize(v.height, 1);
-    case NSLayoutAttribute::CenterY:
-      return plusSize(v.height, 0.5);
-    case NSLayoutAttribute::Right:
-      return plusSize(v.width, 1);
-    case NSLayoutAttribute::CenterX:
-      return plusSize(v.width, 0.5);
-    case NSLayoutAttribute::Leading:
-      if (!rtl) return Expression(std::move(offsets), 0);
-      return mirrored ? plusSize(v.width, 1) * -1.0 : plusSize(v.width, 1);
-    case NSLayoutAttribute::Trailing:
-      if (!rtl) return plusSize(v.width, 1);
-      return mirrored ? Expression(std::move(offsets), 0) * -1.0 : Expression(std::move(offsets), 0);
-    default:
-      return Expression(0);
+  const Variable& size = t.vertical ? v.height : v.width;
+  if (t.sizeOnly) {
+    add(size, 1);
+    return;
   }
+  if (!t.offsets) return;
+  for (Node* up = &n; up->parent && up->view != common; up = up->parent)
+    add(t.vertical ? up->vars->top : up->vars->left, 1);
+  if (t.share != 0) add(size, t.share);
+}
+
+std::size_t LayoutEngine::termCount(const UIView& view, NSLayoutAttribute a, const UIView* common) const {
+  const AttributeTerms t =
+      termsOf(a, window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft, false);
+  if (t.sizeOnly) return 1;
+  if (!t.offsets) return 0;
+  std::size_t count = t.share != 0 ? 1 : 0;
+  for (const Node* up = view.layoutNode_; up->parent && up->view != common; up = up->parent) ++count;
+  return count;
 }
 
 void LayoutEngine::report(const UIView& view, const NSLayoutConstraint& c,
                           LayoutDiagnostic::Reason reason) const {
   if (const auto& hook = diagnosticsHook()) hook({&view, c, reason});
+}
+
+void LayoutEngine::reportUnsettled(const UIView& view) const {
+  report(view, NSLayoutConstraint{}, LayoutDiagnostic::Reason::Unsettled);
 }
 
 void LayoutEngine::installFrom(Node& owner, std::size_t first) {
@@ -391,7 +465,7 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
     second = other->layoutNode_;
     if (!second || second->engine != this) {
       owner.waitingIndices.push_back(index);
-      queue(waiting_, &Node::waiting, owner);
+      queue(waiting_, Node::kWaiting, owner);
       return;
     }
   }
@@ -415,11 +489,13 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
   bool rtl = window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
   bool mirrored =
       rtl && isDirectional(c.first.attribute) && (!c.second || isDirectional(c.second->attribute));
-  Expression lhs = expression(*owner.view, c.first.attribute, mirrored, common);
-  Expression rhs =
-      second ? expression(*second->view, c.second->attribute, mirrored, common) * c.multiplier + c.constant
-             : Expression(c.constant);
-  Constraint constraint(std::move(lhs), relationOf(c.relation), std::move(rhs),
+  // lhs − rhs in one expression, its terms in that order.
+  std::vector<layout::Term> terms;
+  terms.reserve(termCount(*owner.view, c.first.attribute, common) +
+                (second ? termCount(*second->view, c.second->attribute, common) : 0));
+  appendTerms(terms, *owner.view, c.first.attribute, mirrored, common, false, 1);
+  if (second) appendTerms(terms, *second->view, c.second->attribute, mirrored, common, true, c.multiplier);
+  Constraint constraint(Expression(std::move(terms), 0.0 - c.constant), relationOf(c.relation), Expression(0),
                         std::clamp(c.priority, 1.0, 1000.0));
   if (!solver_.addConstraint(constraint)) {
     report(*owner.view, c, LayoutDiagnostic::Reason::Conflicting);
@@ -446,13 +522,13 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
 void LayoutEngine::removeRecord(std::uint32_t id) {
   Record& r = records_[id];
   solver_.removeConstraint(*r.constraint);
-  if (!r.owner->leaving) {
+  if (!r.owner->leaving()) {
     eraseValue(r.owner->owned, id);
     // The constraint stays with its view and takes part again once the other view is back.
     r.owner->waitingIndices.push_back(r.index);
-    queue(waiting_, &Node::waiting, *r.owner);
+    queue(waiting_, Node::kWaiting, *r.owner);
   }
-  if (r.second && !r.second->leaving) eraseValue(r.second->referenced, id);
+  if (r.second && !r.second->leaving()) eraseValue(r.second->referenced, id);
   r = Record{};
   freeRecords_.push_back(id);
 }
@@ -460,15 +536,12 @@ void LayoutEngine::removeRecord(std::uint32_t id) {
 // Intrinsic sizes ------------------------------------------------------------------------------------
 
 CGSize LayoutEngine::measure(Node& n) {
-  if (auto* label = dynamic_cast<UILabel*>(n.view))
-    return measureAt(*label, label->measuresAtLayoutWidth() ? n.layoutWidth : std::nullopt).size;
-  ++stats_.measures;
-  return n.view->intrinsicContentSize();
+  return measureAt(*n.view, n.view->measuresAtLayoutWidth() ? n.layoutWidth : std::nullopt).size;
 }
 
-UILabel::Fit LayoutEngine::measureAt(UILabel& label, std::optional<double> width) {
+LayoutFit LayoutEngine::measureAt(const UIView& view, std::optional<double> width) {
   ++stats_.measures;
-  return TextMeasureCache::shared().measure(label, width);
+  return view.measureForLayout(width);
 }
 
 // Wrapping text gets the width layout gives it, and its unwrapped width only matters where that is
@@ -476,7 +549,7 @@ UILabel::Fit LayoutEngine::measureAt(UILabel& label, std::optional<double> width
 // the same whatever that width is. So it is first solved as wider than any width and measured at the
 // width it gets; only text that stands unwrapped there is measured for its unwrapped width.
 bool LayoutEngine::guessesNaturalWidth(const Node& n) const {
-  return !n.layoutWidth && n.measuringIndex >= 0 && dynamic_cast<const UILabel*>(n.view) &&
+  return !n.layoutWidth && n.measuringIndex >= 0 &&
          n.view->contentHuggingPriority(UILayoutConstraintAxis::Horizontal) < 1000 &&
          n.view->contentCompressionResistancePriority(UILayoutConstraintAxis::Horizontal) < 1000;
 }
@@ -486,10 +559,26 @@ void LayoutEngine::setIntrinsic(Node& n, int axis, double value, double hug, dou
   if (value < 0) hug = resist = 0;  // no size: no wishes
   if (!n.intrinsic) {
     if (value < 0) return;
-    n.intrinsic = std::make_unique<Node::Intrinsic>();
+    n.intrinsic = newIntrinsic();
   }
   Node::Intrinsic& s = *n.intrinsic;
   if (s.size[axis] == value && s.hugPriority[axis] == hug && s.resistPriority[axis] == resist) return;
+  const Variable& v = axis == 0 ? n.vars->width : n.vars->height;
+  if (value >= 0 && s.hug[axis] && s.resist[axis] && s.hugPriority[axis] == hug &&
+      s.resistPriority[axis] == resist) {
+    // A new size under the same wishes moves the two constants in place (soft wishes only: a required
+    // one that no longer fits must be left out, as adding it would).
+    Constraint atMost(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
+    Constraint atLeast(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
+    if (!atMost.required() && !atLeast.required() && solver_.replaceConstant(*s.hug[axis], atMost) &&
+        solver_.replaceConstant(*s.resist[axis], atLeast)) {
+      s.hug[axis] = std::move(atMost);
+      s.resist[axis] = std::move(atLeast);
+      s.size[axis] = value;
+      solverChanged_ = true;
+      return;
+    }
+  }
   for (auto* c : {&s.hug[axis], &s.resist[axis]})
     if (*c) {
       solver_.removeConstraint(**c);
@@ -501,7 +590,6 @@ void LayoutEngine::setIntrinsic(Node& n, int axis, double value, double hug, dou
   s.resistPriority[axis] = resist;
   if (value < 0) return;
   solverChanged_ = true;
-  const Variable& v = axis == 0 ? n.vars->width : n.vars->height;
   s.hug[axis] = Constraint(v, Relation::LessOrEqual, Expression(value), std::min(hug, 1000.0));
   s.resist[axis] = Constraint(v, Relation::GreaterOrEqual, Expression(value), std::min(resist, 1000.0));
   solver_.addConstraint(*s.hug[axis]);
@@ -543,13 +631,13 @@ void LayoutEngine::updateIntrinsic(Node& n) {
 void LayoutEngine::join(Node& root) {
   forSubtree(*root.view, [&](UIView& v) {
     Node& n = *v.layoutNode_;
-    n.pending = false;
+    n.stage = Node::Stage::Placed;
     // Wrapping text is first measured at its natural width, then at the width layout gives it.
     if (v.measuresAtLayoutWidth()) v.setLayoutWidth(std::nullopt);
     n.layoutWidth.reset();
     installFrom(n, 0);
-    if (n.vars) queue(intrinsic_, &Node::queuedIntrinsic, n);
-    queue(relayout_, &Node::queuedRelayout, n);
+    if (n.vars) queue(intrinsic_, Node::kIntrinsic, n);
+    queue(relayout_, Node::kRelayout, n);
   });
 }
 
@@ -563,22 +651,22 @@ void LayoutEngine::layout() {
   joins_.clear();
   dirty_.clear();
   for (Node* n : joins)
-    if (!n->dead && n->pending) join(*n);
+    if (!n->dead() && n->pending()) join(*n);
   if (!joins.empty() && !waiting_.empty()) {
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (Node* n : waiting) {
-      if (n->dead) continue;
-      n->waiting = false;
+      if (n->dead()) continue;
+      n->queued &= std::uint8_t(~Node::kWaiting);
       auto indices = std::move(n->waitingIndices);
       n->waitingIndices.clear();
       for (std::size_t i : indices) install(*n, i);
     }
   }
   for (Node* n : dirty) {
-    if (n->dead || !n->dirty) continue;
-    n->dirty = false;
-    if (n->pending) continue;
+    if (n->dead() || !(n->queued & Node::kDirty)) continue;
+    n->queued &= std::uint8_t(~Node::kDirty);
+    if (n->pending()) continue;
     UIView& view = *n->view;
     if (n->installed < view.constraints().size()) installFrom(*n, n->installed);
     if (n->pins) {
@@ -587,21 +675,21 @@ void LayoutEngine::layout() {
       else
         pin(*n);
     }
-    if (n->vars) queue(intrinsic_, &Node::queuedIntrinsic, *n);
+    if (n->vars) queue(intrinsic_, Node::kIntrinsic, *n);
     // A frame set by hand on a view that constraints place does not last.
     if (n->assigned && view.usesConstraints() && !(view.frame() == *n->assigned)) {
       assigning_ = true;
       view.setFrame(*n->assigned);
       assigning_ = false;
     }
-    queue(relayout_, &Node::queuedRelayout, *n);
+    queue(relayout_, Node::kRelayout, *n);
   }
   // Size wishes go in after the constraints: variables first named by required equalities stay out of
   // the tableau, which keeps long chained lists linear.
   for (std::size_t i = 0; i < intrinsic_.size(); ++i) {
     Node* n = intrinsic_[i];
-    n->queuedIntrinsic = false;
-    if (!n->dead) updateIntrinsic(*n);
+    n->queued &= std::uint8_t(~Node::kIntrinsic);
+    if (!n->dead()) updateIntrinsic(*n);
   }
   intrinsic_.clear();
   if (solverChanged_) settle();
@@ -610,10 +698,15 @@ void LayoutEngine::layout() {
   for (int round = 0; round < kRelayoutRounds && !relayout_.empty(); ++round) {
     const std::vector<Node*> views = std::exchange(relayout_, {});
     for (Node* n : views) {
-      n->queuedRelayout = false;
-      if (!n->dead) n->view->layoutSubviews();
+      n->queued &= std::uint8_t(~Node::kRelayout);
+      if (!n->dead()) n->view->layoutSubviews();
     }
   }
+  for (Node* n : relayout_)
+    if (!n->dead()) {
+      reportUnsettled(*n->view);
+      break;
+    }
   for (Node* n : guessed_) n->naturalAtLeast.reset();
   guessed_.clear();
   dropDeadNodes();
@@ -627,7 +720,15 @@ void LayoutEngine::settle() {
     solver_.updateVariables();
     ++stats_.solves;
     if (!guessed_.empty()) settleNaturalWidths();
-    if (round == kMaxMeasureRounds) break;
+    if (round == kMaxMeasureRounds) {
+      // Sizes that still follow widths that still move: the frames stand as they are, and say so.
+      for (Node* n : measuring_)
+        if (n->layoutWidth != n->vars->width.value()) {
+          reportUnsettled(*n->view);
+          break;
+        }
+      break;
+    }
     bool changed = false;
     for (Node* n : measuring_) {
       double width = n->vars->width.value();
@@ -657,24 +758,24 @@ void LayoutEngine::settleNaturalWidths() {
   for (int round = 1; !guessed_.empty(); ++round) {
     bool changed = false;
     for (Node* n : guessed_) {
-      if (n->dead || !n->naturalAtLeast) continue;
+      if (n->dead() || !n->naturalAtLeast) continue;
       double width = n->vars->width.value();
       if (width <= *n->naturalAtLeast && width < kWiderThanAny) continue;
-      auto& label = static_cast<UILabel&>(*n->view);
+      const UIView& view = *n->view;
       std::optional<double> natural;
       if (width < kWiderThanAny && round < kMaxGuessRounds) {
-        UILabel::Fit fit = measureAt(label, width);
+        LayoutFit fit = measureAt(view, width);
         if (fit.natural) natural = fit.size.width;
         n->naturalAtLeast = fit.naturalWidthAtLeast;
         if (!natural && width <= *n->naturalAtLeast) continue;
       }
-      if (!natural) natural = measureAt(label, std::nullopt).size.width;
+      if (!natural) natural = measureAt(view, std::nullopt).size.width;
       n->naturalAtLeast.reset();
-      setIntrinsic(*n, 0, *natural, label.contentHuggingPriority(UILayoutConstraintAxis::Horizontal),
-                   label.contentCompressionResistancePriority(UILayoutConstraintAxis::Horizontal));
+      setIntrinsic(*n, 0, *natural, view.contentHuggingPriority(UILayoutConstraintAxis::Horizontal),
+                   view.contentCompressionResistancePriority(UILayoutConstraintAxis::Horizontal));
       changed = true;
     }
-    std::erase_if(guessed_, [](Node* n) { return n->dead || !n->naturalAtLeast; });
+    std::erase_if(guessed_, [](Node* n) { return n->dead() || !n->naturalAtLeast; });
     if (!changed) break;
     solver_.updateVariables();
     ++stats_.solves;
@@ -701,7 +802,7 @@ void LayoutEngine::assign(UIView& view, CGPoint parentExact, CGPoint parentActua
     if (!(frame == view.frame())) {
       view.setFrame(frame);
       // As on the platform, constraints place a view from its container's layoutSubviews.
-      queue(relayout_, &Node::queuedRelayout, *n->parent);
+      queue(relayout_, Node::kRelayout, *n->parent);
     }
     exact = {x, y};
     actual = {minX, minY};

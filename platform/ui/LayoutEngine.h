@@ -12,30 +12,33 @@
 #include "platform/layout/Solver.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/NSLayoutConstraint.h"
-#include "platform/ui/UILabel.h"
+#include "platform/ui/UIView.h"
 
 namespace platform {
 
 class UIView;
 class UIWindow;
 struct LayoutNode;
+struct LayoutNodeIntrinsic;
 class LayoutEngine;
 
-// A constraint that layout left out, and why.
+// A constraint that layout left out, and why; or a pass that stopped at a round limit before its
+// frames settled (Unsettled: `view` is one that still changed, and `constraint` is empty).
 struct LayoutDiagnostic {
-  enum class Reason { Duplicate, NotFinite, Conflicting };
+  enum class Reason { Duplicate, NotFinite, Conflicting, Unsettled };
   const UIView* view;  // the view that keeps the constraint
   NSLayoutConstraint constraint;
   Reason reason;
 };
-// Receives every constraint left out, in every window; none by default (nothing is logged).
+// Receives every constraint left out and every unsettled pass, in every window; none by default
+// (nothing is logged).
 void setLayoutDiagnosticsHook(std::function<void(const LayoutDiagnostic&)> hook);
 
 // Counts since the engine was made, for tests and benchmarks.
 struct LayoutStats {
   std::uint64_t passes = 0;    // passes that had something to look at
   std::uint64_t solves = 0;    // times the solution was read back (more than once while labels settle)
-  std::uint64_t measures = 0;  // label sizes asked for (through the measurement cache)
+  std::uint64_t measures = 0;  // sizes asked of views (labels: through the measurement cache)
 };
 
 // The engine that keeps the node.
@@ -62,6 +65,9 @@ class LayoutEngine {
   void viewLeaving(UIView& view);
   void viewNeedsLayout(UIView& view);
   void viewMoved(UIView& view);
+  // A wrapping label's text or font changed: a width it took from its old text is found afresh, as
+  // when the label joined.
+  void textChanged(UIView& view);
   // Leading and trailing changed meaning: every constraint is expressed again.
   void layoutDirectionChanged();
 
@@ -71,6 +77,7 @@ class LayoutEngine {
 
   Node& adopt(UIView& view);
   Node& freeNode();
+  LayoutNodeIntrinsic* newIntrinsic();
   void markDirty(Node& node);
   Node& solverNode(UIView& view);
   void pin(Node& node);
@@ -79,10 +86,11 @@ class LayoutEngine {
   void installFrom(Node& owner, std::size_t first);
   void install(Node& owner, std::size_t index);
   void removeRecord(std::uint32_t id);
-  layout::Expression expression(UIView& view, NSLayoutAttribute attribute, bool mirrored,
-                                const UIView* common);
+  void appendTerms(std::vector<layout::Term>& out, UIView& view, NSLayoutAttribute attribute, bool mirrored,
+                   const UIView* common, bool rhs, double multiplier);
+  std::size_t termCount(const UIView& view, NSLayoutAttribute attribute, const UIView* common) const;
   CGSize measure(Node& node);
-  UILabel::Fit measureAt(UILabel& label, std::optional<double> width);
+  LayoutFit measureAt(const UIView& view, std::optional<double> width);
   bool guessesNaturalWidth(const Node& node) const;
   void settleNaturalWidths();
   void updateIntrinsic(Node& node);
@@ -91,10 +99,11 @@ class LayoutEngine {
   void settle();
   void assign(UIView& view, CGPoint parentExact, CGPoint parentActual, double scale);
   void report(const UIView& view, const NSLayoutConstraint& c, LayoutDiagnostic::Reason reason) const;
+  void reportUnsettled(const UIView& view) const;
   void forget(Node& node);
   void stopMeasuring(Node& node);
   void dropDeadNodes();
-  void queue(std::vector<Node*>& list, bool Node::*flag, Node& node);
+  void queue(std::vector<Node*>& list, std::uint8_t which, Node& node);
 
   UIWindow& window_;
   layout::Solver solver_;
@@ -112,6 +121,10 @@ class LayoutEngine {
   std::size_t used_ = 0;     // of the last chunk
   std::vector<Node*> dead_;  // left the window; freed once no queue can hold them
   std::vector<Node*> free_;  // freed, for views that join later
+  // Intrinsic-size state likewise, for the views that have a size.
+  std::vector<std::unique_ptr<LayoutNodeIntrinsic[]>> intrinsicChunks_;
+  std::size_t intrinsicsUsed_ = 0;
+  std::vector<LayoutNodeIntrinsic*> freeIntrinsics_;
   std::vector<Record> records_;
   std::vector<std::uint32_t> freeRecords_;
   std::uint64_t nextSequence_ = 0;

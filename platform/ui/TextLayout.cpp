@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct LaidOutText {
   std::vector<std::uint32_t> offsets;  // for the bytes of the original up to `cut`, and `cut` itself
   std::size_t cut = 0;
   bool truncated = false;
+  // The character after the cut, when it could join the cluster before it; looked at, never laid out.
+  std::string lookahead;
 
   guint map(std::size_t original) const {
     return static_cast<guint>(original > cut ? text.size() : offsets[original]);
@@ -78,7 +81,12 @@ struct LaidOutText {
 // counts them all (Pango limits lines per paragraph).
 LaidOutText sanitize(std::string_view original, long numberOfLines) {
   LaidOutText out;
-  const std::size_t limit = std::min(original.size(), kLaidOutTextLimit);
+  std::size_t limit = std::min(original.size(), kLaidOutTextLimit);
+  // The limit falls on the start of a character, never inside one (a sequence is at most four bytes).
+  for (int back = 0;
+       back < 3 && limit < original.size() && (static_cast<unsigned char>(original[limit]) & 0xC0) == 0x80;
+       ++back)
+    --limit;
   out.text.reserve(limit + kEllipsis.size());
   out.offsets.reserve(limit + 1);
   std::size_t pos = 0;
@@ -106,11 +114,20 @@ LaidOutText sanitize(std::string_view original, long numberOfLines) {
   out.cut = pos;
   out.offsets.push_back(static_cast<std::uint32_t>(out.text.size()));
   out.truncated = pos < original.size();
+  if (out.truncated) {
+    auto next = utf8::decode(original.substr(pos));
+    if (next.valid && !isLineBreak(next.codePoint) && !isControl(next.codePoint))
+      out.lookahead = original.substr(pos, next.size);
+  }
   return out;
 }
 
-// Drops marks past the cluster limit and gives long unbreakable runs character breaks.
+// Drops marks past the cluster limit and gives long unbreakable runs character breaks. A text cut at
+// the limit ends at a cluster boundary: a cluster the cut went through is dropped, unless it already
+// holds all the marks that are drawn (an emoji family cut in two would show as other people).
 void boundClusters(LaidOutText& t) {
+  const std::size_t length = t.text.size();
+  t.text += t.lookahead;
   const std::string& s = t.text;
   const auto chars = static_cast<int>(g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
   std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
@@ -120,13 +137,23 @@ void boundClusters(LaidOutText& t) {
   out.reserve(s.size());
   std::vector<std::uint32_t> moved(s.size() + 1);
   int inCluster = 0, sinceBreak = 0;
-  std::size_t pos = 0;
+  std::size_t pos = 0, clusterIn = 0, clusterOut = 0;
   for (int i = 0; i < chars; ++i) {
     const PangoLogAttr& a = attrs[static_cast<std::size_t>(i)];
+    if (pos >= length) {
+      if (!a.is_cursor_position && inCluster <= kMaxClusterCodePoints) {
+        out.resize(clusterOut);
+        std::fill(moved.begin() + static_cast<std::ptrdiff_t>(clusterIn), moved.end(),
+                  static_cast<std::uint32_t>(clusterOut));
+      }
+      break;
+    }
     auto size = static_cast<std::size_t>(g_utf8_next_char(s.data() + pos) - (s.data() + pos));
     if (a.is_line_break) sinceBreak = 0;
     if (a.is_cursor_position) {
       inCluster = 0;
+      clusterIn = pos;
+      clusterOut = out.size();
       if (++sinceBreak > kLongestUnbreakableRun) out += kZeroWidthSpace;
     }
     std::fill_n(moved.begin() + static_cast<std::ptrdiff_t>(pos), size,
@@ -134,7 +161,8 @@ void boundClusters(LaidOutText& t) {
     if (++inCluster <= kMaxClusterCodePoints) out.append(s, pos, size);
     pos += size;
   }
-  moved[s.size()] = static_cast<std::uint32_t>(out.size());
+  moved.resize(length + 1);
+  moved[length] = static_cast<std::uint32_t>(out.size());
   for (auto& o : t.offsets) o = moved[o];
   t.text = std::move(out);
 }
@@ -244,6 +272,29 @@ void addAttributes(PangoAttrList* list, const TextAttributes& a, double scale, U
 }
 }  // namespace
 
+bool startsRightToLeft(PangoContext* context, const char* text) {
+  // As Pango resolves a paragraph: its first strong character; a paragraph without one follows the
+  // first strong character of the whole text, and where there is none the context's direction.
+  const int length = int(std::strlen(text));
+  if (length == 0) return false;
+  int end = 0, next = 0;
+  pango_find_paragraph_boundary(text, length, &end, &next);
+  // Deprecated for applications, and still what Pango's layout itself uses to find the direction.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  PangoDirection dir = pango_find_base_dir(text, end);
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = pango_find_base_dir(text, length);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = pango_context_get_base_dir(context);
+  switch (dir) {
+    case PANGO_DIRECTION_RTL:
+    case PANGO_DIRECTION_WEAK_RTL:
+    case PANGO_DIRECTION_TTB_LTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 PangoContext* measureContext() {
   static PangoContext* context = [] {
     PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -297,7 +348,7 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
     bool rtl = window && window->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
     alignment = rtl ? NSTextAlignment::Right : NSTextAlignment::Left;
   }
-  bool rtlParagraph = !text.empty() && pango_layout_get_direction(layout, 0) == PANGO_DIRECTION_RTL;
+  bool rtlParagraph = startsRightToLeft(context, pango_layout_get_text(layout));
   switch (alignment) {
     case NSTextAlignment::Center:
       pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);

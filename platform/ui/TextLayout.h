@@ -28,6 +28,10 @@ inline constexpr std::size_t kLaidOutTextLimit = 16 * 1024;
 PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std::optional<double> width,
                                double fontScale, UIUserInterfaceStyle style);
 
+// Whether Pango lays out the first paragraph of `text` right to left in `context`, found from the
+// characters alone: no layout is made.
+bool startsRightToLeft(PangoContext* context, const char* text);
+
 // Whether a label's layout shows less than its whole text: cut at a limit or ellipsized by Pango.
 bool layoutIsCut(PangoLayout* layout);
 

@@ -3,6 +3,7 @@
 // attributes and wrap width are measured once. Bounded; the oldest half goes when it is full.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,9 +29,20 @@ class TextMeasureCache {
   static constexpr std::size_t kGeneration = 32768;
   static constexpr std::size_t kLongestKept = 4096;  // bytes of text
 
-  std::unordered_map<std::string, UILabel::Fit> current_, previous_;
+  // Kept by a hash of everything measuring reads; the text and the rest are compared only where the
+  // hash matches, and copied only when an entry is made.
+  struct Entry {
+    std::string key;  // the attributes, then the text
+    std::size_t attributes = 0;
+    UILabel::Fit fit;
+  };
+  using Map = std::unordered_map<std::uint64_t, Entry>;
+  static const Entry* find(const Map& map, std::uint64_t hash, const std::string& attributes,
+                           const std::string& text);
+
+  Map current_, previous_;
   std::size_t misses_ = 0;
-  std::string key_;  // scratch
+  std::string attributes_;  // scratch
 };
 
 }  // namespace platform

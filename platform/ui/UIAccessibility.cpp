@@ -1,11 +1,14 @@
 #include "platform/ui/UIAccessibility.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UserSettings.h"
 
 namespace platform {
 
@@ -32,12 +35,28 @@ void UIView::setIsAccessibilityElement(bool element) {
   accessibility_.element = element;
 }
 
+namespace {
+
+// What a presenter shows of `view` changed.
+void postValueChanged(UIView& view) {
+  // Views still being made (no owner yet) are in no window, so no one shows them.
+  auto element = view.weak_from_this().lock();
+  if (!element) return;
+  postAccessibilityNotification({.kind = UIAccessibilityNotifications::ValueChanged,
+                                 .element = std::move(element),
+                                 .text = {},
+                                 .reader = nullptr});
+}
+
+}  // namespace
+
 std::optional<std::string> UIView::accessibilityLabel() const {
   return accessibility_.label;
 }
 
 void UIView::setAccessibilityLabel(std::optional<std::string> label) {
   accessibility_.label = std::move(label);
+  postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityValue() const {
@@ -46,6 +65,7 @@ std::optional<std::string> UIView::accessibilityValue() const {
 
 void UIView::setAccessibilityValue(std::optional<std::string> value) {
   accessibility_.value = std::move(value);
+  postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityHint() const {
@@ -62,6 +82,7 @@ UIAccessibilityTraits UIView::accessibilityTraits() const {
 
 void UIView::setAccessibilityTraits(UIAccessibilityTraits traits) {
   accessibility_.traits = traits;
+  postValueChanged(*this);
 }
 
 bool UILabel::isAccessibilityElement() const {
@@ -160,6 +181,12 @@ AccessibilityElement describe(const UIView& view) {
   element.hint = view.accessibilityHint();
   element.traits = view.accessibilityTraits();
   element.frame = view.accessibilityFrame();
+  for (auto above = view.superview(); above; above = above->superview()) {
+    if (above->accessibilityIsSelectionGroup()) {
+      element.selectionGroup = above;
+      break;
+    }
+  }
   return element;
 }
 
@@ -206,6 +233,36 @@ ReadingUnit explicitUnit(const UIView& container, const std::vector<std::weak_pt
   return unit;
 }
 
+// Every row of the container in its order, made or not.
+ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
+                     UIUserInterfaceLayoutDirection direction) {
+  ReadingUnit unit;
+  const auto container = std::const_pointer_cast<UIView>(view.shared_from_this());
+  const std::size_t count = rows.accessibilityRowCount();
+  unit.elements.reserve(count);
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t at = unit.elements.size();
+    std::size_t end = i + 1;
+    if (const auto made = rows.accessibilityRowView(i)) {
+      for (auto& element : accessibilityElementsInReadingOrder(*made, direction)) {
+        element.row = i;
+        unit.elements.push_back(std::move(element));
+      }
+    } else {
+      while (end < count && !rows.accessibilityRowView(end)) ++end;
+      rows.appendAccessibilityRowPlaceholders(i, end, unit.elements);
+      for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) unit.elements[e].row = row;
+    }
+    for (std::size_t e = at; e < unit.elements.size(); ++e) {
+      auto& element = unit.elements[e];
+      element.container = container;
+      unit.frame = e == 0 ? element.frame : CGRectUnion(unit.frame, element.frame);
+    }
+    i = end;
+  }
+  return unit;
+}
+
 // The last modal child that can be reached, which hides its siblings.
 const UIView* modalChild(const UIView& view) {
   const auto& children = view.subviews();
@@ -223,6 +280,11 @@ void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::
   }
   if (const auto& order = view.accessibilityElements()) {
     auto unit = explicitUnit(view, *order, direction);
+    if (!unit.elements.empty()) units.push_back(std::move(unit));
+    return;
+  }
+  if (const auto* rows = dynamic_cast<const AccessibilityRowContainer*>(&view)) {
+    auto unit = rowsUnit(view, *rows, direction);
     if (!unit.elements.empty()) units.push_back(std::move(unit));
     return;
   }
@@ -261,7 +323,21 @@ bool readsAsElement(const std::vector<const UIView*>& path, std::size_t at) {
   return readsAsElement(path, at + 1);
 }
 
+// The modal view collect would descend into first, found by the same rules.
+const UIView* findModal(const UIView& view) {
+  if (!reachable(view) || view.isAccessibilityElement() || view.accessibilityElements()) return nullptr;
+  if (const UIView* modal = modalChild(view)) return modal;
+  for (const auto& child : view.subviews())
+    if (const UIView* modal = findModal(*child)) return modal;
+  return nullptr;
+}
+
 }  // namespace
+
+std::shared_ptr<UIView> accessibilityModalView(const UIView& root) {
+  const UIView* modal = findModal(root);
+  return modal ? std::const_pointer_cast<UIView>(modal->shared_from_this()) : nullptr;
+}
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction) {
@@ -271,14 +347,29 @@ std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
   return flatten(std::move(units));
 }
 
-// ---- The screen reader ----
+// ---- Notifications ----
 
 namespace {
 
+// Each observer with the number of its joining, so that one let go and another that happens to take its
+// address while a notification is delivered are told apart.
+struct Joined {
+  AccessibilityObserver* observer;
+  std::uint64_t number;
+  bool operator==(const Joined&) const = default;
+};
+
+std::vector<Joined>& observers() {
+  // Never destroyed, as the readers below: an observer in a global leaves it at exit.
+  static std::vector<Joined>* const list = new std::vector<Joined>();
+  return *list;
+}
+
 // Running readers, the latest last.
 std::vector<ScreenReader*>& runningReaders() {
-  static std::vector<ScreenReader*> readers;
-  return readers;
+  // Never destroyed: a reader in a global leaves it at exit.
+  static std::vector<ScreenReader*>* const readers = new std::vector<ScreenReader*>();
+  return *readers;
 }
 
 ScreenReader* runningReader() {
@@ -288,60 +379,161 @@ ScreenReader* runningReader() {
 
 }  // namespace
 
+void addAccessibilityObserver(AccessibilityObserver* observer) {
+  if (!onMainThread("addAccessibilityObserver")) return;
+  static std::uint64_t joined = 0;
+  auto& list = observers();
+  if (!observer ||
+      std::any_of(list.begin(), list.end(), [&](const Joined& j) { return j.observer == observer; }))
+    return;
+  list.push_back({observer, ++joined});
+}
+
+void removeAccessibilityObserver(AccessibilityObserver* observer) {
+  if (!onMainThread("removeAccessibilityObserver")) return;
+  auto& list = observers();
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [&](const Joined& j) { return j.observer == observer; }),
+      list.end());
+}
+
+void postAccessibilityNotification(const AccessibilityNotification& notification) {
+  if (!onMainThread("postAccessibilityNotification")) return;
+  // An observer may add or remove observers, itself included, while it is told; those that join are
+  // told from the next notification on.
+  const auto snapshot = observers();
+  for (const Joined& joined : snapshot) {
+    const auto& now = observers();
+    if (std::find(now.begin(), now.end(), joined) != now.end())
+      joined.observer->accessibilityNotification(notification);
+  }
+}
+
 void UIAccessibilityPostNotification(UIAccessibilityNotifications notification,
                                      const std::shared_ptr<UIView>& element) {
-  auto* reader = runningReader();
-  if (!reader) return;
-  if (notification == UIAccessibilityNotifications::ScreenChanged) reader->screenChanged(element);
+  postAccessibilityNotification({.kind = notification, .element = element, .text = {}, .reader = nullptr});
 }
 
 void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, const std::string& text) {
-  auto* reader = runningReader();
-  if (!reader) return;
+  // Only an announcement carries text; the other notifications name no element then.
   if (notification == UIAccessibilityNotifications::Announcement) {
-    reader->announce(text);
+    postAccessibilityNotification(
+        {.kind = notification, .element = nullptr, .text = text, .reader = nullptr});
   } else {
-    reader->screenChanged(nullptr);
+    postAccessibilityNotification({.kind = notification, .element = nullptr, .text = {}, .reader = nullptr});
   }
 }
 
 bool UIAccessibilityIsVoiceOverRunning() {
-  return runningReader() != nullptr;
+  return runningReader() != nullptr || currentUserSettings().screenReaderRunning;
 }
 
+// ---- The screen reader ----
+
 ScreenReader::ScreenReader(std::shared_ptr<UIWindow> window) : window_(std::move(window)) {
+  // Made on another thread, a reader never runs: nothing posted reaches it and its calls are refused.
+  if (!onMainThread("ScreenReader")) return;
+  running_ = true;
   runningReaders().push_back(this);
+  addAccessibilityObserver(this);
 }
 
 ScreenReader::~ScreenReader() {
+  if (!running_) return;
+  removeAccessibilityObserver(this);
   auto& readers = runningReaders();
   readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
 }
 
+void ScreenReader::accessibilityNotification(const AccessibilityNotification& notification) {
+  if (runningReader() != this) return;
+  switch (notification.kind) {
+    case UIAccessibilityNotifications::ScreenChanged:
+      screenChanged(notification.element);
+      break;
+    case UIAccessibilityNotifications::LayoutChanged:
+      if (notification.element) screenChanged(notification.element);
+      break;
+    case UIAccessibilityNotifications::Announcement:
+      announce(notification.text);
+      break;
+    case UIAccessibilityNotifications::FocusMoved:
+    case UIAccessibilityNotifications::ValueChanged:
+      break;
+  }
+}
+
+void ScreenReader::postFocus(const std::shared_ptr<UIView>& view) {
+  postAccessibilityNotification(
+      {.kind = UIAccessibilityNotifications::FocusMoved, .element = view, .text = {}, .reader = this});
+}
+
 std::vector<AccessibilityElement> ScreenReader::elements() {
+  if (!onMainThread("ScreenReader::elements")) return {};
   if (!window_) return {};
   window_->layoutIfNeeded();
   return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
 }
 
 std::optional<std::size_t> ScreenReader::indexOf(const std::vector<AccessibilityElement>& elements) const {
-  const auto focused = focused_.lock();
-  if (!focused) return std::nullopt;
+  if (const auto focused = focused_.lock()) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      if (elements[i].view == focused && !elements[i].isPlaceholder()) return i;
+  }
+  // A row whose view went as the list scrolled keeps the focus.
+  const auto container = focusedContainer_.lock();
+  if (!container || !focusedRow_) return std::nullopt;
   for (std::size_t i = 0; i < elements.size(); ++i)
-    if (elements[i].view == focused) return i;
+    if (elements[i].container == container && elements[i].row == focusedRow_) return i;
   return std::nullopt;
+}
+
+std::shared_ptr<UIView> ScreenReader::focusOn(const AccessibilityElement& element, bool always) {
+  const auto before = focused_.lock();
+  focusedContainer_ = element.container;
+  focusedRow_ = element.row;
+  std::shared_ptr<UIView> view = element.view;
+  if (element.isPlaceholder()) {
+    auto* rows = dynamic_cast<AccessibilityRowContainer*>(element.container.get());
+    const auto made = rows ? rows->bringAccessibilityRowIntoSight(*element.row) : nullptr;
+    view.reset();
+    if (made) {
+      const auto inside = accessibilityElementsInReadingOrder(*made, window_->layoutDirection());
+      if (!inside.empty()) view = inside.front().view;
+    }
+  } else if (view) {
+    scrollIntoSight(*view);
+  }
+  focused_ = view;
+  if (always || view != before) postFocus(view);
+  return view;
 }
 
 std::optional<std::vector<AccessibilityElement>> ScreenReader::settleFocus() {
   if (!screenChangePending_) return std::nullopt;
   screenChangePending_ = false;
   focused_ = std::exchange(pendingFocus_, {});
+  focusedContainer_.reset();
+  focusedRow_.reset();
   auto found = elements();
-  if (!indexOf(found)) {
+  if (const auto at = indexOf(found)) {
+    focusedContainer_ = found[*at].container;
+    focusedRow_ = found[*at].row;
+  } else {
     focused_.reset();
-    if (!found.empty()) focused_ = found.front().view;
+    if (!found.empty() && found.front().isPlaceholder()) {
+      // Told even when focus stays where it was: the screen around it is new.
+      focusOn(found.front(), true);
+      return std::nullopt;
+    }
+    if (!found.empty()) {
+      focused_ = found.front().view;
+      focusedContainer_ = found.front().container;
+      focusedRow_ = found.front().row;
+    }
   }
   const auto view = focused_.lock();
+  postFocus(view);
   if (view && scrollIntoSight(*view)) return std::nullopt;
   return found;
 }
@@ -352,10 +544,12 @@ std::vector<AccessibilityElement> ScreenReader::settledElements() {
 }
 
 std::optional<std::size_t> ScreenReader::focusedIndex() {
+  if (!onMainThread("ScreenReader::focusedIndex")) return std::nullopt;
   return indexOf(elements());
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {
+  if (!onMainThread("ScreenReader::focusedView")) return nullptr;
   auto focused = focused_.lock();
   if (!focused || !window_) return nullptr;
   window_->layoutIfNeeded();
@@ -381,39 +575,64 @@ bool ScreenReader::moveFocus(int step) {
     if (*current == 0) return false;
     next = *current - 1;
   }
-  focused_ = found[next].view;
-  scrollIntoSight(*found[next].view);
+  focusOn(found[next]);
+  return true;
+}
+
+bool ScreenReader::focus(const std::shared_ptr<UIView>& view, std::optional<std::size_t> row) {
+  if (!onMainThread("ScreenReader::focus")) return false;
+  if (!view) return false;
+  const auto found = settledElements();
+  const auto element = std::find_if(found.begin(), found.end(), [&](const auto& e) {
+    return e.view == view && (row ? e.row == row : !e.isPlaceholder());
+  });
+  if (element == found.end()) return false;
+  focusOn(*element);
   return true;
 }
 
 bool ScreenReader::focusNext() {
+  if (!onMainThread("ScreenReader::focusNext")) return false;
   return moveFocus(1);
 }
 
 bool ScreenReader::focusPrevious() {
+  if (!onMainThread("ScreenReader::focusPrevious")) return false;
   return moveFocus(-1);
 }
 
 bool ScreenReader::activate() {
+  if (!onMainThread("ScreenReader::activate")) return false;
   const auto found = settledElements();
   const auto index = indexOf(found);
   if (!index) return false;
-  const auto& view = found[*index].view;
   // A tap reaches only what is in sight.
-  scrollIntoSight(*view);
+  const auto view = focusOn(found[*index]);
+  if (!view) return false;
   window_->sendTap(view->accessibilityActivationPoint());
   // The screen the tap changed is taken in before the activation ends.
   settleFocus();
   return true;
 }
 
+bool ScreenReader::escape() {
+  if (!onMainThread("ScreenReader::escape")) return false;
+  if (!window_) return false;
+  settledElements();
+  const bool done = window_->performEscape(focused_.lock());
+  settleFocus();
+  return done;
+}
+
 std::vector<std::string> ScreenReader::takeAnnouncements() {
+  if (!onMainThread("ScreenReader::takeAnnouncements")) return {};
   return std::exchange(announcements_, {});
 }
 
 // The new screen is taken in at the start of the next run-loop turn, once it can be laid out; until
 // then queries answer the focus as it stands.
 void ScreenReader::screenChanged(const std::shared_ptr<UIView>& element) {
+  if (!onMainThread("ScreenReader::screenChanged")) return;
   pendingFocus_ = element;
   if (screenChangePending_) return;
   screenChangePending_ = true;
@@ -423,6 +642,7 @@ void ScreenReader::screenChanged(const std::shared_ptr<UIView>& element) {
 }
 
 void ScreenReader::announce(std::string text) {
+  if (!onMainThread("ScreenReader::announce")) return;
   announcements_.push_back(std::move(text));
 }
 

@@ -12,12 +12,44 @@
 
 namespace platform {
 
+class ScreenReader;
+
 // One element as a screen reader sees it at a moment.
 struct AccessibilityElement {
   std::shared_ptr<UIView> view;
   std::optional<std::string> label, value, hint;
   UIAccessibilityTraits traits = UIAccessibilityTraitNone;
   CGRect frame;  // window coordinates
+  // The nearest selection group the element lies in, or null: its selectable members are one choice.
+  std::shared_ptr<UIView> selectionGroup;
+  // In a container of rows (below): the container and the row the element belongs to. A row that has
+  // no view yet is read from the container's description of it, and `view` is the container itself.
+  std::shared_ptr<UIView> container;
+  std::optional<std::size_t> row;
+  bool isPlaceholder() const { return row && view == container; }
+};
+
+// A view standing for more rows than it has views for, such as a list that makes its rows as they come
+// into sight: each row is read in turn, a made row through its view, the others as the container
+// describes them (label, traits, an estimated frame). Focusing or activating a row that has no view
+// brings it into sight first.
+class AccessibilityRowContainer {
+ public:
+  virtual std::size_t accessibilityRowCount() const = 0;
+  // The row's view, or empty while it has none.
+  virtual std::shared_ptr<UIView> accessibilityRowView(std::size_t row) const = 0;
+  virtual AccessibilityElement accessibilityRowPlaceholder(std::size_t row) const = 0;
+  // The placeholders of rows [first, end), none of them made, appended in order: one call for a run
+  // of rows, so that a long list is read at the cost of its rows, not of a walk up the tree for each.
+  virtual void appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
+                                                  std::vector<AccessibilityElement>& out) const {
+    for (std::size_t row = first; row < end; ++row) out.push_back(accessibilityRowPlaceholder(row));
+  }
+  // Makes the row's view and scrolls it into sight; answers it (empty if it cannot be made).
+  virtual std::shared_ptr<UIView> bringAccessibilityRowIntoSight(std::size_t row) = 0;
+
+ protected:
+  ~AccessibilityRowContainer() = default;
 };
 
 // The reachable elements under `root`: hidden, transparent (alpha below 0.01) and hidden-from-
@@ -27,12 +59,50 @@ struct AccessibilityElement {
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction);
 
-enum class UIAccessibilityNotifications { ScreenChanged, Announcement };
+// The modal view that hides the rest of the elements under `root`, as the reading order finds it, or
+// null when none does.
+std::shared_ptr<UIView> accessibilityModalView(const UIView& root);
+
+enum class UIAccessibilityNotifications {
+  ScreenChanged,
+  Announcement,
+  LayoutChanged,
+  FocusMoved,
+  ValueChanged
+};
 inline constexpr auto UIAccessibilityScreenChangedNotification = UIAccessibilityNotifications::ScreenChanged;
 inline constexpr auto UIAccessibilityAnnouncementNotification = UIAccessibilityNotifications::Announcement;
+inline constexpr auto UIAccessibilityLayoutChangedNotification = UIAccessibilityNotifications::LayoutChanged;
 
-// To the running screen reader, if any. Screen changed: focus goes to `element`, or to the first
-// element when it is absent or cannot be reached. Announcement: see the text overload.
+// What the platform tells everyone who presents its accessibility model (the headless screen reader,
+// a desktop bridge, a window drawing the focus). Screen changed: a new screen, `element` to be focused
+// or null. Layout changed: the same screen laid out anew, `element` to be focused or null.
+// Announcement: `text` to be spoken. Focus moved: `reader` now focuses `element` (null: nothing); sent
+// too when a screen change was taken in. Value changed: a value or state of `element` changed.
+struct AccessibilityNotification {
+  UIAccessibilityNotifications kind = UIAccessibilityNotifications::ScreenChanged;
+  std::shared_ptr<UIView> element;
+  std::string text;
+  const ScreenReader* reader = nullptr;
+};
+
+// One listener; it answers what it needs from the model (accessibilityElementsInReadingOrder and the
+// views' properties), never from a walk of its own.
+class AccessibilityObserver {
+ public:
+  virtual ~AccessibilityObserver() = default;
+  virtual void accessibilityNotification(const AccessibilityNotification& notification) = 0;
+};
+
+// Observers are told in the order they were added; one removed while a notification is delivered is
+// not told it. Main thread only.
+void addAccessibilityObserver(AccessibilityObserver* observer);
+void removeAccessibilityObserver(AccessibilityObserver* observer);
+void postAccessibilityNotification(const AccessibilityNotification& notification);
+
+// To every observer. The running screen reader acts on two of them: screen changed, focus goes to
+// `element`, or to the first element when it is absent or cannot be reached; layout changed with an
+// element, focus goes to it. Announcement: see the text overload.
 void UIAccessibilityPostNotification(UIAccessibilityNotifications notification,
                                      const std::shared_ptr<UIView>& element);
 // Announcement: the text is queued to be spoken. Screen changed: focus goes to the first element.
@@ -43,8 +113,9 @@ inline void UIAccessibilityPostNotification(UIAccessibilityNotifications notific
 bool UIAccessibilityIsVoiceOverRunning();
 
 // A screen reader on one window. While it lives it is the running one (the latest started, when
-// several live), and posted notifications reach it.
-class ScreenReader {
+// several live), and posted notifications reach it. Its focus changes are posted as focus moved. Main
+// thread only, like every view.
+class ScreenReader : private AccessibilityObserver {
  public:
   explicit ScreenReader(std::shared_ptr<UIWindow> window);
   ~ScreenReader();
@@ -65,9 +136,16 @@ class ScreenReader {
   // not yet taken in is taken in first.
   bool focusNext();
   bool focusPrevious();
+  // Focuses the element of elements() that `view` is (with `row`, the element of that row whose view
+  // is `view`, its container's for a row not made yet), bringing it into sight. A screen change not yet
+  // taken in is taken in first. Answers whether it found the element.
+  bool focus(const std::shared_ptr<UIView>& view, std::optional<std::size_t> row = std::nullopt);
   // Scrolls the focused element into sight and taps its activation point through the window, then
   // takes in the screen change the tap posted, if any. Answers false without focus.
   bool activate();
+  // The escape gesture from the focused element (UIWindow::performEscape), then takes in
+  // the screen change it posted, if any. Answers whether anything handled it.
+  bool escape();
 
   // The announcements queued since the last call, oldest first.
   std::vector<std::string> takeAnnouncements();
@@ -76,6 +154,9 @@ class ScreenReader {
   void announce(std::string text);
 
  private:
+  void accessibilityNotification(const AccessibilityNotification& notification) override;
+  // Tells the observers where this reader's focus is.
+  void postFocus(const std::shared_ptr<UIView>& view);
   // Takes in a screen change posted earlier: lays the screen out, focuses the element it named or else
   // the first one, and brings the focus into sight. Answers the elements it found while they still
   // stand, that is unless bringing the focus into sight scrolled.
@@ -84,13 +165,20 @@ class ScreenReader {
   std::vector<AccessibilityElement> settledElements();
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
   bool moveFocus(int step);
+  // Focuses the element, first making the view of a row that has none; answers the focused view. The
+  // move is posted when the view changed, or `always`.
+  std::shared_ptr<UIView> focusOn(const AccessibilityElement& element, bool always = false);
 
   std::shared_ptr<UIWindow> window_;
   std::weak_ptr<UIView> focused_;
+  // The focused element's row in a container of rows: focus stays on the row when its view goes.
+  std::weak_ptr<UIView> focusedContainer_;
+  std::optional<std::size_t> focusedRow_;
   // The element a screen change not yet taken in named.
   std::weak_ptr<UIView> pendingFocus_;
   bool screenChangePending_ = false;
   std::vector<std::string> announcements_;
+  bool running_ = false;
   // Lets a posted settlement find out whether the reader is still there.
   std::shared_ptr<ScreenReader*> alive_ = std::make_shared<ScreenReader*>(this);
 };

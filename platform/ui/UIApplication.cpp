@@ -1,15 +1,26 @@
 #include "platform/ui/UIApplication.h"
 
+#include <cstdio>
+#include <string>
+
+#include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Random.h"
+#include "platform/layout/Solver.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/LayoutEngine.h"
+#include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIColor.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UILabel.h"
 
 namespace platform {
 
 UIApplication& UIApplication::sharedApplication() {
-  static UIApplication app;
-  return app;
+  // Never destroyed, like the run loop: the key window's views are not torn down while other
+  // process-wide state goes at exit.
+  static UIApplication* const app = new UIApplication();
+  return *app;
 }
 
 UIScreen& UIScreen::mainScreen() {
@@ -41,7 +52,46 @@ void NSUserDefaults::removeObjectForKey(std::string_view key) {
   if (it != values_.end()) values_.erase(it);
 }
 
+std::shared_ptr<UIWindow> UIApplication::keyWindow() const {
+  if (!onMainThread("UIApplication::keyWindow")) return nullptr;
+  return keyWindow_;
+}
+
+void UIApplication::setKeyWindow(std::shared_ptr<UIWindow> window) {
+  if (!onMainThread("UIApplication::setKeyWindow")) return;
+  keyWindow_ = std::move(window);
+}
+
+namespace {
+
+bool within(double value, const double (&range)[2]) {
+  // NaN fails both comparisons.
+  return value >= range[0] && value <= range[1];
+}
+
+std::string pointsText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
 std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options) {
+  if (!onMainThread("makeKeyWindow")) return nullptr;
+  const auto refuse = [](std::string message) {
+    reportUsage({UsageDiagnostic::Kind::KeyWindow, "makeKeyWindow", std::move(message)});
+    return nullptr;
+  };
+  if (!within(options.size.width, kKeyWindowPoints) || !within(options.size.height, kKeyWindowPoints))
+    return refuse("makeKeyWindow: the size " + pointsText(options.size.width) + "x" +
+                  pointsText(options.size.height) +
+                  " is refused; each side must be a number of points from " +
+                  pointsText(kKeyWindowPoints[0]) + " to " + pointsText(kKeyWindowPoints[1]));
+  if (!within(options.scale, kKeyWindowScales))
+    return refuse("makeKeyWindow: the scale " + pointsText(options.scale) +
+                  " is refused; it must be a number of pixels per point from " +
+                  pointsText(kKeyWindowScales[0]) + " to " + pointsText(kKeyWindowScales[1]));
   const CGRect bounds{{0, 0}, options.size};
   UIScreen::mainScreen().setBounds(bounds);
   UIScreen::mainScreen().setScale(options.scale);
@@ -52,11 +102,13 @@ std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options) {
   auto window = UIWindow::create(bounds);
   window->setUserInterfaceStyle(options.style);
   window->setLayoutDirection(options.direction);
+  window->setUserSettings(options.settings);
   UIApplication::sharedApplication().setKeyWindow(window);
   return window;
 }
 
 void resetProcessState() {
+  if (!onMainThread("resetProcessState")) return;
   UIApplication::sharedApplication().setKeyWindow(nullptr);
   // Timers and tasks may hold views; they go before anything they could still reach.
   RunLoop::main().reset();
@@ -65,8 +117,15 @@ void resetProcessState() {
   UIScreen::mainScreen() = UIScreen();
   UIDevice::currentDevice() = UIDevice();
   UITraitCollection::setCurrentStyle(UIUserInterfaceStyle::Light);
+  setCurrentUserSettings(UserSettings());
   NSUserDefaults::standardUserDefaults() = NSUserDefaults();
   Random::useSystem();
+  setLayoutDiagnosticsHook(nullptr);
+  setUsageDiagnosticsHook(nullptr);
+  TextMeasureCache::shared() = TextMeasureCache();
+  UILabel::forgetFittingScales();
+  UIImage::forgetNamedImages();
+  layout::Solver::releaseSpareStorage();
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
@@ -13,6 +14,9 @@ void UIControl::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   setNeedsDisplay();
+  if (auto self = weak_from_this().lock())
+    postAccessibilityNotification(
+        {.kind = UIAccessibilityNotifications::ValueChanged, .element = self, .text = {}, .reader = nullptr});
 }
 
 void UIControl::addTapAction(std::function<void()> action) {
@@ -104,10 +108,20 @@ CGSize UIButton::imageSize() const {
   return image_ ? image_->size() : CGSize{};
 }
 
+void UIButton::setTitleWraps(bool wraps) {
+  titleWraps_ = wraps;
+  layoutWidth_.reset();
+  setNeedsLayout();
+}
+
 CGSize UIButton::intrinsicContentSize() const {
   // Insets alone are no content: an empty button has no size of its own to keep.
   if (!hasTitle() && !image_) return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
   CGSize image = imageSize(), title = titleSize();
+  if (titleWraps_ && layoutWidth_ && hasTitle()) {
+    const double room = *layoutWidth_ - contentInsets_.left - contentInsets_.right - image.width;
+    title.height = titleLabel_->sizeThatFits(std::max(0.0, room)).height;
+  }
   return {contentInsets_.left + image.width + title.width + contentInsets_.right,
           contentInsets_.top + std::max(image.height, title.height) + contentInsets_.bottom};
 }

@@ -57,6 +57,12 @@ class UIButton : public UIControl {
   void setTitleEdgeInsets(UIEdgeInsets insets);
 
   CGSize intrinsicContentSize() const override;
+  // A title that wraps onto several lines: the button is then measured at the width layout gives it,
+  // tall enough for every line of its title. Off by default, where the title's one-line height counts.
+  bool titleWraps() const { return titleWraps_; }
+  void setTitleWraps(bool wraps);
+  bool measuresAtLayoutWidth() const override { return titleWraps_; }
+  void setLayoutWidth(std::optional<double> width) override { layoutWidth_ = width; }
   // Image then title in the layout direction, centred as a group inside the content insets; the edge
   // insets then shift each.
   void layoutSubviews() override;
@@ -80,6 +86,8 @@ class UIButton : public UIControl {
   std::shared_ptr<UIImageView> imageView_;
   std::shared_ptr<UIImage> image_;
   UIEdgeInsets contentInsets_, imageInsets_, titleInsets_;
+  bool titleWraps_ = false;
+  std::optional<double> layoutWidth_;
 };
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/ui/UIColor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -15,6 +18,16 @@ void UITraitCollection::setCurrentStyle(UIUserInterfaceStyle style) {
 
 CGColor colorFromHex(std::uint32_t rgb, double alpha) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
+}
+
+double relativeLuminance(CGColor color) {
+  const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+double contrastRatio(CGColor a, CGColor b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::shared_ptr<const UIColor> UIColor::colorWithRed(double r, double g, double b, double a) {

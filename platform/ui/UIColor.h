@@ -44,4 +44,9 @@ class UIColor {
 
 CGColor colorFromHex(std::uint32_t rgb, double alpha = 1);
 
+// Relative luminance of an opaque colour (0 black .. 1 white), and the contrast ratio of two (1..21),
+// as accessibility guidelines measure them; alpha is not looked at.
+double relativeLuminance(CGColor color);
+double contrastRatio(CGColor a, CGColor b);
+
 }  // namespace platform

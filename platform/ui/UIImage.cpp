@@ -20,15 +20,25 @@ std::shared_ptr<UIImage> UIImage::imageWithSVG(std::string name, ResourceData sv
   return std::make_shared<UIImage>(std::move(name), svg, CGSize{w, h});
 }
 
+namespace {
+std::map<const unsigned char*, std::shared_ptr<UIImage>>& namedImages() {
+  static std::map<const unsigned char*, std::shared_ptr<UIImage>> images;
+  return images;
+}
+}  // namespace
+
 std::shared_ptr<UIImage> UIImage::imageNamed(std::string_view name, const std::type_info& forClass) {
   const ResourceTable* table = Bundle::forClass(forClass);
   if (!table) return nullptr;
   auto found = table->find(name);
   if (found == table->end()) return nullptr;
-  static std::map<const unsigned char*, std::shared_ptr<UIImage>> cache;
-  auto& image = cache[found->second.bytes];
+  auto& image = namedImages()[found->second.bytes];
   if (!image) image = imageWithSVG(std::string(name), found->second);
   return image;
+}
+
+void UIImage::forgetNamedImages() {
+  namedImages().clear();
 }
 
 }  // namespace platform

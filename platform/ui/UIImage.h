@@ -7,8 +7,8 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/Geometry.h"
-#include "platform/utility/Bundle.h"
 
 namespace platform {
 
@@ -17,6 +17,8 @@ class UIImage {
   // The named image from the resources that ship with `forClass`'s module; absent when there is none.
   // Images are shared: the same name gives the same object.
   static std::shared_ptr<UIImage> imageNamed(std::string_view name, const std::type_info& forClass);
+  // Lets go of the shared named images; the next imageNamed makes them anew (a process starting afresh).
+  static void forgetNamedImages();
   // An image from SVG bytes that outlive it; absent when they are not a readable SVG.
   static std::shared_ptr<UIImage> imageWithSVG(std::string name, ResourceData svg);
 

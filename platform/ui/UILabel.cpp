@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -68,6 +69,10 @@ std::vector<std::pair<FittingKey, double>>& fittingScales() {
 constexpr std::size_t kFittingScalesKept = 32;
 }  // namespace
 
+void UILabel::forgetFittingScales() {
+  fittingScales().clear();
+}
+
 UILabel::~UILabel() {
   if (drawn_.layout) g_object_unref(drawn_.layout);
 }
@@ -95,6 +100,14 @@ const UILabel::DrawnText* UILabel::drawnText(UIUserInterfaceStyle style,
   pango_layout_get_extents(drawn_.layout, &ink, nullptr);
   drawn_.ink = CGRectMake(ink.x / double(PANGO_SCALE), drawn_.top + ink.y / double(PANGO_SCALE),
                           ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE));
+  // Glyphs may reach a little past the line boxes (accents, emoji, tall scripts); marks stacked high
+  // on one letter reach much further, over whatever lies around the label. Ink more than an em
+  // outside the bounds is the second kind: such a label is drawn through its bounds.
+  const double em = (font_ ? font_->pointSize() : 17) * fittingFontScale();
+  const CGRect bounds{{0, 0}, size};
+  const CGRect allowed = CGRectInset(bounds, -em, -em);
+  drawn_.clipped = !drawn_.ink.isEmpty() && !(CGRectIntersection(drawn_.ink, allowed) == drawn_.ink);
+  if (drawn_.clipped) drawn_.ink = CGRectIntersection(drawn_.ink, bounds);
   return &drawn_;
 }
 
@@ -103,11 +116,44 @@ CGRect UILabel::contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutD
   return text ? text->ink : CGRect{};
 }
 
+std::optional<CGRect> UILabel::contentBound() const {
+  if (displayedText().empty()) return CGRect{};
+  const CGSize size = bounds().size;
+  // The drawn layout wraps at the bounds' width; the size layout measured is at the width it solved,
+  // which the bounds keep but for the pixel grid. Shrinking to fit only makes the text smaller.
+  std::optional<double> width;
+  if (measuresAtLayoutWidth()) {
+    if (!layoutWidth_ || std::abs(*layoutWidth_ - size.width) > 1) return std::nullopt;
+    width = layoutWidth_;
+  }
+  const CGSize text = TextMeasureCache::shared().size(*this, width);
+  double em = font_ ? font_->pointSize() : 17;
+  if (attributedText_)
+    for (const auto& run : attributedText_->runs())
+      if (run.attributes.font) em = std::max(em, run.attributes.font->pointSize());
+  // Ink reaches past the lines' boxes by a glyph's overhang or a letter's stacked marks (a few
+  // dozen at most, see the text layout's cluster limit): far less than this.
+  const double reach = 16 * std::max(em, 0.0);
+  const double dx = std::max(0.0, text.width - size.width) + reach;
+  const double dy = std::max(0.0, text.height - size.height) / 2 + reach + 1;
+  return CGRectMake(-dx, -dy, size.width + 2 * dx, size.height + 2 * dy);
+}
+
 void UILabel::drawContent(DrawingContext& context) const {
   // The layout keeps the unhinted metrics it was measured with; cairo rasterises the glyphs for the
   // current transform, so a zooming label is neither laid out again nor blurred.
-  if (const DrawnText* text = drawnText(context.style(), context.direction()))
+  const DrawnText* text = drawnText(context.style(), context.direction());
+  if (!text) return;
+  if (!text->clipped) {
     context.drawText(text->layout, {0, text->top});
+    return;
+  }
+  cairo_t* cr = context.cr();
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, text->size.width, text->size.height);
+  cairo_clip(cr);
+  context.drawText(text->layout, {0, text->top});
+  cairo_restore(cr);
 }
 
 UILabel::UILabel() {
@@ -120,7 +166,7 @@ void UILabel::textChanged() {
   measured_.clear();
   fitting_.reset();
   drawingChanged();
-  invalidateIntrinsicContentSize();
+  invalidateTextMeasurement();
 }
 
 void UILabel::setText(std::optional<std::string> text) {
@@ -222,6 +268,10 @@ UILabel::Fit UILabel::measure(std::optional<double> width) const {
   if (measured_.size() >= 4) measured_.erase(measured_.begin());
   measured_.push_back({width, fit, cut});
   return fit;
+}
+
+LayoutFit UILabel::measureForLayout(std::optional<double> width) const {
+  return TextMeasureCache::shared().measure(*this, width);
 }
 
 CGSize UILabel::intrinsicContentSize() const {

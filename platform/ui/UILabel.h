@@ -49,18 +49,20 @@ class UILabel : public UIView {
   CGSize sizeThatFits(std::optional<double> width) const;
   // The same size, and whether it is also the unlimited one (the whole text stood unwrapped and uncut);
   // if not, a width the unlimited one reaches at least.
-  struct Fit {
-    CGSize size;
-    bool natural = false;
-    double naturalWidthAtLeast = 0;
-  };
+  using Fit = LayoutFit;
   Fit measure(std::optional<double> width) const;
+  // measure(width) through the measurement cache that labels share.
+  LayoutFit measureForLayout(std::optional<double> width) const override;
   // The font scale shrink-to-fit picks for the current bounds (1 when the text fits or shrinking is off).
   double fittingFontScale() const;
+  // Drops the scales kept across labels; each is found again on next use (a process starting afresh).
+  static void forgetFittingScales();
 
   // The text, centred vertically in the bounds.
   void drawContent(DrawingContext& context) const override;
   CGRect contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const override;
+  // From the size measured for layout, without laying the text out to draw it.
+  std::optional<CGRect> contentBound() const override;
 
   // By default an element when it shows text, read as that text.
   bool isAccessibilityElement() const override;
@@ -83,6 +85,7 @@ class UILabel : public UIView {
     CGSize size;
     double top = 0;  // the layout's top in the bounds
     CGRect ink;
+    bool clipped = false;  // drawn through the bounds, ink reaching far outside them cut off
   };
   const DrawnText* drawnText(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const;
   double searchFittingScale(double width) const;

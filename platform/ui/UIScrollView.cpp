@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/runloop/NSTimer.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/ListView.h"
 
 namespace platform {
 
@@ -49,8 +51,28 @@ CGPoint UIScrollView::maximumContentOffset() const {
 void UIScrollView::setContentOffset(CGPoint offset) {
   const CGSize content = contentSize();
   const CGPoint most = maximumOffset(content, bounds().size);
+  const CGPoint before = contentOffset();
   setBoundsOrigin({std::clamp(offset.x, 0.0, most.x), std::clamp(offset.y, 0.0, most.y)});
   placeIndicator(content);
+  if (contentOffset() != before) contentMoved();
+}
+
+void UIScrollView::shiftContent(CGPoint delta) {
+  const CGPoint at = contentOffset();
+  setBoundsOrigin({at.x + delta.x, at.y + delta.y});
+  dragStart_ = {dragStart_.x + delta.x, dragStart_.y + delta.y};
+  setNeedsLayout();
+}
+
+void UIScrollView::contentMoved() {
+  for (const auto& child : subviews())
+    if (dynamic_cast<ListView*>(child.get())) child->setNeedsLayout();
+}
+
+void UIScrollView::flashScrollIndicators() {
+  if (maximumContentOffset().y <= 0) return;
+  showIndicator();
+  if (!dragging_) hideIndicatorLater();
 }
 
 void UIScrollView::beginDragging() {
@@ -100,6 +122,21 @@ void UIScrollView::scrollRectToVisible(CGRect rect) {
 void UIScrollView::layoutSubviews() {
   // The content may have shrunk since it was scrolled.
   setContentOffset(contentOffset());
+  // Or the room to show it changed.
+  contentMoved();
+  if (!flashWhenShown_ || flashed_ || flashPending_ || maximumContentOffset().y <= 0) return;
+  // Once the frames have settled: a pass may still find that the content fits after all.
+  flashPending_ = true;
+  RunLoop::main().post([weak = std::weak_ptr<UIView>(weak_from_this())] {
+    auto self = std::static_pointer_cast<UIScrollView>(weak.lock());
+    if (!self) return;
+    self->flashPending_ = false;
+    if (self->flashed_ || !self->window()) return;
+    self->layoutIfNeeded();
+    if (self->maximumContentOffset().y <= 0) return;
+    self->flashed_ = true;
+    self->flashScrollIndicators();
+  });
 }
 
 void UIScrollView::showIndicator() {

@@ -34,6 +34,15 @@ class UIScrollView : public UIView {
   // Moves the content as little as needed to show `rect` (in the scroll view's coordinates); a rectangle
   // larger than the view shows its top left.
   void scrollRectToVisible(CGRect rect);
+  // Moves the offset by `delta` without a visible move: what the content did above the offset (a row
+  // measured taller or shorter than its estimate) is made up for, and a drag under way carries on from
+  // the same place under the finger. Kept between the ends at the next layout.
+  void shiftContent(CGPoint delta);
+  // Shows the indicator for a moment where the content scrolls, telling that there is more to see.
+  void flashScrollIndicators();
+  // Flashes the indicator once, on the first turn of the run loop after layout finds that the content
+  // scrolls; off by default.
+  void setFlashesIndicatorsWhenShown(bool flashes) { flashWhenShown_ = flashes; }
 
   // Shown while the content moves, hidden a moment after it stops. Absent until the first scroll.
   const std::shared_ptr<UIView>& scrollIndicator() const { return indicator_; }
@@ -49,11 +58,14 @@ class UIScrollView : public UIView {
   // `content`: contentSize(), measured by the caller.
   void placeIndicator(CGSize content);
   void hideIndicatorLater();
+  // Lists among the subviews make the rows that come into sight.
+  void contentMoved();
 
   bool dragging_ = false;
   CGPoint dragStart_;
   std::shared_ptr<UIView> indicator_;
   std::shared_ptr<NSTimer> hideTimer_;
+  bool flashWhenShown_ = false, flashed_ = false, flashPending_ = false;
 };
 
 // Scrolls every scroll view around `view` so that it is in sight, innermost first. Answers whether

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/LayoutEngine.h"
@@ -38,6 +39,7 @@ static CGPoint originInSuperview(const UIView& view) {
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+  if (!onMainThread("UIView::addSubview")) return;
   if (!view || view.get() == this) return;
   // Adding an ancestor would make a cycle.
   if (isDescendantOfView(*view)) return;
@@ -55,6 +57,7 @@ void UIView::addSubview(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::removeFromSuperview() {
+  if (!onMainThread("UIView::removeFromSuperview")) return;
   auto parent = superview();
   if (!parent) return;
   parent->setNeedsLayout();
@@ -85,7 +88,7 @@ UIWindow* UIView::rootWindow() const {
   if (layoutNode_) return &layoutEngineOf(layoutNode_)->window();
   const UIView* v = this;
   for (auto parent = superview_.lock(); parent; parent = parent->superview_.lock()) v = parent.get();
-  return dynamic_cast<UIWindow*>(const_cast<UIView*>(v));
+  return const_cast<UIView*>(v)->asWindow();
 }
 
 std::shared_ptr<UIWindow> UIView::window() const {
@@ -181,6 +184,11 @@ void UIView::setContentCompressionResistancePriority(double priority, UILayoutCo
   setNeedsLayout();
 }
 
+void UIView::invalidateTextMeasurement() {
+  if (layoutNode_) layoutEngineOf(layoutNode_)->textChanged(*this);
+  setNeedsLayout();
+}
+
 void UIView::setNeedsLayout() {
   if (layoutNode_) layoutEngineOf(layoutNode_)->viewNeedsLayout(*this);
   if (auto* w = rootWindow()) {
@@ -218,6 +226,10 @@ std::optional<ShadowShape> UIView::shadowShape() const {
   if (l.shadowOpacity <= 0 || !color || l.masksToBounds || bounds().isEmpty()) return std::nullopt;
   color->alpha *= std::min(l.shadowOpacity.get(), 1.0);
   return ShadowShape{bounds().size, l.cornerRadius, l.shadowOffset, l.shadowRadius, *color};
+}
+
+LayoutFit UIView::measureForLayout(std::optional<double> /*width*/) const {
+  return {intrinsicContentSize(), false, 0};
 }
 
 CGRect UIView::drawingExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const {

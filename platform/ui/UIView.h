@@ -23,6 +23,14 @@ struct UIEvent {};
 
 inline constexpr double UIViewNoIntrinsicMetric = -1;
 
+// A size measured for layout, and whether it is also the size at an unlimited width (the content
+// stood whole there); if not, a width the unlimited size reaches at least.
+struct LayoutFit {
+  CGSize size;
+  bool natural = false;
+  double naturalWidthAtLeast = 0;
+};
+
 enum class UILayoutConstraintAxis { Horizontal, Vertical };
 
 class UIView : public std::enable_shared_from_this<UIView> {
@@ -96,16 +104,26 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // width layout gave them.
   virtual bool measuresAtLayoutWidth() const { return false; }
   virtual void setLayoutWidth(std::optional<double> /*width*/) {}
+  // What layout reads as the view's intrinsic size, at `width` for views that measure at their layout
+  // width (absent: unlimited) and at no width otherwise. The one way the layout engine measures a
+  // view; by default the intrinsic content size, which tells nothing of the unlimited width.
+  virtual LayoutFit measureForLayout(std::optional<double> width) const;
   double contentHuggingPriority(UILayoutConstraintAxis axis) const;
   void setContentHuggingPriority(double priority, UILayoutConstraintAxis axis);
   double contentCompressionResistancePriority(UILayoutConstraintAxis axis) const;
   void setContentCompressionResistancePriority(double priority, UILayoutConstraintAxis axis);
   void invalidateIntrinsicContentSize() { setNeedsLayout(); }
+  // What a wrapping text measures changed (its text or font): besides its size, the width layout gave
+  // it is found again.
+  void invalidateTextMeasurement();
 
   // Layout: frames come from the window's layout pass; layoutSubviews places what constraints do not.
   void setNeedsLayout();
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
+  // The window's user settings changed (UIWindow::setUserSettings); called on every view of the window
+  // before the next layout pass, with the new settings current.
+  virtual void userSettingsDidChange() {}
 
   // A change to what the view draws: marks it until a renderer has drawn it again.
   void setNeedsDisplay();
@@ -125,6 +143,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
                                UIUserInterfaceLayoutDirection /*direction*/) const {
     return {};
   }
+  // A rectangle that contentExtent lies within, where one is known for much less than the extent
+  // costs: a renderer that finds it outside its clip need not work the extent out. Absent: none.
+  virtual std::optional<CGRect> contentBound() const { return std::nullopt; }
   // What the view's own drawing may touch, its shadow aside.
   CGRect drawingExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const;
   // The shadow the layer casts, if any.
@@ -152,6 +173,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void setAccessibilityHint(std::optional<std::string> hint);
   virtual UIAccessibilityTraits accessibilityTraits() const;
   void setAccessibilityTraits(UIAccessibilityTraits traits);
+  // Whether a view that can be chosen (a row of a single-choice list) is chosen; absent for views that
+  // cannot be, so tools that describe the tree tell "not chosen" from "not choosable".
+  virtual std::optional<bool> accessibilitySelected() const { return std::nullopt; }
   // In window coordinates; by default the bounds converted there, so it follows layout and scrolling.
   virtual CGRect accessibilityFrame() const;
   void setAccessibilityFrame(std::optional<CGRect> frame);
@@ -164,6 +188,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // Hides this view's whole subtree, the view included.
   bool accessibilityElementsHidden() const { return accessibility_.elementsHidden; }
   void setAccessibilityElementsHidden(bool hidden) { accessibility_.elementsHidden = hidden; }
+  // The selectable elements beneath this container are one choice among them, as radio buttons are.
+  bool accessibilityIsSelectionGroup() const { return accessibility_.selectionGroup; }
+  void setAccessibilityIsSelectionGroup(bool group) { accessibility_.selectionGroup = group; }
   // An explicit reading order for the elements inside this container, held weakly; absent: by position.
   const std::optional<std::vector<std::weak_ptr<UIView>>>& accessibilityElements() const {
     return accessibility_.elements;
@@ -171,6 +198,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<UIView>>> elements) {
     accessibility_.elements = std::move(elements);
   }
+  // The escape gesture of assistive technology and the keyboard: dismiss what this view shows. Answers
+  // whether it did; by default nothing is done.
+  virtual bool accessibilityPerformEscape() { return false; }
   // ---- end of accessibility ----
 
  protected:
@@ -181,6 +211,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // The layer made for this view on first use; a view class overrides it to pick its layer class.
   virtual std::unique_ptr<CALayer> makeLayer() const { return std::make_unique<CALayer>(); }
   virtual void didMoveToWindow() {}
+  // The window this view is, if it is one: cheaper than a cast on the paths that find a view's window.
+  virtual UIWindow* asWindow() { return nullptr; }
 
  private:
   NSLayoutAnchor anchor(NSLayoutAttribute attribute) { return {weak_from_this(), attribute}; }
@@ -214,6 +246,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
     std::optional<CGPoint> activationPoint;
     bool modal = false;
     bool elementsHidden = false;
+    bool selectionGroup = false;
     std::optional<std::vector<std::weak_ptr<UIView>>> elements;
   } accessibility_;
 };

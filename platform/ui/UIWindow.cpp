@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
@@ -15,7 +16,7 @@ UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)
 UIWindow::~UIWindow() = default;
 
 bool UIWindow::needsLayout() const {
-  return needsLayout_ || layout_->hasWork();
+  return needsLayout_ || settingsChanged_ || layout_->hasWork();
 }
 
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
@@ -23,12 +24,14 @@ std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
 }
 
 void UIWindow::setUserInterfaceStyle(UIUserInterfaceStyle style) {
+  if (!onMainThread("UIWindow::setUserInterfaceStyle")) return;
   style_ = style;
   UITraitCollection::setCurrentStyle(style);
   noteChange();
 }
 
 void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
+  if (!onMainThread("UIWindow::setLayoutDirection")) return;
   bool changed = direction != direction_;
   direction_ = direction;
   if (changed) layout_->layoutDirectionChanged();
@@ -36,7 +39,55 @@ void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
   noteChange();
 }
 
+void UIWindow::setUserSettings(const UserSettings& settings) {
+  if (!onMainThread("UIWindow::setUserSettings")) return;
+  UserSettings clamped = settings;
+  clamped.textScale = clampTextScale(settings.textScale);
+  setCurrentUserSettings(clamped);
+  if (clamped == settings_) return;
+  settings_ = clamped;
+  settingsChanged_ = true;
+  markNeedsLayout();
+  noteChange();
+}
+
+namespace {
+
+void tellUserSettingsChanged(UIView& view) {
+  view.userSettingsDidChange();
+  // A view may change its subviews while it follows the change.
+  const auto subviews = view.subviews();
+  for (const auto& subview : subviews) tellUserSettingsChanged(*subview);
+}
+
+// As for a tap: what takes no touches, or lies inside a view that takes none, is not escaped either.
+bool reachable(const UIView& view) {
+  for (const UIView* v = &view; v; v = v->superview().get())
+    if (!v->isUserInteractionEnabled()) return false;
+  return true;
+}
+
+}  // namespace
+
+bool UIWindow::performEscape(const std::shared_ptr<UIView>& from) {
+  if (!onMainThread("UIWindow::performEscape")) return false;
+  if (from && from->window().get() == this && reachable(*from)) {
+    for (auto view = from; view; view = view->superview())
+      if (view->accessibilityPerformEscape()) return true;
+  }
+  const auto subviews = this->subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if ((*it)->isUserInteractionEnabled() && (*it)->accessibilityPerformEscape()) return true;
+  return false;
+}
+
 void UIWindow::layoutIfNeeded() {
+  if (!onMainThread("UIWindow::layoutIfNeeded")) return;
+  if (settingsChanged_) {
+    settingsChanged_ = false;
+    setCurrentUserSettings(settings_);
+    tellUserSettingsChanged(*this);
+  }
   // A layoutSubviews may change the tree (a panel choosing how its content scrolls); the next pass
   // takes that in, so the frames are complete on return. A few rounds at most.
   for (int round = 0; round < kLayoutRounds && needsLayout(); ++round) {
@@ -58,6 +109,7 @@ std::shared_ptr<T> nearest(std::shared_ptr<UIView> view) {
 }  // namespace
 
 void UIWindow::touchBegan(CGPoint point) {
+  if (!onMainThread("UIWindow::touchBegan")) return;
   cancelTouch();
   layoutIfNeeded();
   auto hit = hitTest(point, nullptr);
@@ -65,6 +117,7 @@ void UIWindow::touchBegan(CGPoint point) {
 }
 
 void UIWindow::touchMoved(CGPoint point) {
+  if (!onMainThread("UIWindow::touchMoved")) return;
   if (!touch_) return;
   const CGPoint moved{point.x - touch_->start.x, point.y - touch_->start.y};
   if (!touch_->dragging) {
@@ -76,6 +129,7 @@ void UIWindow::touchMoved(CGPoint point) {
 }
 
 std::shared_ptr<UIView> UIWindow::touchEnded(CGPoint point) {
+  if (!onMainThread("UIWindow::touchEnded")) return nullptr;
   if (!touch_) return nullptr;
   touchMoved(point);
   const Touch touch = *touch_;
@@ -100,11 +154,13 @@ void UIWindow::cancelTouch() {
 }
 
 std::shared_ptr<UIView> UIWindow::sendTap(CGPoint point) {
+  if (!onMainThread("UIWindow::sendTap")) return nullptr;
   touchBegan(point);
   return touchEnded(point);
 }
 
 bool UIWindow::scrollWheel(CGPoint point, CGPoint delta) {
+  if (!onMainThread("UIWindow::scrollWheel")) return false;
   layoutIfNeeded();
   // A scroll view that cannot move passes the wheel to the one around it.
   for (auto scrollView = nearest<UIScrollView>(hitTest(point, nullptr)); scrollView;

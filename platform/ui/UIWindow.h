@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ui/UIView.h"
+#include "platform/ui/UserSettings.h"
 
 namespace platform {
 
@@ -23,6 +24,15 @@ class UIWindow : public UIView {
   void setUserInterfaceStyle(UIUserInterfaceStyle style);
   UIUserInterfaceLayoutDirection layoutDirection() const { return direction_; }
   void setLayoutDirection(UIUserInterfaceLayoutDirection direction);
+  // The user's text size, contrast, motion and screen-reader settings; also the ones that views being
+  // built read from now on. A change reaches every view in the window (userSettingsDidChange) at the
+  // start of the next layout pass. The text scale is clamped to its range.
+  const UserSettings& userSettings() const { return settings_; }
+  void setUserSettings(const UserSettings& settings);
+
+  // The escape gesture: offered to `from` and then to each view above it, then to the window's own
+  // subviews from the front; the first that handles it ends it. Answers whether one did.
+  bool performEscape(const std::shared_ptr<UIView>& from);
 
   // Solves the constraints of every view in the window and assigns the frames; only when something
   // changed since the last pass. What a layoutSubviews changes in the tree is laid out before return.
@@ -56,10 +66,13 @@ class UIWindow : public UIView {
 
  protected:
   explicit UIWindow(CGRect frame);
+  UIWindow* asWindow() override { return this; }
 
  private:
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
+  UserSettings settings_;
+  bool settingsChanged_ = false;
   std::unique_ptr<LayoutEngine> layout_;
   struct Touch {
     CGPoint start;

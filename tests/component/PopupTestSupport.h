@@ -7,9 +7,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SurveyTestFixture.h"
+#include "model/SurveyData.h"
+#include "model/SurveyEnd.h"
+#include "model/SurveyItemGroup.h"
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
@@ -40,6 +44,14 @@ class PopupTest : public SurveyTestFixture {
     return lines;
   }
 };
+
+// A survey of one home question that ends on the default end page.
+inline std::shared_ptr<SurveyData> homeOnlySurvey(std::shared_ptr<SurveyItemGroup> home) {
+  auto data = SurveyData::create();
+  data->setGroup(std::move(home));
+  data->setEnd(SurveyEnd::create());
+  return data;
+}
 
 // The view and every view below it, parents first.
 inline std::vector<std::shared_ptr<platform::UIView>> viewTree(
@@ -88,5 +100,14 @@ std::shared_ptr<T> findView(const std::shared_ptr<platform::UIView>& root) {
     if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
   return nullptr;
 }
+
+// Tracking calls as JSON lines in one log that a test may add to (the host's callbacks, say), in the
+// order they happened.
+using Log = std::vector<std::string>;
+struct LogSink : platform::TrackingSink {
+  explicit LogSink(std::shared_ptr<Log> into) : log(std::move(into)) {}
+  void record(const platform::TrackingCall& call) override { log->push_back(platform::toJsonLine(call)); }
+  std::shared_ptr<Log> log;
+};
 
 }  // namespace DIZivadoVevadiro::test

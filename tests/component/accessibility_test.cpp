@@ -137,7 +137,8 @@ TEST_F(ComponentAccessibilityTest, TheEndPanelAnnouncesOnlyTheTextsItShows) {
   EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Right?");
   while (reader().focusedView()->accessibilityLabel() != "Yes") ASSERT_TRUE(reader().focusNext());
   reader().activate();
-  EXPECT_EQ(reader().takeAnnouncements(), (std::vector<std::string>{"Thanks"}));
+  // The title is heard once, as focus lands on it; the empty description is not announced.
+  EXPECT_EQ(reader().takeAnnouncements(), (std::vector<std::string>{}));
   EXPECT_EQ(reader().focusedView()->accessibilityLabel(), "Thanks");
   EXPECT_EQ(accessibilityTraitNames(reader().focusedView()->accessibilityTraits()),
             (std::vector<std::string>{"header"}));

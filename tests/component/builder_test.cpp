@@ -223,6 +223,18 @@ TEST_F(BuilderTest, OptionFontFollowsTheScreenWidth) {
   }
 }
 
+TEST_F(BuilderTest, OptionFontIsTheScreenWidthsWhenTheQuestionWasBuilt) {
+  // Option strings are made when first read; the font must still be the one of build time.
+  platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 320, 667));
+  SurveyDiagnoseData::shared().setNoPanelOption(options({{{"value", "Wrong plant"}, {"bold", "plant"}}}));
+  const auto group = SurveyDiagnoseManager::noChoiceGropData();
+  platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 414, 667));
+  const auto& text = *(*group->items())[0]->attribtedString();
+  EXPECT_DOUBLE_EQ(text.attributesAt(0).font->pointSize(), 12.8);
+  EXPECT_DOUBLE_EQ(text.attributesAt(8).font->pointSize(), 12.8);
+  EXPECT_EQ(text.attributesAt(8).font->weight(), platform::UIFontWeightBold);
+}
+
 TEST_F(BuilderTest, RecordsKeepTheirPositionsEvenWithoutAValue) {
   makeKeyWindow(375);
   SurveyDiagnoseData::shared().setNoPanelOption(

@@ -15,14 +15,8 @@ namespace {
 
 using namespace platform;
 
-using Log = std::vector<std::string>;
-
-// Tracking calls and host callbacks go into one log, in the order they happened.
-struct LogSink : TrackingSink {
-  explicit LogSink(std::shared_ptr<Log> into) : log(std::move(into)) {}
-  void record(const TrackingCall& call) override { log->push_back(toJsonLine(call)); }
-  std::shared_ptr<Log> log;
-};
+using test::Log;
+using test::LogSink;
 
 constexpr const char* kCallback = "callback(absent)";
 

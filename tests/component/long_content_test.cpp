@@ -213,10 +213,7 @@ TEST_F(LongContentTest, AHomeQuestionWithManyAnswersScrollsItsAnswers) {
   for (int i = 0; i < 20; ++i)
     items->push_back(SurveyItem::itemWithTitle("Answer " + std::to_string(i), std::nullopt));
   home->setItems(items);
-  auto data = SurveyData::create();
-  data->setGroup(home);
-  data->setEnd(SurveyEnd::create());
-  popup = VIRodideView::create(data);
+  popup = VIRodideView::create(test::homeOnlySurvey(home));
   popup->showIn(window);
   window->layoutIfNeeded();
 

@@ -36,6 +36,7 @@ TEST_F(OptionRowTest, NewRowIsUnselectedWithAnEmptyBoxAndATappableButton) {
   makeKeyWindow(375);
   auto row = SurveyAnswerOptionView::create();
   EXPECT_FALSE(row->selected());
+  EXPECT_EQ(row->accessibilitySelected(), false) << "a row can be chosen, and is not yet";
   EXPECT_EQ(imageName(*row), "checkbox_empty");
   EXPECT_TRUE(row->button()->isEnabled());
   const auto& subviews = row->subviews();
@@ -55,6 +56,7 @@ TEST_F(OptionRowTest, TapSelectsOnceAndASelectedRowIgnoresTaps) {
 
   EXPECT_EQ(tap(row), row->button());
   EXPECT_TRUE(row->selected());
+  EXPECT_EQ(row->accessibilitySelected(), true);
   EXPECT_EQ(imageName(*row), "checkbox_full");
   EXPECT_FALSE(row->button()->isEnabled());
   EXPECT_EQ(changes, 1);

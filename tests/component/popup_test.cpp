@@ -7,6 +7,7 @@
 
 #include "PopupTestSupport.h"
 #include "diagnose/SurveyDiagnoseData.h"
+#include "diagnose/Target_Survey.h"
 #include "model/SurveyData.h"
 #include "model/SurveyEnd.h"
 #include "model/SurveyItemGroup.h"
@@ -102,6 +103,7 @@ TEST_F(PopupViewTest, CreationSendsOneOpenEventWithTheSurveyTypeShownOrNot) {
     auto popup = VIRodideView::create(tree.root);
     EXPECT_EQ(trackingLines(), std::vector<std::string>{c.expected});
     EXPECT_FALSE(popup->superview()) << "made, not shown";
+    EXPECT_FALSE(Target_Survey::isShownIn(*window));
     EXPECT_EQ(popup->data(), tree.root);
   }
 }
@@ -284,6 +286,7 @@ TEST_F(PopupViewTest, ClosingFromTheEndPanelMakesNoReport) {
 
 TEST_F(PopupViewTest, CloseHidesAtOnceCallsTheHandlerAndLeavesOnTheNextTurn) {
   auto popup = showPopup();
+  EXPECT_TRUE(Target_Survey::isShownIn(*window));
   popup->chooseItem(tree.no, currentCard(*popup));
   window->layoutIfNeeded();
   auto card = currentCard(*popup);
@@ -296,6 +299,7 @@ TEST_F(PopupViewTest, CloseHidesAtOnceCallsTheHandlerAndLeavesOnTheNextTurn) {
   EXPECT_EQ(dismissals[0].alpha, 0) << "and after the popup has become invisible";
   EXPECT_FALSE(dismissals[0].interactive);
   EXPECT_EQ(popup->superview(), window) << "still there when close returns";
+  EXPECT_TRUE(Target_Survey::isShownIn(*window)) << "a host showing again now would stack a second popup";
 
   // From close on, no touch reaches the popup or its panels, even before the removal.
   EXPECT_FALSE(window->sendTap(closePoint));
@@ -305,6 +309,7 @@ TEST_F(PopupViewTest, CloseHidesAtOnceCallsTheHandlerAndLeavesOnTheNextTurn) {
   RunLoop::main().runOneTurn();
   EXPECT_FALSE(popup->superview());
   EXPECT_TRUE(window->subviews().empty());
+  EXPECT_FALSE(Target_Survey::isShownIn(*window));
   EXPECT_FALSE(window->sendTap(closePoint));
   EXPECT_EQ(dismissals.size(), 1u);
 }

@@ -11,8 +11,8 @@
 #include "diagnose/SurveyDiagnoseData.h"
 #include "diagnose/SurveyDiagnoseManager.h"
 #include "diagnose/Target_Survey.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/router/Router.h"
-#include "platform/utility/Bundle.h"
 #include "popup/VIRodideView.h"
 
 extern "C" void DIZivadoVevadiro_registerModule();

@@ -1,20 +1,21 @@
 #pragma once
-// A 200 x 200 window shown on SDL's dummy video driver at scale 1, so window tests run headless.
+// A 200 x 200 window shown on SDL's offscreen video driver, as every SDL test is at scale 1, so window tests
+// run headless.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "backends/sdl/WindowHost.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIWindow.h"
+#include "support/OffscreenVideo.h"
 
 class SdlWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testsupport::useOffscreenVideo();
     platform::RunLoop::main().reset();
     window = platform::UIWindow::create(platform::CGRectMake(0, 0, 200, 200));
   }
@@ -22,10 +23,11 @@ class SdlWindowFixture : public ::testing::Test {
     host.reset();
     platform::RunLoop::main().reset();
     platform::RunLoop::main().useRealClock();
-    unsetenv("SDL_VIDEODRIVER");
+    testsupport::stopUsingOffscreenVideo();
   }
 
-  // Opens the host once the views are in place; skips the test where SDL gives no window.
+  // Opens the host once the views are in place; skips the test where this machine's SDL has no
+  // offscreen driver to give a window.
   void openHost() {
     platform::sdl::WindowHostOptions options;
     options.renderScale = 1;

@@ -145,8 +145,9 @@ TEST_F(ScreenReaderUser, FocusFollowsTheSurveyAndTheEndIsAnnounced) {
   choose("Submit");
   wait(0.3);
   EXPECT_EQ(focusedLabel(), "Thank you!");
+  // The title is heard once, as focus lands on it; only the description is announced.
   EXPECT_EQ(reader().takeAnnouncements(),
-            (std::vector<std::string>{"Thank you!", "Your answer helps us make the diagnosis better."}));
+            (std::vector<std::string>{"Your answer helps us make the diagnosis better."}));
   checkElements();
 
   // Closed: the host screen can be read again, from its top.
@@ -175,9 +176,8 @@ TEST(ScreenReaderCommands, PrintTheElementsFocusAndAnnouncements) {
       R"({"label":"Yes","value":null,"hint":null,"traits":["button"],"frame":[82,314.5,211,38]},)"
       R"({"label":"No","value":null,"hint":null,"traits":["button"],"frame":[82,362.5,211,38]}]})");
   EXPECT_EQ(printed[2], R"({"call":"host.announcements","texts":[]})");
-  EXPECT_EQ(
-      printed[3],
-      R"({"call":"host.announcements","texts":["Thank you!","Your answer helps us make the diagnosis better."]})");
+  EXPECT_EQ(printed[3],
+            R"({"call":"host.announcements","texts":["Your answer helps us make the diagnosis better."]})");
   EXPECT_EQ(printed[4], R"({"call":"host.announcements","texts":[]})");
 }
 
@@ -237,3 +237,27 @@ TEST(ScreenReaderCommands, CloseButtonsReadCloseInTheUsersLanguage) {
 }
 
 }  // namespace
+
+// With --screen-reader the thank-you panel waits; escape then closes it with the events the timed close
+// sends without one.
+TEST(ScreenReaderCommands, TheThankYouPanelWaitsAndEscapeClosesItAsTheTimerWould) {
+  const std::string answer = "open\ntap-text No\nwait 0.3\ntap-text Something else\ntap-text Submit\n";
+  const auto timed = runHostWith({"--script", "-", "--seed", "1"}, answer + "wait 2\nwait 10\n");
+  const auto waiting =
+      runHostWith({"--script", "-", "--seed", "1", "--screen-reader"}, answer + "wait 2\nwait 10\ndump\n");
+  const auto escaped =
+      runHostWith({"--script", "-", "--seed", "1", "--screen-reader"}, answer + "wait 12\nescape\nwait 10\n");
+  for (const auto* run : {&timed, &waiting, &escaped}) ASSERT_EQ(run->status, 0) << run->err;
+  EXPECT_NE(timed.out.find("callback"), std::string::npos) << timed.out;
+  EXPECT_EQ(waiting.out.find("callback"), std::string::npos) << "no timed close";
+  EXPECT_NE(waiting.out.find("SurveyEndView"), std::string::npos) << "still shown";
+  EXPECT_EQ(escaped.out, timed.out);
+}
+
+// On the home card, which has no close button, escape does nothing.
+TEST(ScreenReaderCommands, EscapeOnTheHomeCardDoesNothing) {
+  const auto run = runHostWith({"--script", "-", "--seed", "1"}, "open\nescape\nwait 5\ndump\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("callback"), std::string::npos);
+  EXPECT_NE(run.out.find("VIRodideView"), std::string::npos);
+}

@@ -141,3 +141,41 @@ TEST(HostBoundedInput, ScreensLargerThan4096PointsASideAreRefused) {
   const auto run = runHostWith({"--screen", "4096x4096", "--scale", "1", "--script", "-"}, "open\ndump\n");
   EXPECT_EQ(run.status, 0) << run.err;
 }
+
+TEST(HostBoundedInput, ALinesLengthIsCountedWithoutItsLineBreakOrByteOrderMark) {
+  std::string comment(std::size_t{1} << 20, 'x');
+  comment.front() = '#';
+  struct Case {
+    std::string name, input;
+    int status;
+  };
+  const Case cases[] = {
+      {"LF", comment + "\nopen\n", 0},
+      {"CRLF", comment + "\r\nopen\r\n", 0},
+      {"CR at the end", comment + "\r", 0},
+      {"one byte more with CRLF", comment + "x\r\nopen\r\n", 2},
+      {"a CR that ends nothing", comment + "\rx\n", 2},
+      {"a byte order mark", "\xEF\xBB\xBF" + comment + "\r\nopen\n", 0},
+  };
+  for (const auto& c : cases) {
+    const auto run = runHostWith({"--script", "-"}, c.input);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err.substr(0, 120);
+  }
+}
+
+TEST(HostBoundedInput, AScriptMayStartWithAByteOrderMark) {
+  // Seeded: the home answers come in a random order.
+  const auto plain = runHostWith({"--seed", "1", "--script", "-"}, "open\r\ndump\r\n");
+  const auto marked = runHostWith({"--seed", "1", "--script", "-"}, "\xEF\xBB\xBFopen\r\ndump\r\n");
+  EXPECT_EQ(marked.status, 0) << marked.err;
+  EXPECT_EQ(marked.err, "");
+  EXPECT_EQ(marked.out, plain.out);
+  // Only at the very start: anywhere else it is part of a command.
+  const auto later = runHostWith({"--script", "-"},
+                                 "open\n\xEF\xBB\xBF"
+                                 "dump\n");
+  EXPECT_EQ(later.status, 2);
+  EXPECT_EQ(later.err,
+            "survey-host: line 2: unknown command '\xEF\xBB\xBF"
+            "dump'\n");
+}

@@ -36,6 +36,8 @@ TEST(HostOptions, DefaultsAreAPhoneWindowWithTheExampleAndARightCallback) {
   EXPECT_FALSE(options.languages);
   EXPECT_FALSE(options.seed);
   EXPECT_EQ(options.outDir, "survey-frames");
+  EXPECT_EQ(options.textScale, 1);
+  EXPECT_FALSE(options.highContrast || options.reduceMotion || options.screenReader);
 }
 
 TEST(HostOptions, AcceptsEveryOptionInBothSpellings) {
@@ -55,19 +57,24 @@ TEST(HostOptions, AcceptsEveryOptionInBothSpellings) {
       {{"--scale", "3"}, [](auto& o) { return o.scale == 3; }},
       {{"--scale=1"}, [](auto& o) { return o.scale == 1; }},
       {{"--tablet", "--dark", "--rtl"}, [](auto& o) { return o.tablet && o.dark && o.rtl; }},
+      {{"--text-scale", "3.2"}, [](auto& o) { return o.textScale == 3.2; }},
+      {{"--text-scale=0.8"}, [](auto& o) { return o.textScale == 0.8; }},
+      {{"--high-contrast", "--reduce-motion", "--screen-reader"},
+       [](auto& o) { return o.highContrast && o.reduceMotion && o.screenReader; }},
       {{"--languages", "ar-SA,en-US"},
        [](auto& o) {
          return o.languages == std::vector<std::string>{"ar-SA", "en-US"};
        }},
       {{"--seed", "18446744073709551615"}, [](auto& o) { return o.seed == UINT64_MAX; }},
       {{"--script", "-"}, [](auto& o) { return o.mode == Mode::Script && o.script == "-"; }},
-      {{"--headless", "--script", "s.txt"},
-       [](auto& o) { return o.mode == Mode::Script && o.script == "s.txt"; }},
       {{"--headless"}, [](auto& o) { return o.mode == Mode::Walkthrough && o.outDir == "survey-frames"; }},
       {{"--headless", "--out", "frames"},
        [](auto& o) { return o.mode == Mode::Walkthrough && o.outDir == "frames"; }},
       {{"--gallery", "g"}, [](auto& o) { return o.mode == Mode::Gallery && o.galleryDir == "g"; }},
       {{"--dark", "--help"}, [](auto& o) { return o.mode == Mode::Help; }},
+      {{"--version"}, [](auto& o) { return o.mode == Mode::Version; }},
+      {{"--version", "--help"}, [](auto& o) { return o.mode == Mode::Help; }},
+      {{"--screen", "1x1"}, [](auto& o) { return o.width == 1 && o.height == 1; }},
   };
   for (const auto& c : cases) {
     const auto result = parse(c.arguments);
@@ -101,11 +108,26 @@ TEST(HostOptions, ABadOptionGivesAnErrorThatNamesIt) {
        "--languages: expected a comma-separated list such as ar-SA,en-US, not 'ar-SA,,en'"},
       {{"--languages="}, "--languages: expected a comma-separated list such as ar-SA,en-US, not ''"},
       {{"--tablet=yes"}, "--tablet: takes no value"},
+      {{"--text-scale", "4"}, "--text-scale: expected a text size factor from 0.8 to 3.2, not '4'"},
+      {{"--text-scale", "0.5"}, "--text-scale: expected a text size factor from 0.8 to 3.2, not '0.5'"},
+      {{"--text-scale=nan"}, "--text-scale: expected a text size factor from 0.8 to 3.2, not 'nan'"},
+      {{"--text-scale", "2x"}, "--text-scale: expected a text size factor from 0.8 to 3.2, not '2x'"},
+      {{"--screen-reader=1"}, "--screen-reader: takes no value"},
       {{"--content", "c.json", "--no-content"}, "--no-content: cannot be combined with --content"},
       {{"--no-content", "--content", "c.json"}, "--content: cannot be combined with --no-content"},
       {{"--script", "s.txt", "--gallery", "g"}, "--gallery: cannot be combined with --script"},
       {{"--gallery", "g", "--script", "s.txt"}, "--script: cannot be combined with --gallery"},
       {{"--dark", "--out"}, "--out: missing value"},
+      // Too small to hold one pixel: refused as 0x0 is, not opened as a window of nothing.
+      {{"--screen", "1e-310x1e-310"},
+       "--screen: expected WxH in points, such as 375x667, not '1e-310x1e-310'"},
+      {{"--screen", "0.5x667"}, "--screen: expected WxH in points, such as 375x667, not '0.5x667'"},
+      {{"--screen", "nanxnan"}, "--screen: expected WxH in points, such as 375x667, not 'nanxnan'"},
+      // Modes that contradict each other, in either order.
+      {{"--headless", "--script", "s.txt"}, "--script: cannot be combined with --headless"},
+      {{"--script", "s.txt", "--headless"}, "--headless: cannot be combined with --script"},
+      {{"--headless", "--gallery", "g"}, "--gallery: cannot be combined with --headless"},
+      {{"--gallery", "g", "--headless"}, "--headless: cannot be combined with --gallery"},
   };
   for (const auto& c : cases) {
     const auto result = parse(c.arguments);
@@ -125,7 +147,7 @@ TEST(HostOptions, TheProgramExitsWithStatusTwoAndOneLineNamingTheOption) {
       {{"--content", dir + "/missing.json", "--script", "-"},
        "survey-host: --content: cannot read '" + dir + "/missing.json'\n"},
       {{"--content", broken, "--script", "-"},
-       "survey-host: --content: '" + broken + "' is not valid JSON\n"},
+       "survey-host: --content: '" + broken + "' is not valid JSON at line 1, column 15\n"},
       {{"--script", dir + "/missing.txt"}, "survey-host: --script: cannot read '" + dir + "/missing.txt'\n"},
       {{"--script", dir}, "survey-host: --script: cannot read '" + dir + "'\n"},
       {{"--content", dir, "--script", "-"}, "survey-host: --content: cannot read '" + dir + "'\n"},
@@ -143,5 +165,17 @@ TEST(HostOptions, HelpGoesToStandardOutput) {
   const auto run = runHostWith({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, host::usage());
+  for (const char* listed : {"--text-scale F", "--high-contrast", "--reduce-motion", "--screen-reader",
+                             "  escape ", "Esc is the escape gesture", "q quits"})
+    EXPECT_NE(run.out.find(listed), std::string::npos) << listed;
   EXPECT_EQ(run.err, "");
+}
+
+TEST(HostOptions, VersionGoesToStandardOutputAndHelpNamesIt) {
+  const auto run = runHostWith({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("survey-host ") + host::version() + "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::string_view(host::version()).find('.') != std::string_view::npos) << host::version();
+  EXPECT_NE(std::string(host::usage()).find("\n  --version "), std::string::npos);
 }

@@ -111,11 +111,12 @@ TEST(HostParameters, TheCallbackWritesOneLinePerCall) {
 
 TEST(HostParameters, ContentTheSurveyCannotReadIsReportedOnStandardError) {
   struct Case {
-    const char* json;
+    std::string json;
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
-      {R"({"homeTitle": "Right?", "itemIds": ["I-1"], "passiveDiagnose": 1, "endDesc": null})", {}},
+      {R"({"homeTitle": "Right?", "itemIds": ["I-1"], "passiveDiagnose": 1})", {}},
+      {R"({"endDesc": null})", {R"(content key "endDesc" is null; the survey leaves it out)"}},
       {R"({"homeTitel": "Right?"})", {R"(content key "homeTitel" is not one the survey reads)"}},
       {R"({"homeTitle": 7, "passiveDiagnose": "1"})",
        {R"(content key "homeTitle" should be a text; the survey leaves it out)",
@@ -123,8 +124,28 @@ TEST(HostParameters, ContentTheSurveyCannotReadIsReportedOnStandardError) {
       {R"({"itemIds": ["I-1", 2]})",
        {R"(content key "itemIds" should be a list of texts; the survey leaves it out)"}},
       {R"({"noPanelOption": [{"value": "A", "bold": 1}]})",
-       {R"(content key "noPanelOption" should be a list of {"value": text, "bold": text} records; the survey leaves it out)"}},
+       {R"(content key "noPanelOption" should be a list of {"value": text, "bold": text} records; the survey leaves it out)",
+        R"(content key "noPanelOption": record 1 has "bold" as something other than a text)"}},
       {R"(["not", "an", "object"])", {"the content is not a JSON object, so the survey does not open"}},
+      // Inside the option records: a misspelt key is named once, with the first record that has it; a
+      // record with a value that is not a text (null too) leaves the whole list out.
+      {R"({"noPanelOption": [{"value": "A", "bolt": "A"}, {"value": "B", "bolt": "B", "Bold": "B"}]})",
+       {R"(content key "noPanelOption": record 1 has the key "bolt", which the survey does not read)",
+        R"(content key "noPanelOption": record 2 has the key "Bold", which the survey does not read)"}},
+      {R"({"notsurePanelOption": [{"value": "A", "bold": "A"}, {"value": "B", "bold": null}]})",
+       {R"(content key "notsurePanelOption" should be a list of {"value": text, "bold": text} records; the survey leaves it out)",
+        R"(content key "notsurePanelOption": record 2 has "bold" as null)"}},
+      {R"({"noPanelOption": [{"value": "A"}, "B"]})",
+       {R"(content key "noPanelOption" should be a list of {"value": text, "bold": text} records; the survey leaves it out)",
+        R"(content key "noPanelOption": record 2 is not a {"value": text, "bold": text} record)"}},
+      {R"({"noPanelOption": [{"value": "A", "bolt": 1}]})",
+       {R"(content key "noPanelOption" should be a list of {"value": text, "bold": text} records; the survey leaves it out)",
+        R"(content key "noPanelOption": record 1 has "bolt" as something other than a text)",
+        R"(content key "noPanelOption": record 1 has the key "bolt", which the survey does not read)"}},
+      // Outside text is quoted as every message quotes it: escaped and cut.
+      {"{\"\\u001b[2Jx\\r\": 1}", {R"(content key "\x1B[2Jx\x0D" is not one the survey reads)"}},
+      {"{\"" + std::string(100, 'k') + "\": 1}",
+       {"content key \"" + std::string(80, 'k') + "...\" is not one the survey reads"}},
   };
   const auto dir = outputFolder("content-warnings");
   for (const auto& c : cases) {
@@ -164,4 +185,89 @@ TEST(HostParameters, EverySampleContentFileLoadsAndCanBeAnswered) {
     EXPECT_NE(run.out.find("\"call\":\"host.callback\""), std::string::npos) << run.out;
   }
   EXPECT_GE(files, 4) << "English, Arabic, Chinese and very long texts";
+}
+
+TEST(HostParameters, ContentErrorsSayWhereInTheFile) {
+  struct Case {
+    std::string json, problem;
+  };
+  const Case cases[] = {
+      {"{\"homeTitle\": ", "is not valid JSON at line 1, column 15"},
+      {"{\n  \"homeTitle\": \"x\",\n  \"from\": tru\n}", "is not valid JSON at line 3, column 14"},
+      // Columns count characters, not bytes.
+      {"{\"homeTitle\": \"\xd8\xae\xd8\xae\" x}", "is not valid JSON at line 1, column 20"},
+      {"{\"a\": 1}\n}", "has more after the JSON value at line 2, column 1"},
+      {"{\"a\": 1} {\"b\": 2}", "has more after the JSON value at line 1, column 10"},
+      // A NUL byte ends nothing: what follows it is not silently dropped.
+      {std::string("{\"a\": 1}\0{\"b\": 2}", 17), "has a NUL byte after the JSON value at line 1, column 9"},
+      {std::string("{\"a\": 1}\n\0", 10), "has a NUL byte after the JSON value at line 2, column 1"},
+      {std::string("{\"a\": \"x\0y\"}", 12), "is not valid JSON at line 1, column 9"},
+      {"", "is not valid JSON at line 1, column 1"},
+      {"[1e400]", "is not valid JSON at line 1, column 6"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(host::parseContentJson(c.json, problem)) << c.json;
+    EXPECT_EQ(problem, c.problem) << c.json;
+  }
+  // A byte order mark before the value is fine, as before.
+  std::string problem;
+  const auto marked = host::parseContentJson("\xEF\xBB\xBF{\"homeTitle\": \"x\"}", problem);
+  ASSERT_TRUE(marked) << problem;
+  EXPECT_EQ(*marked, Value(Dictionary{{"homeTitle", "x"}}));
+}
+
+TEST(HostParameters, AKeyGivenTwiceIsWarnedAboutAndTheLastOneCounts) {
+  std::string problem;
+  std::vector<std::string> warnings;
+  const auto value = host::parseContentJson(
+      R"({"homeTitle": "first", "noPanelOption": [{"value": "A", "value": "B"}], "homeTitle": "second"})",
+      problem, &warnings);
+  ASSERT_TRUE(value) << problem;
+  EXPECT_EQ(*value,
+            Value(Dictionary{{"homeTitle", "second"}, {"noPanelOption", Array{Dictionary{{"value", "B"}}}}}));
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                R"(key "value" is given more than once in one object; the last one counts)",
+                R"(content key "homeTitle" is given more than once; the survey reads the last one)"}));
+
+  // A flood of repeats gives a bounded number of lines.
+  std::string repeated = "{";
+  for (int i = 0; i < 10000; ++i) repeated += "\"k\":1,";
+  repeated += "\"k\":2}";
+  warnings.clear();
+  ASSERT_TRUE(host::parseContentJson(repeated, problem, &warnings));
+  EXPECT_EQ(warnings.size(), 21u);
+  EXPECT_EQ(warnings.back(), "more keys are given more than once; only the first 20 are named");
+
+  // The host program prints them before the run, with the other warnings.
+  const auto dir = outputFolder("duplicate-keys");
+  const auto file = writeFile(dir + "/content.json", R"({"homeTitle": "a", "homeTitle": "b", "bolt": 1})");
+  const auto run = runHostWith({"--content", file, "--script", "-"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(
+      run.err,
+      "survey-host: warning: content key \"homeTitle\" is given more than once; the survey reads the last "
+      "one\n"
+      "survey-host: warning: content key \"bolt\" is not one the survey reads\n");
+}
+
+TEST(HostParameters, ManyOptionRecordsAreReadInOnePass) {
+  // Once quadratic in the number of records: this many took minutes under the sanitizers (bench/ has the
+  // figures for 400,000).
+  constexpr std::size_t kRecords = 40'000;
+  std::string json = "{\"noPanelOption\":[";
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    if (i) json += ',';
+    json += "{\"value\":\"Option " + std::to_string(i) + "\",\"bold\":\"Option\"}";
+  }
+  json += "]}";
+  std::string problem;
+  const auto value = host::parseContentJson(json, problem);
+  ASSERT_TRUE(value) << problem;
+  const auto list = find(*value, "noPanelOption");
+  ASSERT_TRUE(list && list->array());
+  ASSERT_EQ(list->array()->size(), kRecords);
+  EXPECT_EQ(*find(list->array()->back(), "value")->text(), "Option 39999");
+  EXPECT_TRUE(host::contentWarnings(*value).empty());
 }

@@ -40,6 +40,7 @@ TEST(HostScript, ParsesEachCommandAndSkipsBlankAndCommentLines) {
       {" focus-previous ", Command::make(Kind::FocusPrevious)},
       {"activate\r", Command::make(Kind::Activate)},
       {"announcements", Command::make(Kind::Announcements)},
+      {"escape", Command::make(Kind::Escape)},
   };
   for (const auto& c : cases) {
     const auto parsed = host::parseCommand(c.line);
@@ -69,6 +70,7 @@ TEST(HostScript, RejectsLinesItCannotRun) {
       {"focus-previous x", "focus-previous takes no arguments"},
       {"activate now", "activate takes no arguments"},
       {"announcements all", "announcements takes no arguments"},
+      {"escape now", "escape takes no arguments"},
       {"focus_next", "unknown command 'focus_next'"},
       {"tap 10", "tap needs two numbers: tap X Y"},
       {"tap 10 20 30", "tap needs two numbers: tap X Y"},

@@ -80,10 +80,13 @@ TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
         << entry.path().filename();
   }
   // Light and dark at three widths and on a tablet, right to left in light and dark, long texts, many
-  // options and emoji: four screens each, and the many options scrolled too.
-  EXPECT_EQ(pictures, 53);
-  for (const char* run_name : {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "rtl-arabic-dark",
-                               "long-texts", "many-options", "emoji"}) {
+  // options, emoji, larger text four ways, increased contrast twice and reduce motion: four screens
+  // each, the many options scrolled too, and reduce motion's opening frame.
+  EXPECT_EQ(pictures, 53 + 7 * 4 + 1);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/reduce-motion-0-opening.png"));
+  for (const char* run_name :
+       {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "rtl-arabic-dark", "long-texts", "many-options",
+        "emoji", "text-320-320", "text-200-tablet", "contrast-dark", "reduce-motion"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
   }
 }

@@ -1,4 +1,4 @@
-// The keyboard in the window drives the screen reader, headless on SDL's dummy video driver.
+// The keyboard in the window drives the screen reader, headless on SDL's offscreen video driver.
 
 #include <gtest/gtest.h>
 
@@ -76,11 +76,28 @@ TEST_F(WindowKeys, TheFocusRingSurroundsTheFocusedElement) {
   const std::uint32_t background = shownAt(48, 18);
   host->handle(keyDown(SDLK_TAB));
   host->draw();
-  // Just outside the first button's frame (50, 20, 100, 40), not around the second.
-  EXPECT_EQ(shownAt(48, 18), 0x1A73E8u);
-  EXPECT_EQ(shownAt(151, 40), 0x1A73E8u);
-  EXPECT_NE(shownAt(48, 118), 0x1A73E8u);
-  EXPECT_NE(background, 0x1A73E8u);
+  // Just outside the first button's frame (50, 20, 100, 40), not around the second: the dark tone next
+  // to the frame, the light one outside it.
+  constexpr std::uint32_t kDark = 0x0A2A66u, kLight = 0xFFFFFFu;
+  EXPECT_EQ(shownAt(48, 18), kDark);
+  EXPECT_EQ(shownAt(151, 40), kDark);
+  EXPECT_EQ(shownAt(45, 40), kLight);
+  EXPECT_EQ(shownAt(154, 40), kLight);
+  EXPECT_NE(shownAt(48, 118), kDark);
+  EXPECT_NE(background, kDark);
+}
+
+// With increased contrast the ring is black outside and white inside, so that one of its lines stands
+// out at least 4.5:1 from any background.
+TEST_F(WindowKeys, WithIncreasedContrastTheRingHasABlackAndAWhiteLine) {
+  window->setUserSettings({.increasedContrast = true});
+  host->handle(keyDown(SDLK_TAB));
+  host->draw();
+  // The frame (50, 20, 100, 40): white 1 to 3 pixels outside it, black 4 and 5 pixels outside.
+  EXPECT_EQ(shownAt(49, 30), 0xFFFFFFu);
+  EXPECT_EQ(shownAt(47, 30), 0xFFFFFFu);
+  EXPECT_EQ(shownAt(46, 30), 0x000000u);
+  EXPECT_EQ(shownAt(45, 30), 0x000000u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The mouse in the window: a click taps, a drag with the button held and the wheel scroll, headless on
-// SDL's dummy video driver.
+// SDL's offscreen video driver.
 
 #include <gtest/gtest.h>
 
@@ -65,19 +65,34 @@ TEST_F(WindowMouse, DragWithTheButtonHeldScrollsAndIsNoClick) {
   EXPECT_EQ(taps, 1) << "a click still taps";
 }
 
+// Each turn of the wheel is read at the point the event carries, whatever the real pointer does.
 TEST_F(WindowMouse, WheelScrollsWhatIsUnderThePointer) {
-  SDL_Event wheel{};
-  wheel.type = SDL_MOUSEWHEEL;
-  wheel.wheel.y = -2;  // towards the user: further down the content
-  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  int x = 0, y = 0;
-  SDL_GetMouseState(&x, &y);
-  if (y >= 100) GTEST_SKIP() << "the pointer is not over the scroll view";
-  host->handle(wheel);
-  EXPECT_EQ(scroll->contentOffset().y, 2 * platform::sdl::WindowHost::kWheelStep);
-  wheel.wheel.y = 5;
-  host->handle(wheel);
-  EXPECT_EQ(scroll->contentOffset().y, 0);
+#if !SDL_VERSION_ATLEAST(2, 26, 0)
+  GTEST_SKIP() << "SDL before 2.26 carries no pointer position in a wheel event";
+#endif
+  const double step = platform::sdl::WindowHost::kWheelStep;
+  const struct {
+    int x, y, notches;
+    double offset;
+    const char* what;
+  } turns[] = {
+      {100, 50, -2, 2 * step, "towards the user over the scroll view: further down the content"},
+      {100, 50, 1, step, "away from the user: back up"},
+      {100, 150, -2, step, "below the scroll view: nothing under the pointer scrolls"},
+      {199, 99, 5, 0, "at the scroll view's last point, past its top: stops at the top"},
+  };
+  for (const auto& turn : turns) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = turn.notches;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    wheel.wheel.mouseX = turn.x;
+    wheel.wheel.mouseY = turn.y;
+#endif
+    host->handle(wheel);
+    EXPECT_EQ(scroll->contentOffset().y, turn.offset) << turn.what;
+  }
 }
 
 }  // namespace

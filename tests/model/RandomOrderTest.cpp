@@ -41,16 +41,16 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
-// Answers with some empty slots, answers listed twice, names on some, selections on some: all drawn
-// from `seed`, so both runs start from equal lists.
-Items makeAnswers(std::size_t size, uint64_t seed) {
+// Answers with some empty slots, answers listed twice (with `repeats`), names on some, selections on
+// some: all drawn from `seed`, so both runs start from equal lists.
+Items makeAnswers(std::size_t size, uint64_t seed, bool repeats) {
   platform::Random::useSeed(seed);
   Items items;
   for (std::size_t i = 0; i < size; ++i) {
     const auto roll = platform::Random::next() % 16;
     if (roll == 0) {
       items.push_back(nullptr);
-    } else if (roll == 1 && !items.empty() && items.back()) {
+    } else if (repeats && roll == 1 && !items.empty() && items.back()) {
       items.push_back(items[platform::Random::next() % items.size()]);
     } else {
       auto item = SurveyItem::create();
@@ -63,8 +63,8 @@ Items makeAnswers(std::size_t size, uint64_t seed) {
   return items;
 }
 
-State drawn(std::size_t size, uint64_t seed, bool isHome, bool reference) {
-  auto items = makeAnswers(size, seed);
+State drawn(std::size_t size, uint64_t seed, bool isHome, bool reference, bool repeats) {
+  auto items = makeAnswers(size, seed, repeats);
   platform::Random::useSeed(seed ^ 0x5eed);
   Items order;
   if (reference) {
@@ -94,10 +94,34 @@ TEST(RandomOrder, DrawsTheSameOrderAsPickingFromAShrinkingList) {
   const uint64_t seeds[] = {0, 1, 42, 20240611, 0xFFFFFFFFFFFFFFFFull};
   for (const auto size : sizes)
     for (const auto seed : seeds)
-      for (const bool isHome : {false, true}) {
-        const auto expected = drawn(size, seed, isHome, true);
-        EXPECT_EQ(drawn(size, seed, isHome, false), expected) << size << " answers, seed " << seed;
-        EXPECT_EQ(expected.selected, std::vector<bool>(size, false));
-      }
+      for (const bool isHome : {false, true})
+        for (const bool repeats : {true, false}) {
+          const auto expected = drawn(size, seed, isHome, true, repeats);
+          EXPECT_EQ(drawn(size, seed, isHome, false, repeats), expected)
+              << size << " answers, seed " << seed << (repeats ? ", some listed twice" : "");
+          EXPECT_EQ(expected.selected, std::vector<bool>(size, false));
+        }
   platform::Random::useSystem();
+}
+
+TEST(RandomOrder, AnswersListedTwiceLeaveOnceInEveryDraw) {
+  // The same answers drawn again, alone and in a second question, each time as if fresh.
+  const auto a = SurveyItem::create(), b = SurveyItem::create(), c = SurveyItem::create();
+  const auto question = SurveyItemGroup::create();
+  question->setItems(std::make_shared<Items>(Items{a, b, a, c, b}));
+  const auto other = SurveyItemGroup::create();
+  other->setItems(std::make_shared<Items>(Items{c, a}));
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    auto order = question->randomItems();
+    std::sort(order.begin(), order.end());
+    Items expected{a, b, c};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(a->eventName(), "0");
+    EXPECT_EQ(b->eventName(), "1");
+    EXPECT_EQ(c->eventName(), "3");
+    EXPECT_EQ(other->randomItems().size(), 2u);
+    EXPECT_EQ(c->eventName(), "0");
+  }
 }

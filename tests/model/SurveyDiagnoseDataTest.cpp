@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <latch>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "diagnose/SurveyDiagnoseData.h"
 #include "platform/tracking/SurveyTracking.h"
@@ -85,14 +89,27 @@ std::string contentOf(const TrackingCall& call) {
 
 }  // namespace
 
-TEST_F(SurveyDiagnoseDataTest, SharedIsOneInstanceForEveryThread) {
-  constexpr int threadCount = 8;
-  std::vector<SurveyDiagnoseData*> seen(threadCount);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < threadCount; ++i)
-    threads.emplace_back([&seen, i] { seen[i] = &SurveyDiagnoseData::shared(); });
-  for (auto& thread : threads) thread.join();
-  for (const auto instance : seen) EXPECT_EQ(instance, &SurveyDiagnoseData::shared());
+// The first call makes the instance, so the race is run in a fresh process (the death test's
+// "threadsafe" style runs this test alone in a new copy of the program), where no instance exists yet.
+// Eight threads are held at a latch and call shared() at once; two addresses mean two instances.
+TEST(SurveyDiagnoseDataFirstUse, SharedIsOneInstanceForEveryThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto race = [] {
+    constexpr int threadCount = 8;
+    std::vector<SurveyDiagnoseData*> seen(threadCount);
+    std::latch start(threadCount);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+      threads.emplace_back([&seen, &start, i] {
+        start.arrive_and_wait();
+        seen[i] = &SurveyDiagnoseData::shared();
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    const bool one = std::all_of(seen.begin(), seen.end(), [&](auto* p) { return p == seen.front(); });
+    std::exit(one && seen.front() == &SurveyDiagnoseData::shared() ? 0 : 1);
+  };
+  EXPECT_EXIT(race(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SurveyDiagnoseDataTest, ANewRecordHasEveryFieldAbsent) {

@@ -74,3 +74,51 @@ TEST(SurveyItem, AttributedStringIsCopiedOnAssignment) {
   item->setAttribtedString(nullptr);
   EXPECT_EQ(item->attribtedString(), nullptr);
 }
+
+TEST(SurveyItem, DeferredAttributedStringIsMadeFromDescAsItWasGiven) {
+  const auto style = std::make_shared<const DIZivadoVevadiro::SurveyOptionTextStyle>(
+      DIZivadoVevadiro::SurveyOptionTextStyle{{.lineHeight = 10.0}, {.lineHeight = 20.0}});
+  const struct {
+    const char* name;
+    std::optional<std::string> bold;
+    bool changeDesc;  // desc replaced before the string is first asked for
+    std::vector<platform::NSMutableAttributedString::Run> runs;
+  } cases[] = {
+      {"whole text regular, bold part",
+       "leaf",
+       false,
+       {{{0, 9}, {.lineHeight = 10.0}}, {{5, 4}, {.lineHeight = 20.0}}}},
+      {"no bold", std::nullopt, false, {{{0, 9}, {.lineHeight = 10.0}}}},
+      {"bold not found", "root", false, {{{0, 9}, {.lineHeight = 10.0}}}},
+      {"desc changed later", "leaf", true, {{{0, 9}, {.lineHeight = 10.0}}, {{5, 4}, {.lineHeight = 20.0}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = SurveyItem::create();
+    item->setDesc(std::string("Dry leaf"));
+    item->setDesc(std::string("Dry: leaf"));
+    item->setAttribtedStringFromDesc(style, c.bold);
+    ASSERT_NE(item->attribtedText(), nullptr);
+    EXPECT_EQ(*item->attribtedText(), "Dry: leaf");
+    if (c.changeDesc) item->setDesc(std::string("Other"));
+    const auto made = item->attribtedString();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->string(), "Dry: leaf");
+    EXPECT_EQ(made->runs(), c.runs);
+    EXPECT_EQ(item->attribtedString(), made);  // made once
+    EXPECT_EQ(item->attribtedText(), &made->string());
+  }
+
+  // A string set afterwards replaces the deferred one, and none clears it.
+  const auto item = SurveyItem::create();
+  item->setDesc(std::string("Dry"));
+  item->setAttribtedStringFromDesc(style, std::nullopt);
+  item->setAttribtedString(std::make_shared<platform::NSMutableAttributedString>("Wet"));
+  EXPECT_EQ(item->attribtedString()->string(), "Wet");
+  item->setAttribtedStringFromDesc(style, std::nullopt);
+  item->setAttribtedString(nullptr);
+  EXPECT_EQ(item->attribtedString(), nullptr);
+  EXPECT_EQ(item->attribtedText(), nullptr);
+  item->setAttribtedStringFromDesc(nullptr, "Dry");
+  EXPECT_EQ(item->attribtedString(), nullptr);
+}

@@ -350,6 +350,40 @@ TEST_F(DrawingTest, AttributedRunsColourTheirRanges) {
   EXPECT_LT(lastRed, firstBlue);
 }
 
+TEST_F(DrawingTest, MarksStackedOnALetterStayInsideTheirLabel) {
+  // A card with a label in it, and an answer just below; the letters carry marks above and below.
+  window = UIWindow::create(CGRectMake(0, 0, 200, 300));
+  window->addSubview(box(CGRectMake(20, 60, 160, 180), 0xFFFFFF));
+  auto answer = box(CGRectMake(30, 150, 140, 30), 0x00FF00);
+  window->addSubview(answer);
+  std::string stacked;
+  for (int letter = 0; letter < 3; ++letter) {
+    stacked += "a";
+    for (int i = 0; i < 16; ++i) stacked += "\u0301\u0316";
+  }
+  auto text = label(CGRectMake(30, 110, 140, 20), stacked);
+  text->setTextColor(UIColor::colorWithHex(0xFF0000, 1));
+  window->addSubview(text);
+  draw();
+  // Outside the label nothing is red: not the mask around the card, not the answer below.
+  int redInside = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const Rgba p = at(x, y);
+      const bool red = p.a > 0 && p.r > p.g + 40 && p.r > p.b + 40;
+      if (x >= 30 && x < 170 && y >= 110 && y < 130) {
+        redInside += red;
+      } else {
+        EXPECT_FALSE(red) << x << "," << y;
+        if (red) return;
+      }
+    }
+  EXPECT_GT(redInside, 20) << "the letters themselves are drawn";
+  const CGRect extent =
+      text->contentExtent(UIUserInterfaceStyle::Light, UIUserInterfaceLayoutDirection::LeftToRight);
+  EXPECT_TRUE(CGRectIntersection(extent, text->bounds()) == extent) << "redrawn only where it draws";
+}
+
 TEST_F(DrawingTest, ArabicTextRunsRightToLeftAndIsShaped) {
   // "Peace": its lam-alef pair is one ligature when the text is shaped.
   const std::string peace = "\u0627\u0644\u0633\u0644\u0627\u0645";

@@ -1,6 +1,7 @@
 // A scroll view draws its content shifted by the content offset and clipped to its bounds; frames drawn
 // after scrolling give the pixels of a full redraw.
 
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "render/RenderFixture.h"
 
@@ -82,6 +83,41 @@ TEST_F(ScrollDrawingTest, TheIndicatorIsDrawnWhileScrollingAtTheRightEdge) {
   RunLoop::main().advance(UIScrollView::kIndicatorHideDelay);
   renderMatchingFullRedraw();
   EXPECT_TRUE(is(at(shown.midX(), shown.midY()), 0, 0, 255)) << "hidden once scrolling stopped";
+}
+
+// Counts the times a renderer works out where its text draws.
+class CountingLabel : public UILabel {
+ public:
+  static std::shared_ptr<CountingLabel> create() {
+    return std::shared_ptr<CountingLabel>(new CountingLabel());
+  }
+  CGRect contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const override {
+    ++extents;
+    return UILabel::contentExtent(style, direction);
+  }
+  mutable int extents = 0;
+};
+
+TEST_F(ScrollDrawingTest, LabelsFarOutsideTheClipAreNotLaidOutToDrawAndTheFramesStayExact) {
+  std::vector<std::shared_ptr<CountingLabel>> labels;
+  for (int i = 0; i < 40; ++i) {
+    auto l = CountingLabel::create();
+    l->setFont(UIFont::systemFontOfSize(12));
+    l->setText("Row " + std::to_string(i) + " \u0645\u0631\u062d\u0628\u0627");
+    l->setFrame(CGRectMake(0, 240 + 30 * i, 60, 20));
+    scroll->addSubview(l);
+    labels.push_back(l);
+  }
+  renderMatchingFullRedraw();
+  // 12-point text reaches less than 16 × 12 points past its box: only the first label, 180 below the
+  // scroll view's bottom edge, is near enough to be laid out.
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(labels[std::size_t(i)]->extents > 0, i == 0) << i;
+  for (double offset : {250.0, 700.0, 1000.0, 10.0, 1200.0}) {
+    SCOPED_TRACE(offset);
+    scroll->setContentOffset({0, offset});
+    renderMatchingFullRedraw();
+  }
+  EXPECT_EQ(labels[39]->extents > 0, true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "diagnose/ContentKeys.h"
 #include "diagnose/ProcessState.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "model/SurveyItemGroup.h"
@@ -25,6 +26,7 @@
 namespace dz_robust {
 
 using namespace platform;
+using DIZivadoVevadiro::ContentKey;
 using DIZivadoVevadiro::SurveyChoiceView;
 using DIZivadoVevadiro::SurveyDiagnoseData;
 using DIZivadoVevadiro::SurveyEndView;
@@ -37,6 +39,10 @@ namespace {
 const Value* member(const Dictionary& dictionary, std::string_view key) {
   auto found = dictionary.find(key);
   return found == dictionary.end() ? nullptr : &found->second;
+}
+
+const Value* member(const Dictionary& content, DIZivadoVevadiro::ContentKey key) {
+  return member(content, DIZivadoVevadiro::contentKeyName(key));
 }
 
 const Dictionary* textKeyed(const Value* value) {
@@ -116,12 +122,12 @@ HostContent HostContent::read(const Value& params) {
   const Value* callback = member(*parameters, "callback");
   host.opens = content && callback && callback->callback() && *callback->callback();
   if (!host.opens) return host;
-  host.yes = textOf(member(*content, "homeYesOption"));
-  host.no = textOf(member(*content, "homeNoOption"));
-  host.from = textOf(member(*content, "from"));
-  auto submit = textOf(member(*content, "submitText"));
+  host.yes = textOf(member(*content, ContentKey::HomeYesOption));
+  host.no = textOf(member(*content, ContentKey::HomeNoOption));
+  host.from = textOf(member(*content, ContentKey::From));
+  auto submit = textOf(member(*content, ContentKey::SubmitText));
   host.submitButton = submit && !submit->empty();
-  if (const Value* list = member(*content, "noPanelOption"); list && list->array()) {
+  if (const Value* list = member(*content, ContentKey::NoPanelOption); list && list->array()) {
     std::vector<std::string> values;
     bool wellTyped = true;
     for (const auto& element : *list->array()) {
@@ -129,17 +135,17 @@ HostContent HostContent::read(const Value& params) {
       wellTyped =
           record && std::all_of(record->begin(), record->end(), [](auto& e) { return e.second.text(); });
       if (!wellTyped) break;
-      values.push_back(textOf(member(*record, "value")).value_or(""));
+      values.push_back(textOf(member(*record, DIZivadoVevadiro::kOptionValueKey)).value_or(""));
     }
     if (wellTyped) host.options = std::move(values);
   }
-  if (const Value* ids = member(*content, "itemIds"); ids && ids->array()) {
+  if (const Value* ids = member(*content, ContentKey::ItemIds); ids && ids->array()) {
     const Array& list = *ids->array();
     if (std::all_of(list.begin(), list.end(), [](const Value& v) { return v.text(); }))
       for (const auto& id : list)
         if (!id.text()->empty()) host.tagIds.push_back(*id.text());
   }
-  if (const Value* passive = member(*content, "passiveDiagnose"); passive && passive->number())
+  if (const Value* passive = member(*content, ContentKey::PassiveDiagnose); passive && passive->number())
     host.passive = passive->number()->integerValue() == 1;
   return host;
 }
@@ -246,15 +252,23 @@ struct Session::State {
   void checkChoice(Opening& opening, SurveyChoiceView& panel, SurveyGroupView& card) {
     if (opening.checkedChoice) return;
     opening.checkedChoice = true;
-    const auto& rows = panel.optionViews();
-    if (rows.size() != opening.host.options.size())
-      fail("the follow-up question shows " + std::to_string(rows.size()) + " options of " +
+    // A long list makes its rows as they come into sight; it stands for every option all the same.
+    const auto& list = panel.optionList();
+    std::vector<std::shared_ptr<DIZivadoVevadiro::SurveyAnswerOptionView>> made;
+    if (list) {
+      for (std::size_t i = 0; i < list->endMade(); ++i) made.push_back(panel.optionViewIfMade(i));
+    }
+    const auto& rows = list ? made : panel.optionViews();
+    const std::size_t count = list ? list->rowCount() : rows.size();
+    if (count != opening.host.options.size())
+      fail("the follow-up question shows " + std::to_string(count) + " options of " +
            std::to_string(opening.host.options.size()));
     if (bool(panel.submitButton()) != opening.host.submitButton)
       fail("the submit button does not follow the submit text");
     if (!card.closeButton()) fail("the follow-up card has no close button");
     const auto& items = panel.randomItems();
     for (std::size_t i = 0; i < rows.size() && i < items.size(); ++i) {
+      if (!rows[i]) continue;
       auto label = rows[i]->contentLabel();
       const auto& all = *panel.data()->items();
       auto position = std::size_t(std::find(all.begin(), all.end(), items[i]) - all.begin());
@@ -450,13 +464,19 @@ std::vector<Control> controlsOf(Opening& opening) {
       for (std::size_t i = 0; i < buttons.size() && i < items.size(); ++i)
         controls.push_back({&opening, buttons[i], Role::HomeAnswer, items[i]});
     } else if (auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(panel)) {
-      const auto& rows = choice->optionViews();
+      const auto& list = choice->optionList();
+      std::vector<std::shared_ptr<DIZivadoVevadiro::SurveyAnswerOptionView>> made;
+      if (list) {
+        for (std::size_t i = 0; i < list->endMade(); ++i) made.push_back(choice->optionViewIfMade(i));
+      }
+      const auto& rows = list ? made : choice->optionViews();
       const auto& items = choice->randomItems();
       // Each item's first place in the authoring order, found once: lists run to 100,000 options.
       const auto& all = *choice->data()->items();
       std::unordered_map<const SurveyItem*, std::size_t> positions;
       for (std::size_t i = 0; i < all.size(); ++i) positions.try_emplace(all[i].get(), i);
       for (std::size_t i = 0; i < rows.size() && i < items.size(); ++i) {
+        if (!rows[i]) continue;
         const auto found = positions.find(items[i].get());
         const auto position = found == positions.end() ? all.size() : found->second;
         controls.push_back({&opening, rows[i]->button(), Role::Row, items[i], position});
@@ -625,6 +645,8 @@ std::shared_ptr<UIView> Session::tap(CGPoint point) {
   const std::size_t line = state.trace.size();
   state.trace.push_back("tap " + std::to_string(point.x) + " " + std::to_string(point.y));
   if (!window_) return nullptr;
+  // The tap lays the window out first, which may make rows of a long list: they are there to find.
+  window_->layoutIfNeeded();
   std::vector<Control> controls;
   for (auto* opening : state.liveOpenings()) {
     auto more = controlsOf(*opening);

@@ -1,25 +1,26 @@
 // The SDL backend on SDL's offscreen driver: events delivered as a window would get them.
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 
 #include "backends/sdl/WindowHost.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
+#include "support/OffscreenVideo.h"
 
 namespace {
 
 using namespace platform;
 
-// SDL's offscreen driver stands in for a display. Left alone it would load Mesa's EGL, whose
-// allocations outlive the run; the software renderer needs none of it.
 class OffscreenVideo : public ::testing::Environment {
  public:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
-  }
+  void SetUp() override { testsupport::useOffscreenVideo(); }
 };
 const auto* const offscreenVideo = ::testing::AddGlobalTestEnvironment(new OffscreenVideo);
 
@@ -38,9 +39,10 @@ class WindowHostTest : public ::testing::Test {
     resetProcessState();
   }
 
-  void open(double windowScale) {
+  void open(double windowScale, bool fitDisplay = false) {
     sdl::WindowHostOptions options;
     options.windowScale = windowScale;
+    options.fitDisplay = fitDisplay;
     std::string error;
     host = sdl::WindowHost::open(window, options, error);
     ASSERT_TRUE(host) << error;
@@ -92,6 +94,33 @@ TEST_F(WindowHostTest, WithoutAScaleTheWholeScreenFitsTheDisplay) {
   EXPECT_EQ(taps, 1);
 }
 
+TEST_F(WindowHostTest, AScaleThatWouldNotFitIsLoweredUntilTheWindowFits) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // Three pixels a point would make the phone screen 2001 pixels tall, taller than the display.
+  ASSERT_GT(667 * 3, display.h);
+  open(3, /*fitDisplay=*/true);
+  EXPECT_LT(host->windowScale(), 3);
+  int width = 0, height = 0, x = 0, y = 0;
+  SDL_GetWindowSize(host->sdlWindow(), &width, &height);
+  SDL_GetWindowPosition(host->sdlWindow(), &x, &y);
+  EXPECT_LE(height, display.h);
+  EXPECT_LE(width, display.w);
+  EXPECT_GE(y, display.y) << "the top, and the close button, stay on the display";
+  EXPECT_GE(x, display.x);
+  // Taps still land where the picture shows them.
+  const double scale = host->windowScale();
+  click(static_cast<int>(140 * scale), static_cast<int>(220 * scale));
+  EXPECT_EQ(taps, 1);
+  host.reset();
+
+  // A scale that fits is kept as asked.
+  open(0.5, /*fitDisplay=*/true);
+  EXPECT_EQ(host->windowScale(), 0.5);
+}
+
 TEST_F(WindowHostTest, KeysGoToTheHostFirstThenDarkAndQuit) {
   open(1);
   std::vector<SDL_Keycode> seen;
@@ -110,6 +139,28 @@ TEST_F(WindowHostTest, KeysGoToTheHostFirstThenDarkAndQuit) {
   EXPECT_EQ(seen, (std::vector<SDL_Keycode>{SDLK_r, SDLK_d, SDLK_d, SDLK_q}));
 }
 
+// Esc is the escape gesture: the front view of the window is asked to dismiss itself; the host goes on.
+TEST_F(WindowHostTest, EscapeDismissesTheFrontViewAndDoesNotQuit) {
+  class Dismissable : public UIView {
+   public:
+    bool accessibilityPerformEscape() override {
+      ++escapes;
+      return true;
+    }
+    int escapes = 0;
+  };
+  auto front = std::shared_ptr<Dismissable>(new Dismissable());
+  window->addSubview(front);
+  open(1);
+  key(SDLK_ESCAPE);
+  EXPECT_EQ(front->escapes, 1);
+  EXPECT_TRUE(host->running());
+  // One that takes no touches is not asked.
+  front->setUserInteractionEnabled(false);
+  key(SDLK_ESCAPE);
+  EXPECT_EQ(front->escapes, 1);
+}
+
 TEST_F(WindowHostTest, AFrameHandlesWhatIsQueuedAndAnswersWhetherToGoOn) {
   open(1);
   host->draw();
@@ -117,6 +168,101 @@ TEST_F(WindowHostTest, AFrameHandlesWhatIsQueuedAndAnswersWhetherToGoOn) {
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   EXPECT_FALSE(host->frame());
+}
+
+double luminance(double red, double green, double blue) {
+  const auto linear = [](double channel) {
+    channel /= 255;
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+}
+
+double contrast(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Whatever the ring is drawn on (card, mask, element, light or dark), one of its tones stands out 3:1.
+TEST(FocusRing, OneToneStandsOutAgainstAnyColour) {
+  double worst = 21;
+  for (int red = 0; red <= 255; red += 5)
+    for (int green = 0; green <= 255; green += 5)
+      for (int blue = 0; blue <= 255; blue += 5) {
+        const double background = luminance(red, green, blue);
+        double best = 0;
+        for (const auto& tone : sdl::kFocusRing)
+          best = std::max(best, contrast(background, luminance(tone.red, tone.green, tone.blue)));
+        worst = std::min(worst, best);
+      }
+  EXPECT_GE(worst, 3.0);
+  // The tones against each other, so the ring reads as one even where a tone matches the background.
+  const auto& [outer, inner] = sdl::kFocusRing;
+  EXPECT_GE(
+      contrast(luminance(outer.red, outer.green, outer.blue), luminance(inner.red, inner.green, inner.blue)),
+      3.0);
+}
+
+// The pixel of the drawn window at a point in window pixels, as 0xRRGGBB.
+Uint32 pixelAt(SDL_Renderer* renderer, int x, int y) {
+  Uint32 pixel = 0;
+  const SDL_Rect one{x, y, 1, 1};
+  SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4);
+  return pixel & 0xFFFFFF;
+}
+
+TEST_F(WindowHostTest, TheRingFollowsAFocusThatAScreenChangeMoved) {
+  open(1);
+  ScreenReader reader(window);
+  host->setScreenReader(&reader);
+  auto other = UIButton::buttonWithType();
+  other->setFrame(CGRectMake(100, 300, 80, 40));
+  window->addSubview(other);
+  host->draw();
+  // Nothing else changes on screen: the focus a screen change moved must still be drawn. (An idle
+  // frame() would wait for an event; its turn and its drawing are what count here.)
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, other);
+  RunLoop::main().runOneTurn();
+  host->draw();
+  SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
+  ASSERT_TRUE(renderer);
+  const auto& [outer, inner] = sdl::kFocusRing;
+  const Uint32 outerColour = (Uint32{outer.red} << 16) | (Uint32{outer.green} << 8) | outer.blue;
+  const Uint32 innerColour = (Uint32{inner.red} << 16) | (Uint32{inner.green} << 8) | inner.blue;
+  EXPECT_EQ(pixelAt(renderer, 100 - inner.width - 1, 320), outerColour);
+  EXPECT_EQ(pixelAt(renderer, 100 - 1, 320), innerColour);
+  host->setScreenReader(nullptr);
+}
+
+// A GLib source whose descriptor becomes ready ends an idle wait, and is dispatched by the frame.
+TEST_F(WindowHostTest, AnIdleFrameServesGLibSources) {
+  open(1);
+  host->draw();
+  ASSERT_EQ(host->millisecondsToNextFrame(), -1) << "idle: the wait has no limit of its own";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int served = 0;
+  GIOChannel* channel = g_io_channel_unix_new(fds[0]);
+  const guint source = g_io_add_watch(
+      channel, G_IO_IN,
+      +[](GIOChannel* from, GIOCondition, gpointer count) {
+        char byte;
+        gsize read = 0;
+        g_io_channel_read_chars(from, &byte, 1, &read, nullptr);
+        ++*static_cast<int*>(count);
+        return gboolean{TRUE};
+      },
+      &served);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  // Were the descriptor not watched, this frame would wait for an SDL event that never comes; a
+  // far timer bounds that wait, so such a fault fails the test instead of hanging it.
+  const auto guard = RunLoop::main().addTimer(RunLoop::main().now() + 10, [] {});
+  EXPECT_TRUE(host->frame());
+  EXPECT_EQ(served, 1);
+  RunLoop::main().cancelTimer(guard);
+  g_source_remove(source);
+  g_io_channel_unref(channel);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -428,3 +428,96 @@ TEST(PriorityWeightTest, Each250PointsIsAThousandfold) {
 
 }  // namespace
 }  // namespace platform::layout
+
+namespace platform::layout {
+namespace {
+
+// Five widths in a 300-point row, each between soft wishes "at most c" and "at least c" of its own
+// weights (the first also has a soft "== c"), as intrinsic sizes are. One solver moves the wishes'
+// constants in place, another takes them out and puts them back; both must reach the same frames
+// whether the row has room or squeezes.
+TEST(SolverReplaceConstantTest, MovingAConstantInPlaceSolvesAsRemovingAndAdding) {
+  constexpr int kCount = 5;
+  std::vector<Variable> left(kCount), width(kCount);
+  Solver fast, slow;
+  std::vector<std::vector<Constraint>> wishes(kCount);
+  auto wishesFor = [&](int i, double c) {
+    const Variable& w = width[std::size_t(i)];
+    std::vector<Constraint> made{(w <= c) | (250 + i), (w >= c) | (750 - i)};
+    if (i == 0) made.push_back((w == c) | 500);
+    return made;
+  };
+  for (Solver* s : {&fast, &slow}) {
+    ASSERT_TRUE(s->addConstraint(left[0] == 0));
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_TRUE(s->addConstraint(width[std::size_t(i)] >= 0));
+      if (i > 0) {
+        ASSERT_TRUE(s->addConstraint(left[std::size_t(i)] ==
+                                     left[std::size_t(i) - 1] + width[std::size_t(i) - 1] + 8));
+      }
+    }
+    ASSERT_TRUE(s->addConstraint(left[kCount - 1] + width[kCount - 1] <= 300));
+  }
+  for (int i = 0; i < kCount; ++i) {
+    wishes[std::size_t(i)] = wishesFor(i, 20);
+    for (const auto& c : wishes[std::size_t(i)]) ASSERT_TRUE(fast.addConstraint(c) && slow.addConstraint(c));
+  }
+  const struct {
+    int view;
+    double size;
+  } steps[] = {{0, 80}, {3, 120}, {1, 200}, {4, 5}, {2, 60}, {0, 10}, {1, 30}, {3, 0}, {2, 400}, {4, 90}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "view " << step.view << " size " << step.size);
+    auto& old = wishes[std::size_t(step.view)];
+    auto now = wishesFor(step.view, step.size);
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      ASSERT_TRUE(fast.replaceConstant(old[k], now[k]));
+      EXPECT_FALSE(fast.hasConstraint(old[k]));
+      EXPECT_TRUE(fast.hasConstraint(now[k]));
+      ASSERT_TRUE(slow.removeConstraint(old[k]));
+      ASSERT_TRUE(slow.addConstraint(now[k]));
+    }
+    old = now;
+    fast.updateVariables();
+    std::vector<double> moved;
+    for (int i = 0; i < kCount; ++i) moved.push_back(width[std::size_t(i)].value());
+    slow.updateVariables();
+    for (int i = 0; i < kCount; ++i)
+      EXPECT_NEAR(moved[std::size_t(i)], width[std::size_t(i)].value(), 1e-9) << i;
+  }
+  // The constraints moved in place leave as any other.
+  for (const auto& list : wishes)
+    for (const auto& c : list) EXPECT_TRUE(fast.removeConstraint(c));
+  for (const auto& w : width) ASSERT_TRUE(fast.addConstraint((w == 10) | kWeak));
+  fast.updateVariables();
+  EXPECT_NEAR(left[kCount - 1].value() + width[kCount - 1].value(), 4 * 8 + 5 * 10, 1e-9);
+}
+
+TEST(SolverReplaceConstantTest, AnythingButASoftConstantChangeIsRefusedAndChangesNothing) {
+  Variable x{"x"}, y{"y"};
+  Solver solver;
+  Constraint soft = (x <= 10) | 250, required = x >= 0;
+  ASSERT_TRUE(solver.addConstraint(soft));
+  ASSERT_TRUE(solver.addConstraint(required));
+  ASSERT_TRUE(solver.addConstraint((x == 50) | kWeak));
+  const std::string before = solver.dump();
+  const Constraint refused[][2] = {
+      {required, x >= 5},                // required
+      {soft, (x <= 20) | 251},           // another priority
+      {soft, (x >= 20) | 250},           // another relation
+      {soft, (y <= 20) | 250},           // other terms
+      {soft, (x * 2 <= 20) | 250},       // another coefficient
+      {soft, (x <= INFINITY) | 250},     // not finite
+      {(x <= 3) | 250, (x <= 4) | 250},  // absent
+      {soft, soft},                      // present already
+  };
+  for (const auto& r : refused) EXPECT_FALSE(solver.replaceConstant(r[0], r[1]));
+  EXPECT_EQ(solver.dump(), before);
+  solver.updateVariables();
+  EXPECT_NEAR(x.value(), 10, 1e-9);
+  ASSERT_TRUE(solver.addEditVariable(y, kStrong));
+  EXPECT_FALSE(solver.replaceConstant((y == 0) | kStrong, (y == 1) | kStrong));
+}
+
+}  // namespace
+}  // namespace platform::layout

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runloop/RunLoop.h"
@@ -165,6 +166,7 @@ TEST_F(AccessibilityTest, ViewsHaveThePlatformDefaults) {
     EXPECT_EQ(accessibilityTraitNames(view->accessibilityTraits()), c.traits);
     EXPECT_EQ(view->accessibilityValue(), std::nullopt);
     EXPECT_EQ(view->accessibilityHint(), std::nullopt);
+    EXPECT_EQ(view->accessibilitySelected(), std::nullopt) << "none of them can be chosen";
   }
 }
 
@@ -486,6 +488,122 @@ TEST_F(AccessibilityTest, NotificationsReachTheRunningScreenReader) {
   }
   UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("back"));
   EXPECT_EQ(reader.takeAnnouncements(), (std::vector<std::string>{"back"}));
+}
+
+// What an observer of the notifications hears, one line each.
+class NotificationLog : public AccessibilityObserver {
+ public:
+  NotificationLog() { addAccessibilityObserver(this); }
+  ~NotificationLog() override { removeAccessibilityObserver(this); }
+  void accessibilityNotification(const AccessibilityNotification& notification) override {
+    static constexpr const char* kKinds[] = {"screen", "announcement", "layout", "focus", "value"};
+    std::string line = kKinds[static_cast<int>(notification.kind)];
+    if (notification.element)
+      line += " " + notification.element->accessibilityLabel().value_or("<unlabelled>");
+    if (!notification.text.empty()) line += " \"" + notification.text + "\"";
+    if (notification.reader) line += notification.reader == reader ? " by the reader" : " by another";
+    lines.push_back(line);
+    if (onNotification) onNotification();
+  }
+  std::vector<std::string> take() { return std::exchange(lines, {}); }
+  const ScreenReader* reader = nullptr;
+  std::vector<std::string> lines;
+  std::function<void()> onNotification;
+};
+
+TEST_F(AccessibilityTest, EveryObserverHearsTheNotificationsAndTheReadersFocus) {
+  ScreenReader reader(window);
+  NotificationLog log;
+  log.reader = &reader;
+  auto first = label(window, CGRectMake(0, 0, 50, 20), "first");
+  auto button = place(UIButton::buttonWithType(), window, CGRectMake(0, 50, 50, 20));
+  button->setTitle("go");
+
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("hello"));
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"screen", "announcement \"hello\""}));
+  // Taking the screen in tells where focus went, even had it not moved.
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"focus first by the reader"}));
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, first);
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"screen first", "focus first by the reader"}));
+
+  // Moves are told when focus moves, not when it stays at an end.
+  EXPECT_TRUE(reader.focusNext());
+  EXPECT_FALSE(reader.focusNext());
+  EXPECT_TRUE(reader.focus(first));
+  EXPECT_TRUE(reader.focus(first));
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"focus go by the reader", "focus first by the reader"}));
+  // Only an element can be focused.
+  auto hidden = label(window, CGRectMake(0, 100, 50, 20), "hidden");
+  hidden->setHidden(true);
+  EXPECT_FALSE(reader.focus(hidden));
+  EXPECT_FALSE(reader.focus(nullptr));
+  EXPECT_EQ(reader.focusedView(), first);
+
+  // Values and states the presenters show.
+  button->setEnabled(false);
+  button->setEnabled(false);
+  first->setAccessibilityHint("a hint does not count");
+  first->setAccessibilityValue("3");
+  first->setAccessibilityTraits(UIAccessibilityTraitHeader);
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"value go", "value first", "value first"}));
+  // A layout change moves the reader's focus only when it names an element.
+  UIAccessibilityPostNotification(UIAccessibilityLayoutChangedNotification, nullptr);
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(reader.focusedView(), first);
+  UIAccessibilityPostNotification(UIAccessibilityLayoutChangedNotification, button);
+  RunLoop::main().runOneTurn();
+  EXPECT_EQ(reader.focusedView(), button);
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"layout", "layout go", "focus go by the reader"}));
+}
+
+TEST_F(AccessibilityTest, ObserversMayComeAndGoWhileTheyAreTold) {
+  auto first = std::make_unique<NotificationLog>();
+  auto second = std::make_unique<NotificationLog>();
+  std::unique_ptr<NotificationLog> third;
+  // The first lets the second go and brings in a third: the second is not told, the third from the
+  // next notification on.
+  first->onNotification = [&] {
+    second.reset();
+    if (!third) third = std::make_unique<NotificationLog>();
+  };
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("one"));
+  UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, std::string("two"));
+  EXPECT_EQ(first->take(), (std::vector<std::string>{"announcement \"one\"", "announcement \"two\""}));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->take(), (std::vector<std::string>{"announcement \"two\""}));
+  // Added twice, told once.
+  addAccessibilityObserver(third.get());
+  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  EXPECT_EQ(third->take(), (std::vector<std::string>{"screen"}));
+}
+
+TEST_F(AccessibilityTest, TheModalViewAndSelectionGroupsAreThoseTheReadingOrderFinds) {
+  EXPECT_EQ(accessibilityModalView(*window), nullptr);
+  auto group = addView(window, CGRectMake(0, 0, 300, 200));
+  group->setAccessibilityIsSelectionGroup(true);
+  auto inner = addView(group, CGRectMake(0, 0, 300, 100));
+  auto option = label(inner, CGRectMake(0, 0, 100, 20), "option");
+  auto outside = label(window, CGRectMake(0, 300, 100, 20), "outside");
+  auto found = accessibilityElementsInReadingOrder(*window, UIUserInterfaceLayoutDirection::LeftToRight);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].selectionGroup, group) << "the nearest group above, however deep";
+  EXPECT_EQ(found[1].selectionGroup, nullptr);
+
+  auto modal = addView(window, CGRectMake(0, 0, 375, 667));
+  modal->setAccessibilityViewIsModal(true);
+  label(modal, CGRectMake(0, 0, 100, 20), "in the modal");
+  EXPECT_EQ(accessibilityModalView(*window), modal);
+  // A hidden modal view hides nothing, and one inside an element is never reached.
+  modal->setHidden(true);
+  EXPECT_EQ(accessibilityModalView(*window), nullptr);
+  auto nested = addView(group, CGRectMake(0, 100, 300, 100));
+  nested->setAccessibilityViewIsModal(true);
+  EXPECT_EQ(accessibilityModalView(*window), nested);
+  group->setIsAccessibilityElement(true);
+  EXPECT_EQ(accessibilityModalView(*window), nullptr);
 }
 
 }  // namespace

@@ -83,6 +83,25 @@ TEST_F(RetainedLayoutTest, PassWithNothingChangedSolvesNothing) {
   EXPECT_GT(stats().solves, solves);
 }
 
+// A label as wide as its text, whose font grows and shrinks back: it takes the width the text needs
+// unwrapped again, not the narrower one its large lines had; the same as a label that never changed.
+TEST_F(RetainedLayoutTest, ALabelAsWideAsItsTextFindsItsWidthAgainWhenTheFontShrinks) {
+  auto panel = add(window);
+  activate({panel->left() == window->left(), panel->top() == window->top(), panel->width() == 300});
+  // Short words: at the large size its lines are narrower than the whole text at the small one.
+  const std::string text = "a b c d e f g h i j k l m n o p";
+  auto changed = add<UILabel>(panel, wrapping(text));
+  auto fresh = add<UILabel>(panel, wrapping(text));
+  for (const auto& l : {changed, fresh})
+    activate(
+        {l->leading() == panel->leading(), l->trailing() <= panel->trailing(), l->top() == panel->top()});
+  window->layoutIfNeeded();
+  changed->setFont(UIFont::systemFontOfSize(100));
+  ASSERT_GT(frameOf(changed).height(), frameOf(fresh).height()) << "wraps at the large size";
+  changed->setFont(UIFont::systemFontOfSize(16));
+  EXPECT_EQ(frameOf(changed), frameOf(fresh));
+}
+
 TEST_F(RetainedLayoutTest, ChangedTextMeasuresOnlyThatLabel) {
   auto panel = add(window);
   auto labels = stackOfLabels(panel);
@@ -201,6 +220,67 @@ TEST_F(RetainedLayoutTest, AViewThatAlwaysAsksForLayoutDoesNotHoldThePassForever
   window->layoutIfNeeded();
   EXPECT_GT(box->passes, first);
   EXPECT_LE(box->passes, 2 * first);
+}
+
+// Not a label: a view whose height follows the width layout gives it, measured only through the
+// view's own measure function. `drift` adds to the height at each width, so layout never settles.
+class Measured : public UIView {
+ public:
+  static std::shared_ptr<Measured> create() { return std::shared_ptr<Measured>(new Measured()); }
+  bool measuresAtLayoutWidth() const override { return true; }
+  LayoutFit measureForLayout(std::optional<double> width) const override {
+    ++measures;
+    if (!width) return {{80, 10}, true, 80};
+    return {{std::min(*width, 80.0), drift ? 301 - *width : std::ceil(800 / *width)}, *width >= 80, 80};
+  }
+  bool drift = false;
+  mutable int measures = 0;
+};
+
+TEST_F(RetainedLayoutTest, AnyViewMeasuresAtItsLayoutWidthThroughItsMeasureFunction) {
+  auto narrow = add<Measured>(window), wide = add<Measured>(window);
+  activate({narrow->left() == window->left(), narrow->top() == window->top(), narrow->width() <= 40,
+            wide->left() == window->left(), wide->top() == window->top() + 50, wide->width() <= 200});
+  EXPECT_EQ(frameOf(narrow), CGRectMake(0, 0, 40, 20));
+  EXPECT_EQ(frameOf(wide), CGRectMake(0, 50, 80, 10));
+  EXPECT_GT(narrow->measures, 0);
+}
+
+TEST_F(RetainedLayoutTest, APassStoppedAtARoundLimitSaysSoThroughTheDiagnosticsHook) {
+  std::vector<LayoutDiagnostic> seen;
+  setLayoutDiagnosticsHook([&](const LayoutDiagnostic& d) { seen.push_back(d); });
+  // Settling passes say nothing.
+  auto panel = add(window);
+  stackOfLabels(panel);
+  window->layoutIfNeeded();
+  EXPECT_TRUE(seen.empty());
+
+  // A height that moves its own width (width = 300 − height) at every measurement.
+  auto drifting = add<Measured>(window);
+  drifting->drift = true;
+  drifting->setContentHuggingPriority(1000, UILayoutConstraintAxis::Vertical);
+  drifting->setContentCompressionResistancePriority(1000, UILayoutConstraintAxis::Vertical);
+  activate({drifting->left() == window->left(), drifting->top() == window->top() + 100,
+            drifting->width() == drifting->height() * -1 + 300});
+  window->layoutIfNeeded();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].reason, LayoutDiagnostic::Reason::Unsettled);
+  EXPECT_EQ(seen[0].view, drifting.get());
+  drifting->removeFromSuperview();
+  window->layoutIfNeeded();
+
+  // A view that asks for layout each time it lays out.
+  seen.clear();
+  auto restless = add<Restless>(window);
+  activate({restless->left() == window->left(), restless->top() == window->top(), restless->width() == 10,
+            restless->height() == 10});
+  window->layoutIfNeeded();
+  // Each pass that stops at the limit says so.
+  ASSERT_FALSE(seen.empty());
+  for (const auto& d : seen) {
+    EXPECT_EQ(d.reason, LayoutDiagnostic::Reason::Unsettled);
+    EXPECT_EQ(d.view, restless.get());
+  }
 }
 
 TEST_F(RetainedLayoutTest, SwitchingTheLayoutDirectionMirrorsWhatIsLaidOut) {

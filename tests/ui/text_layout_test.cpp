@@ -48,6 +48,53 @@ std::string repeated(const std::string& piece, std::size_t times) {
   return s;
 }
 
+// Pango mirrors the alignment of each line by its paragraph's direction; the direction read from the
+// characters must be that one, or natural and explicit alignments land on the wrong side.
+TEST(TextLayoutTest, FirstParagraphDirectionMatchesPangosLayout) {
+  const std::vector<std::string> texts = {
+      "plain",
+      "\u0645\u0631\u062d\u0628\u0627",      // Arabic
+      "\u05e9\u05dc\u05d5\u05dd abc",        // Hebrew first
+      "123 \u0645\u0631\u062d\u0628\u0627",  // digits, then Arabic
+      "... !? 42",                           // nothing strong
+      "\n\u0645\u0631\u062d\u0628\u0627",    // empty first paragraph
+      "!!\r\nabc",                           // neutral paragraph, strong later
+      "??\u2029\u05e9\u05dc\u05d5\u05dd",    // paragraph separator
+      "--\u2028\u05e9\u05dc\u05d5\u05dd",    // a line separator stays inside the paragraph
+      "\u202eabc",                           // right-to-left override
+      "\u202babc",                           // right-to-left embedding
+      "\u202d\u05e9",                        // left-to-right override
+      "\u2067abc\u2069 \u05e9",              // an isolate is not strong
+      "\U0001F600 \u0645",                   // emoji, then Arabic
+      "x\n\u05e9",                           // only the first paragraph counts
+  };
+  for (PangoDirection base : {PANGO_DIRECTION_WEAK_LTR, PANGO_DIRECTION_RTL, PANGO_DIRECTION_WEAK_RTL}) {
+    PangoContext* context = pango_font_map_create_context(pango_context_get_font_map(measureContext()));
+    pango_context_set_base_dir(context, base);
+    for (const auto& text : texts) {
+      PangoLayout* layout = pango_layout_new(context);
+      pango_layout_set_text(layout, text.data(), int(text.size()));
+      PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+      EXPECT_EQ(startsRightToLeft(context, pango_layout_get_text(layout)),
+                pango_layout_line_get_resolved_direction(first) == PANGO_DIRECTION_RTL)
+          << text << " base " << int(base);
+      g_object_unref(layout);
+    }
+    g_object_unref(context);
+  }
+  EXPECT_FALSE(startsRightToLeft(measureContext(), ""));
+}
+
+// A right-to-left paragraph that starts with digits, or after an empty line, is still right to left:
+// natural alignment puts it on the leading side, left in a window without one.
+TEST(TextLayoutTest, NaturalAlignmentFollowsTheParagraphNotItsFirstRun) {
+  for (const std::string text : {"123 \u0645\u0631\u062d\u0628\u0627", "\n\u0645\u0631\u062d\u0628\u0627",
+                                 "\u0645\u0631\u062d\u0628\u0627"}) {
+    Layout l(*label(text), 300);
+    EXPECT_LT(l.ink().x / double(PANGO_SCALE), 20) << text;
+  }
+}
+
 TEST(TextLayoutTest, BreakingAWordInsertsNoHyphen) {
   // Every line holds exactly its own characters: an inserted hyphen would be one glyph more.
   auto l = label(repeated("\u00fcbertragungsgesetz", 4));
@@ -169,6 +216,42 @@ TEST(TextLayoutTest, TooLongTextIsCutWithAnEllipsisAndItsHeightNeverShrinks) {
   // Ten megabytes cost no more than the part that is laid out.
   auto huge = label(repeated("x", 10000000));
   EXPECT_EQ(huge->sizeThatFits(300).height, label(repeated("x", 1000000))->sizeThatFits(300).height);
+}
+
+TEST(TextLayoutTest, ATextCutAtTheLimitEndsAtACharacterBoundary) {
+  // Each piece is one cluster; the cut may fall inside any of its bytes.
+  const struct {
+    const char* what;
+    std::string piece;
+    std::size_t times;
+  } cases[] = {
+      {"euro signs", "\u20ac", 6000},
+      {"emoji families", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 10000},
+      {"letters with a mark", "e\u0301", 9000},
+      {"flags", "\U0001F1EF\U0001F1F5", 5000},
+      {"Devanagari conjuncts", "\u0915\u094D\u0937", 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      SCOPED_TRACE(shift);
+      std::string text = repeated("a", shift) + repeated(c.piece, c.times);
+      ASSERT_GT(text.size(), kLaidOutTextLimit);
+      for (long lines : {0L, 1L}) {
+        Layout layout(*label(text, lines), 300.0);
+        const std::string laidOut = layout.text();
+        ASSERT_TRUE(laidOut.ends_with("\u2026"));
+        EXPECT_EQ(laidOut.find("\uFFFD"), std::string::npos);
+        // Inserted breaks aside, what stands before the ellipsis is whole pieces.
+        std::string kept = laidOut.substr(shift, laidOut.size() - shift - std::string("\u2026").size());
+        for (std::size_t at; (at = kept.find("\u200B")) != std::string::npos;) kept.erase(at, 3);
+        ASSERT_EQ(kept.size() % c.piece.size(), 0u);
+        EXPECT_TRUE(kept == repeated(c.piece, kept.size() / c.piece.size())) << "not whole pieces";
+        EXPECT_GT(kept.size() + shift, kLaidOutTextLimit - c.piece.size() - 1)
+            << "no more than one piece is lost";
+      }
+    }
+  }
 }
 
 TEST(TextLayoutTest, AttributesFollowTheirCharactersThroughTheChanges) {

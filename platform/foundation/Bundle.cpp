@@ -1,4 +1,4 @@
-#include "platform/utility/Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 #include <cxxabi.h>
 

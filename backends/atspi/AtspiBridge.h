@@ -1,0 +1,66 @@
+#pragma once
+// Presents a window's accessibility model on the desktop's AT-SPI bus (through ATK and atk-bridge), so
+// that desktop screen readers read and drive it: one application, one frame for the window, the
+// elements in reading order, a modal view as a dialog, announcements as notifications. It listens to
+// the platform's accessibility notifications and asks the model; a client's "click" activates through
+// the screen reader, as a tap at the element's activation point. Bus requests are served from the
+// GLib main context, which the host's loop must turn (the SDL backend's WindowHost does).
+// Main thread only; one bridge at a time.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/UIAccessibility.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform::atspi {
+
+// Where the window's content stands on the screen, in pixels, and its pixels per point.
+struct WindowPlacement {
+  double x = 0, y = 0;
+  double scale = 1;
+};
+
+struct BridgeOptions {
+  // The application as clients list it, e.g. the program's name.
+  std::string applicationName = "DIZivadoVevadiro";
+  // The window's frame is named by it.
+  std::string windowTitle = "DIZivadoVevadiro";
+  // Asked each time a client wants extents; absent: at the screen's origin, one pixel per point.
+  std::function<WindowPlacement()> placement;
+};
+
+// Whether an accessibility bus runs for this session: one is named by AT_SPI_BUS_ADDRESS, or the
+// session bus has its launcher (org.a11y.Bus). NO_AT_BRIDGE set to anything but 0 answers false.
+bool accessibilityBusRunning();
+
+class Bridge {
+ public:
+  // Presents `window` as `reader` sees it; the reader must outlive the bridge. Answers null, with the
+  // reason in `error`, when no accessibility bus runs, the connection fails or a bridge is up already.
+  static std::unique_ptr<Bridge> start(std::shared_ptr<UIWindow> window, ScreenReader& reader,
+                                       BridgeOptions options, std::string& error);
+  // The same objects without a bus connection, to be read through ATK in-process. Null when a bridge is
+  // up already.
+  static std::unique_ptr<Bridge> startDetached(std::shared_ptr<UIWindow> window, ScreenReader& reader,
+                                               BridgeOptions options);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Brings the presented objects up to date with the model now, sending what changed to clients
+  // (otherwise done at the next run-loop turn after a notification, or when a client asks).
+  void update();
+  // The application object, an AtkObject*; ATK stays out of this header.
+  void* applicationAccessible() const;
+  bool connected() const;
+
+  struct Impl;
+
+ private:
+  explicit Bridge(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::atspi

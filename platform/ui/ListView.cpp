@@ -1,0 +1,278 @@
+#include "platform/ui/ListView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/LayoutEngine.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+namespace {
+
+// Rounds of measuring and making up for it in one layout: each round can only bring rows nearer.
+constexpr int kUpdateRounds = 4;
+
+// The Fenwick tree of each row's height plus the spacing after it.
+std::vector<double> sumTree(const std::vector<double>& heights, double spacing) {
+  const std::size_t count = heights.size();
+  std::vector<double> tree(count + 1, 0);
+  for (std::size_t i = 1; i <= count; ++i) {
+    tree[i] += heights[i - 1] + spacing;
+    if (const std::size_t up = i + (i & (~i + 1)); up <= count) tree[up] += tree[i];
+  }
+  return tree;
+}
+
+}  // namespace
+
+std::shared_ptr<ListView> ListView::create(std::weak_ptr<ListViewDataSource> source, double spacing) {
+  return std::shared_ptr<ListView>(new ListView(std::move(source), spacing));
+}
+
+ListView::ListView(std::weak_ptr<ListViewDataSource> source, double spacing)
+    : source_(std::move(source)), spacing_(spacing) {
+  // Its height is the rows' and nothing else's.
+  setContentHuggingPriority(UILayoutPriorityRequired, UILayoutConstraintAxis::Vertical);
+  setContentCompressionResistancePriority(UILayoutPriorityRequired, UILayoutConstraintAxis::Vertical);
+  if (auto s = source_.lock()) {
+    // Rows start one spacing tall at most, so the first layout has a height to work with.
+    const std::size_t count = s->listRowCount();
+    heights_.assign(count, 0);
+    measured_.assign(count, false);
+    rows_.resize(count);
+    tree_ = sumTree(heights_, spacing_);
+  }
+}
+
+std::shared_ptr<UIView> ListView::rowViewIfMade(std::size_t row) const {
+  return row < rows_.size() ? rows_[row] : nullptr;
+}
+
+double ListView::prefix(std::size_t end) const {
+  double sum = 0;
+  for (std::size_t i = std::min(end, heights_.size()); i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  return sum;
+}
+
+double ListView::contentHeight() const {
+  return heights_.empty() ? 0 : std::max(0.0, prefix(heights_.size()) - spacing_);
+}
+
+CGRect ListView::rectOfRow(std::size_t row) const {
+  if (row >= heights_.size()) return {};
+  return CGRectMake(0, prefix(row), bounds().width(), heights_[row]);
+}
+
+std::optional<std::size_t> ListView::rowAt(double y) const {
+  const std::size_t count = heights_.size();
+  if (count == 0) return std::nullopt;
+  // The most rows whose heights and spacings end at or above y.
+  std::size_t at = 0, step = 1;
+  while (step * 2 <= count) step *= 2;
+  double sum = 0;
+  for (; step > 0; step /= 2) {
+    if (at + step <= count && sum + tree_[at + step] <= y) {
+      at += step;
+      sum += tree_[at];
+    }
+  }
+  return std::min(at, count - 1);
+}
+
+void ListView::setHeight(std::size_t row, double height) {
+  const double delta = height - heights_[row];
+  heights_[row] = height;
+  if (delta == 0) return;
+  for (std::size_t i = row + 1; i <= heights_.size(); i += i & (~i + 1)) tree_[i] += delta;
+}
+
+// At a new width every height is estimated afresh and the made rows are measured again.
+void ListView::estimateAll(ListViewDataSource& source) {
+  const std::size_t count = heights_.size();
+  const bool whole = count <= kMeasuredWhole && width_ > 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto exact = whole ? source.listMeasureRow(i, width_) : std::nullopt;
+    heights_[i] = std::max(0.0, exact ? *exact : source.listEstimatedRowHeight(i, width_));
+    measured_[i] = exact.has_value();
+  }
+  tree_ = sumTree(heights_, spacing_);
+}
+
+std::shared_ptr<UIScrollView> ListView::enclosingScrollView() const {
+  for (auto view = superview(); view; view = view->superview())
+    if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view)) return scroll;
+  return nullptr;
+}
+
+std::pair<double, double> ListView::wantedSpan(const UIScrollView* scroll) const {
+  CGRect visible;
+  if (scroll) {
+    visible = scroll->convertRect(scroll->bounds(), this);
+  } else if (const auto w = window()) {
+    visible = w->convertRect(w->bounds(), this);
+  } else {
+    visible = bounds();
+  }
+  return {visible.minY() - kMargin, visible.maxY() + kMargin};
+}
+
+void ListView::make(ListViewDataSource& source, std::size_t row) {
+  auto& view = rows_[row];
+  if (!view) view = source.listMakeRow(row);
+  if (!view) return;
+  if (!measured_[row]) {
+    setHeight(row, std::max(0.0, source.listRowHeight(row, *view, width_)));
+    measured_[row] = true;
+  }
+  if (view->superview().get() != this) addSubview(view);
+}
+
+void ListView::drop(ListViewDataSource& source, std::size_t row) {
+  auto view = std::move(rows_[row]);
+  if (!view) return;
+  view->removeFromSuperview();
+  source.listDroppedRow(row, view);
+}
+
+void ListView::keepAllRows() {
+  if (keepAll_) return;
+  keepAll_ = true;
+  setNeedsLayout();
+}
+
+void ListView::layoutSubviews() {
+  update();
+}
+
+void ListView::update() {
+  auto source = source_.lock();
+  if (!source || updating_) return;
+  updating_ = true;
+  const std::size_t count = heights_.size();
+  const double width = bounds().width();
+  if (width != width_) {
+    width_ = width;
+    estimateAll(*source);
+  }
+  std::size_t first = firstMade_, end = endMade_;
+  // Every row made before or during this update lies in [touchedFirst, touchedEnd).
+  std::size_t touchedFirst = firstMade_, touchedEnd = endMade_;
+  if (touchedFirst == touchedEnd) {
+    touchedFirst = count;
+    touchedEnd = 0;
+  }
+  if (keepAll_) {
+    first = 0;
+    end = count;
+    for (std::size_t i = 0; i < count; ++i) make(*source, i);
+  } else if (count > 0 && width > 0) {
+    const auto scroll = enclosingScrollView();
+    for (int round = 0; round < kUpdateRounds; ++round) {
+      // The row at the top of what shows stays where it is on screen while rows above it are measured.
+      const double top = scroll ? scroll->convertRect(scroll->bounds(), this).minY() : 0;
+      std::optional<std::size_t> anchor;
+      double anchorTop = 0;
+      if (top > 0) {
+        anchor = rowAt(top);
+        anchorTop = prefix(*anchor);
+      }
+      const auto [low, high] = wantedSpan(scroll.get());
+      first = rowAt(std::max(0.0, low)).value_or(0);
+      end = first;
+      while (end < count && (end == first || prefix(end) < high)) make(*source, end++);
+      touchedFirst = std::min(touchedFirst, first);
+      touchedEnd = std::max(touchedEnd, end);
+      const double moved = anchor ? prefix(*anchor) - anchorTop : 0;
+      if (std::abs(moved) < 1e-9 || !scroll) break;
+      scroll->shiftContent({0, moved});
+    }
+  }
+  // Rows gone far out of sight go; the new range is contiguous like the old one.
+  if (touchedFirst >= touchedEnd) touchedFirst = touchedEnd = first;
+  for (std::size_t i = touchedFirst; i < touchedEnd && i < count; ++i)
+    if (i < first || i >= end) drop(*source, i);
+  firstMade_ = first;
+  endMade_ = end;
+  place();
+  updating_ = false;
+  const double height = contentHeight();
+  if (height != laidOutHeight_) {
+    laidOutHeight_ = height;
+    invalidateIntrinsicContentSize();
+  }
+}
+
+// Each made row at its place, its edges on the pixel grid as layout puts them.
+void ListView::place() {
+  const double scale = UIScreen::mainScreen().scale();
+  for (std::size_t i = firstMade_; i < endMade_; ++i) {
+    const auto& view = rows_[i];
+    if (!view) continue;
+    const double top = prefix(i);
+    const double minY = alignToPixels(top, scale), maxY = alignToPixels(top + heights_[i], scale);
+    const CGRect frame = CGRectMake(0, minY, width_, std::max(0.0, maxY - minY));
+    if (!(view->frame() == frame)) view->setFrame(frame);
+  }
+}
+
+std::optional<std::string> ListView::accessibilityLabelOfRow(std::size_t row) const {
+  const auto source = source_.lock();
+  if (!source || row >= heights_.size()) return std::nullopt;
+  return source->listRowAccessibilityLabel(row);
+}
+
+AccessibilityElement ListView::accessibilityRowPlaceholder(std::size_t row) const {
+  AccessibilityElement element;
+  element.view = std::const_pointer_cast<UIView>(shared_from_this());
+  if (auto source = source_.lock()) {
+    element.label = source->listRowAccessibilityLabel(row);
+    element.traits = source->listRowAccessibilityTraits(row);
+  }
+  element.frame = convertRect(rectOfRow(row), nullptr);
+  return element;
+}
+
+void ListView::appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
+                                                  std::vector<AccessibilityElement>& out) const {
+  end = std::min(end, heights_.size());
+  if (first >= end) return;
+  const auto self = std::const_pointer_cast<UIView>(shared_from_this());
+  const auto source = source_.lock();
+  const CGPoint origin = convertPoint({0, 0}, nullptr);
+  const double width = bounds().width();
+  double top = prefix(first);
+  for (std::size_t row = first; row < end; ++row) {
+    AccessibilityElement& element = out.emplace_back();
+    element.view = self;
+    if (source) {
+      element.label = source->listRowAccessibilityLabel(row);
+      element.traits = source->listRowAccessibilityTraits(row);
+    }
+    element.frame = CGRectMake(origin.x, origin.y + top, width, heights_[row]);
+    top += heights_[row] + spacing_;
+  }
+}
+
+std::shared_ptr<UIView> ListView::bringRowIntoSight(std::size_t row) {
+  const auto w = window();
+  if (!w || row >= rowCount()) return nullptr;
+  w->layoutIfNeeded();
+  // The estimate brings the row near; once it is made and measured, its view shows whole.
+  for (int round = 0; round < kUpdateRounds; ++round) {
+    if (const auto& made = rows_[row]) {
+      if (!scrollIntoSight(*made)) return made;
+    } else {
+      const CGRect rect = rectOfRow(row);
+      for (auto view = superview(); view; view = view->superview())
+        if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
+          scroll->scrollRectToVisible(convertRect(rect, scroll.get()));
+    }
+    w->layoutIfNeeded();
+  }
+  return rows_[row];
+}
+
+}  // namespace platform

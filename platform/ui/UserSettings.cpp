@@ -1,0 +1,41 @@
+#include "platform/ui/UserSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+UserSettings gSettings;
+}
+
+double clampTextScale(double scale) {
+  if (!std::isfinite(scale)) return 1;
+  return std::clamp(scale, UserSettings::kMinTextScale, UserSettings::kMaxTextScale);
+}
+
+double textScaleForContentSizeCategory(UIContentSizeCategory category) {
+  // Body text sizes of the categories over the standard 17 points.
+  static constexpr std::array<double, 12> kBody = {14, 15, 16, 17, 19, 21, 23, 28, 33, 40, 47, 54};
+  const auto index = static_cast<std::size_t>(category);
+  return index < kBody.size() ? clampTextScale(kBody[index] / 17) : 1;
+}
+
+const UserSettings& currentUserSettings() {
+  return gSettings;
+}
+
+void setCurrentUserSettings(const UserSettings& settings) {
+  gSettings = settings;
+  gSettings.textScale = clampTextScale(settings.textScale);
+}
+
+bool UIAccessibilityIsReduceMotionEnabled() {
+  return gSettings.reduceMotion;
+}
+
+bool UIAccessibilityDarkerSystemColorsEnabled() {
+  return gSettings.increasedContrast;
+}
+
+}  // namespace platform

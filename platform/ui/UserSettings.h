@@ -1,0 +1,50 @@
+#pragma once
+// The user's own display and accessibility settings, as a window carries them for every view in it.
+
+#include <array>
+
+namespace platform {
+
+struct UserSettings {
+  static constexpr double kMinTextScale = 0.8, kMaxTextScale = 3.2;
+
+  // Every text's size is multiplied by this; 1 is the standard size.
+  double textScale = 1;
+  bool increasedContrast = false;
+  bool reduceMotion = false;
+  bool screenReaderRunning = false;
+
+  bool operator==(const UserSettings&) const = default;
+  // Larger than the standard size: texts wrap instead of shrinking, and targets grow with them.
+  bool largerText() const { return textScale > 1; }
+};
+
+// A text scale in range: NaN and infinities become 1, the rest is clamped to kMin..kMaxTextScale.
+double clampTextScale(double scale);
+
+// The phone toolkit's named text sizes, as steps of the text scale (Large is 1).
+enum class UIContentSizeCategory {
+  ExtraSmall,
+  Small,
+  Medium,
+  Large,
+  ExtraLarge,
+  ExtraExtraLarge,
+  ExtraExtraExtraLarge,
+  AccessibilityMedium,
+  AccessibilityLarge,
+  AccessibilityExtraLarge,
+  AccessibilityExtraExtraLarge,
+  AccessibilityExtraExtraExtraLarge,
+};
+double textScaleForContentSizeCategory(UIContentSizeCategory category);
+
+// The settings in effect for code that builds or styles views right now: the key window's, as for the
+// appearance (UITraitCollection::currentStyle).
+const UserSettings& currentUserSettings();
+void setCurrentUserSettings(const UserSettings& settings);
+
+bool UIAccessibilityIsReduceMotionEnabled();
+bool UIAccessibilityDarkerSystemColorsEnabled();
+
+}  // namespace platform
