@@ -64,11 +64,15 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
   if (options) {
     const auto style = optionStyle();
     static const std::string kValue = "value", kBold = "bold";
-    items->reserve(options->size());
+    *items = SurveyItem::createMany(options->size());
     // A record without "value" still gives an item, so that every item keeps its record's position.
-    for (const auto& record : *options)
-      items->push_back(
-          optionItem(field(record, kValue).value_or(std::string()), field(record, kBold), style));
+    for (std::size_t i = 0; i < options->size(); ++i) {
+      const auto& record = (*options)[i];
+      SurveyItem& item = *(*items)[i];
+      const auto value = record.find(kValue);
+      item.setDesc(value != record.end() ? value->second : std::string());
+      item.setAttribtedStringFromDesc(style, field(record, kBold));
+    }
   }
   group->setItems(std::move(items));
   return group;

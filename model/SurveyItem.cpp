@@ -46,6 +46,15 @@ void SurveyItem::setAttribtedStringFromDesc(std::shared_ptr<const SurveyOptionTe
   if (!deferredStyle_) deferredBold_.reset();
 }
 
+std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(std::size_t count) {
+  std::vector<std::shared_ptr<SurveyItem>> items;
+  if (count == 0) return items;
+  const auto block = std::make_shared<SurveyItem[]>(count);
+  items.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) items.emplace_back(block, &block[i]);
+  return items;
+}
+
 const std::string* SurveyItem::attribtedText() const {
   static const std::string none;
   if (deferredStyle_) return desc_ ? &*desc_ : &none;

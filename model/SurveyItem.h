@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/AttributedString.h"
 
@@ -27,6 +28,9 @@ struct SurveyOptionTextStyle {
 class SurveyItem {
  public:
   static std::shared_ptr<SurveyItem> create() { return std::make_shared<SurveyItem>(); }
+  // `count` answers made in one allocation, side by side, each alive while any of them is: a long
+  // list's answers cost one block instead of one each, and are visited in memory order.
+  static std::vector<std::shared_ptr<SurveyItem>> createMany(std::size_t count);
   // desc is cut to 99 UTF-16 units when it has 100 or more, eventName to 39 when it has 40 or more;
   // a cut never splits a surrogate pair.
   static std::shared_ptr<SurveyItem> itemWithTitle(const std::optional<std::string>& title,

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "platform/foundation/Random.h"
@@ -18,7 +20,14 @@ namespace {
 template <class Count>
 class RemainingPlaces {
  public:
-  explicit RemainingPlaces(std::size_t size) : counts_(size + 1, 0), left_(size) {
+  // The tree is as wide as a power of two; its places past the list count as never fitting a rank, so
+  // a search needs no bound check and takes no branch it could mispredict.
+  explicit RemainingPlaces(std::size_t size)
+      : counts_(std::bit_ceil(std::max<std::size_t>(size, 1)) + 1, std::numeric_limits<Count>::max()),
+        size_(size),
+        left_(size) {
+    counts_[0] = 0;
+    for (std::size_t i = 1; i <= size; ++i) counts_[i] = 0;
     for (std::size_t i = 1; i <= size; ++i) {
       counts_[i] += 1;
       if (const auto parent = i + (i & (~i + 1)); parent <= size) counts_[parent] += counts_[i];
@@ -30,22 +39,23 @@ class RemainingPlaces {
   // The place (0-based, in list order) of the remaining one with `rank` remaining ones before it.
   std::size_t find(std::size_t rank) const {
     std::size_t place = 0;
-    for (std::size_t step = std::bit_floor(counts_.size() - 1); step > 0; step >>= 1) {
-      if (place + step < counts_.size() && counts_[place + step] <= rank) {
-        place += step;
-        rank -= counts_[place];
-      }
+    for (std::size_t step = counts_.size() - 1; step > 0; step >>= 1) {
+      const Count count = counts_[place + step];
+      const bool take = count <= rank;
+      place += take ? step : 0;
+      rank -= take ? count : 0;
     }
     return place;
   }
 
   void remove(std::size_t place) {
-    for (std::size_t i = place + 1; i < counts_.size(); i += i & (~i + 1)) --counts_[i];
+    for (std::size_t i = place + 1; i <= size_; i += i & (~i + 1)) --counts_[i];
     --left_;
   }
 
  private:
   std::vector<Count> counts_;  // counts_[i]: remaining places in (i - lowbit(i), i]
+  std::size_t size_;
   std::size_t left_;
 };
 
@@ -75,8 +85,9 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
   constexpr std::size_t kNone = ~std::size_t(0);
   std::vector<std::size_t> first, next;
   {
-    // Each answer is marked with this draw and its last place in it when first seen; the answers are
-    // visited in list order, which is mostly memory order.
+    // Each answer is marked with this draw and its last place in it when first seen, and is named and
+    // unselected then: names and selections do not depend on the draws, and list order is mostly
+    // memory order, where the order drawn is not.
     static std::atomic<std::uint64_t> draws{0};
     const std::uint64_t draw = ++draws;
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -84,6 +95,8 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
       if (seen.drawSeen_ != draw) {
         seen.drawSeen_ = draw;
         seen.drawLast_ = i;
+        name(seen, position(i));
+        seen.setSelected(false);
         continue;
       }
       if (first.empty()) {
@@ -97,21 +110,20 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
     }
   }
 
-  // The draws first, then the answers they pick: touching the answers in a pass of their own lets
-  // their loads overlap instead of waiting on each draw.
-  std::vector<std::size_t> picked;
-  picked.reserve(positions.size());
+  ItemList order;
+  order.reserve(positions.size());
   const auto draw = [&](auto remaining) {
     while (remaining.left() > 0) {
       const std::size_t rank = platform::Random::next() % remaining.left();
       if (first.empty()) {
-        picked.push_back(remaining.find(rank));
-        remaining.remove(picked.back());
+        const std::size_t place = remaining.find(rank);
+        remaining.remove(place);
+        order.push_back(answer(place));
         continue;
       }
       const std::size_t place = first[remaining.find(rank)];
-      picked.push_back(place);
       for (std::size_t at = place; at != kNone; at = next[at]) remaining.remove(at);
+      order.push_back(answer(place));
     }
   };
   // 32-bit counts keep a long list's tree in the cache.
@@ -119,19 +131,6 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
     draw(RemainingPlaces<std::uint32_t>(positions.size()));
   else
     draw(RemainingPlaces<std::size_t>(positions.size()));
-  ItemList order;
-  order.reserve(picked.size());
-  // Answers fetched ahead of the one named, their places in items further ahead.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t k = 0; k < picked.size(); ++k) {
-    if (k + 2 * kAhead < picked.size()) __builtin_prefetch(&answer(picked[k + 2 * kAhead]));
-    if (k + kAhead < picked.size()) __builtin_prefetch(answer(picked[k + kAhead]).get(), 1);
-    const std::size_t place = picked[k];
-    const auto& item = answer(place);
-    name(*item, position(place));
-    order.push_back(item);
-    item->setSelected(false);
-  }
   return order;
 }
 
@@ -148,7 +147,12 @@ std::shared_ptr<SurveyItem> SurveyItemGroup::randomItemIn(const ItemList& list) 
 
 void SurveyItemGroup::name(SurveyItem& item, std::size_t position) const {
   if (isHome_ && item.eventName() && !item.eventName()->empty()) return;
-  item.setEventName(std::to_string(position));
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+  if (item.eventName_)
+    item.eventName_->assign(digits, end);
+  else
+    item.eventName_.emplace(digits, end);
 }
 
 void SurveyItemGroup::selecteItem(const std::shared_ptr<SurveyItem>& item) {

@@ -122,3 +122,20 @@ TEST(SurveyItem, DeferredAttributedStringIsMadeFromDescAsItWasGiven) {
   item->setAttribtedStringFromDesc(nullptr, "Dry");
   EXPECT_EQ(item->attribtedString(), nullptr);
 }
+
+TEST(SurveyItem, AnswersMadeTogetherAreDistinctAndOutliveTheirList) {
+  EXPECT_TRUE(SurveyItem::createMany(0).empty());
+  std::shared_ptr<SurveyItem> kept;
+  {
+    auto items = SurveyItem::createMany(3);
+    ASSERT_EQ(items.size(), 3u);
+    for (std::size_t i = 0; i < items.size(); ++i) items[i]->setDesc(units(i + 1));
+    items[0]->setSelected(true);
+    EXPECT_FALSE(items[1]->selected());
+    kept = items[2];
+  }
+  // One answer still held keeps the block alive.
+  ASSERT_TRUE(kept->desc());
+  EXPECT_EQ(*kept->desc(), units(3));
+  EXPECT_FALSE(kept->selected());
+}
