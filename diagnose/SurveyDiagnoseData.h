@@ -17,6 +17,7 @@ class SurveyDiagnoseData {
  public:
   using Text = std::optional<std::string>;
   using OptionRecord = std::map<std::string, std::string>;  // "value": full text, "bold": its bold part
+  // Not changed once given: the answers made from a list read its texts where it keeps them.
   using OptionList = std::shared_ptr<const std::vector<OptionRecord>>;
   using ItemIds = std::optional<std::vector<std::optional<std::string>>>;
   using NumberField = std::optional<platform::Number>;

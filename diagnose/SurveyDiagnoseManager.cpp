@@ -64,15 +64,16 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
   if (options) {
     const auto style = optionStyle();
     static const std::string kValue = "value", kBold = "bold";
-    *items = SurveyItem::createMany(options->size());
-    // A record without "value" still gives an item, so that every item keeps its record's position.
+    // The options' texts are read where the records keep them, which the answers keep alive. A
+    // record without "value" still gives an item, so that every item keeps its record's position.
+    std::vector<const std::string*> descs(options->size(), nullptr);
     for (std::size_t i = 0; i < options->size(); ++i) {
       const auto& record = (*options)[i];
-      SurveyItem& item = *(*items)[i];
-      const auto value = record.find(kValue);
-      item.setDesc(value != record.end() ? value->second : std::string());
-      item.setAttribtedStringFromDesc(style, field(record, kBold));
+      if (const auto value = record.find(kValue); value != record.end()) descs[i] = &value->second;
     }
+    *items = SurveyItem::createMany(descs, options);
+    for (std::size_t i = 0; i < options->size(); ++i)
+      (*items)[i]->setAttribtedStringFromDesc(style, field((*options)[i], kBold));
   }
   group->setItems(std::move(items));
   return group;

@@ -14,6 +14,8 @@ std::optional<std::string> cut(const std::optional<std::string>& text, std::size
 
 }  // namespace
 
+const SurveyItem::Extras SurveyItem::kNoExtras;
+
 std::shared_ptr<SurveyItem> SurveyItem::itemWithTitle(const std::optional<std::string>& title,
                                                       std::shared_ptr<platform::UIImage> image,
                                                       const std::optional<std::string>& desc,
@@ -46,18 +48,41 @@ void SurveyItem::setAttribtedStringFromDesc(std::shared_ptr<const SurveyOptionTe
   if (!deferredStyle_) deferredBold_.reset();
 }
 
-std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(std::size_t count) {
+namespace {
+
+std::vector<std::shared_ptr<SurveyItem>> share(const std::shared_ptr<SurveyItem[]>& block,
+                                               std::size_t count) {
   std::vector<std::shared_ptr<SurveyItem>> items;
-  if (count == 0) return items;
-  const auto block = std::make_shared<SurveyItem[]>(count);
   items.reserve(count);
   for (std::size_t i = 0; i < count; ++i) items.emplace_back(block, &block[i]);
   return items;
 }
 
+}  // namespace
+
+std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(std::size_t count) {
+  if (count == 0) return {};
+  return share(std::shared_ptr<SurveyItem[]>(new SurveyItem[count]), count);
+}
+
+std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(const std::vector<const std::string*>& descs,
+                                                                std::shared_ptr<const void> owner) {
+  if (descs.empty()) return {};
+  // The block lets go of the owner only after its answers have gone.
+  const std::shared_ptr<SurveyItem[]> block(
+      new SurveyItem[descs.size()], [owner = std::move(owner)](SurveyItem* items) { delete[] items; });
+  for (std::size_t i = 0; i < descs.size(); ++i) {
+    if (descs[i])
+      block[i].descText_ = descs[i];
+    else
+      block[i].desc_.emplace();
+  }
+  return share(block, descs.size());
+}
+
 const std::string* SurveyItem::attribtedText() const {
   static const std::string none;
-  if (deferredStyle_) return desc_ ? &*desc_ : &none;
+  if (deferredStyle_) return descText_ ? descText_ : desc_ ? &*desc_ : &none;
   return attribtedString_ ? &attribtedString_->string() : nullptr;
 }
 
@@ -65,7 +90,7 @@ void SurveyItem::makeDeferredString() const {
   const auto style = std::move(deferredStyle_);
   deferredStyle_.reset();
   static const std::string none;
-  const std::string& text = desc_ ? *desc_ : none;
+  const std::string& text = descText_ ? *descText_ : desc_ ? *desc_ : none;
   auto made = std::make_shared<platform::NSMutableAttributedString>(text, style->regular);
   if (deferredBold_) {
     if (auto range = platform::utf16Find(text, *deferredBold_); range && range->length > 0)

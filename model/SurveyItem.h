@@ -31,6 +31,11 @@ class SurveyItem {
   // `count` answers made in one allocation, side by side, each alive while any of them is: a long
   // list's answers cost one block instead of one each, and are visited in memory order.
   static std::vector<std::shared_ptr<SurveyItem>> createMany(std::size_t count);
+  // As many answers, made the same way, whose descs are the texts `descs` points at (an empty desc
+  // where it points at none): read where they are, and copied only when desc() is first asked for.
+  // `owner` holds the texts, unchanged, and is kept while any of the answers is.
+  static std::vector<std::shared_ptr<SurveyItem>> createMany(const std::vector<const std::string*>& descs,
+                                                             std::shared_ptr<const void> owner);
   // desc is cut to 99 UTF-16 units when it has 100 or more, eventName to 39 when it has 40 or more;
   // a cut never splits a surrogate pair.
   static std::shared_ptr<SurveyItem> itemWithTitle(const std::optional<std::string>& title,
@@ -40,8 +45,10 @@ class SurveyItem {
   static std::shared_ptr<SurveyItem> itemWithTitle(const std::optional<std::string>& title,
                                                    const std::optional<std::string>& desc);
 
-  const std::optional<std::string>& title() const { return title_; }
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  const std::optional<std::string>& title() const { return extras_ ? extras_->title : kNoExtras.title; }
+  void setTitle(std::optional<std::string> title) {
+    if (title || extras_) extras().title = std::move(title);
+  }
   const std::shared_ptr<platform::NSMutableAttributedString>& attribtedString() const {
     if (deferredStyle_) makeDeferredString();
     return attribtedString_;
@@ -55,26 +62,57 @@ class SurveyItem {
                                   std::optional<std::string> bold);
   // The attributed string's text, or none without one; does not make a deferred string.
   const std::string* attribtedText() const;
-  const std::shared_ptr<platform::UIImage>& image() const { return image_; }
-  void setImage(std::shared_ptr<platform::UIImage> image) { image_ = std::move(image); }
-  const std::shared_ptr<SurveyItemGroup>& next() const { return next_; }
-  void setNext(std::shared_ptr<SurveyItemGroup> next) { next_ = std::move(next); }
-  const std::shared_ptr<const platform::UIColor>& textColor() const { return textColor_; }
-  void setTextColor(std::shared_ptr<const platform::UIColor> textColor) { textColor_ = std::move(textColor); }
+  const std::shared_ptr<platform::UIImage>& image() const {
+    return extras_ ? extras_->image : kNoExtras.image;
+  }
+  void setImage(std::shared_ptr<platform::UIImage> image) {
+    if (image || extras_) extras().image = std::move(image);
+  }
+  const std::shared_ptr<SurveyItemGroup>& next() const { return extras_ ? extras_->next : kNoExtras.next; }
+  void setNext(std::shared_ptr<SurveyItemGroup> next) {
+    if (next || extras_) extras().next = std::move(next);
+  }
+  const std::shared_ptr<const platform::UIColor>& textColor() const {
+    return extras_ ? extras_->textColor : kNoExtras.textColor;
+  }
+  void setTextColor(std::shared_ptr<const platform::UIColor> textColor) {
+    if (textColor || extras_) extras().textColor = std::move(textColor);
+  }
   bool selected() const { return selected_; }
   void setSelected(bool selected) { selected_ = selected; }
   const std::optional<std::string>& eventName() const { return eventName_; }
   void setEventName(std::optional<std::string> eventName) { eventName_ = std::move(eventName); }
-  const std::optional<std::string>& desc() const { return desc_; }
+  const std::optional<std::string>& desc() const {
+    if (descText_) {
+      desc_ = *descText_;
+      descText_ = nullptr;
+    }
+    return desc_;
+  }
   void setDesc(std::optional<std::string> desc) {
     // A deferred string keeps the desc it was given.
     if (deferredStyle_) makeDeferredString();
+    descText_ = nullptr;
     desc_ = std::move(desc);
   }
 
  private:
   friend class SurveyItemGroup;
   void makeDeferredString() const;
+
+  // What the home question's answers carry and a list's options do not, kept apart so that a long
+  // list's answers stay small.
+  struct Extras {
+    std::optional<std::string> title;
+    std::shared_ptr<platform::UIImage> image;
+    std::shared_ptr<SurveyItemGroup> next;
+    std::shared_ptr<const platform::UIColor> textColor;
+  };
+  static const Extras kNoExtras;
+  Extras& extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+  }
 
   // The random order's marks (see SurveyItemGroup::randomItems): the draw that last saw this answer,
   // and its last place in that draw.
@@ -85,13 +123,12 @@ class SurveyItem {
   std::optional<std::string> eventName_;
   bool selected_ = false;
   mutable std::shared_ptr<const SurveyOptionTextStyle> deferredStyle_;
-  std::optional<std::string> desc_;
+  mutable std::optional<std::string> desc_;
+  // The desc where the block's owner keeps it, until it is copied into desc_ (see createMany).
+  mutable const std::string* descText_ = nullptr;
   mutable std::shared_ptr<platform::NSMutableAttributedString> attribtedString_;
-  std::optional<std::string> title_;
   mutable std::optional<std::string> deferredBold_;
-  std::shared_ptr<platform::UIImage> image_;
-  std::shared_ptr<SurveyItemGroup> next_;
-  std::shared_ptr<const platform::UIColor> textColor_;
+  std::unique_ptr<Extras> extras_;
 };
 
 }  // namespace DIZivadoVevadiro

@@ -40,10 +40,11 @@ class RemainingPlaces {
   std::size_t find(std::size_t rank) const {
     std::size_t place = 0;
     for (std::size_t step = counts_.size() - 1; step > 0; step >>= 1) {
-      const Count count = counts_[place + step];
-      const bool take = count <= rank;
-      place += take ? step : 0;
-      rank -= take ? count : 0;
+      const std::size_t count = counts_[place + step];
+      // All ones where the step is taken: a mask, since a compiler may turn a choice into a branch.
+      const std::size_t take = std::size_t(0) - std::size_t(count <= rank);
+      place += step & take;
+      rank -= count & take;
     }
     return place;
   }

@@ -139,3 +139,35 @@ TEST(SurveyItem, AnswersMadeTogetherAreDistinctAndOutliveTheirList) {
   EXPECT_EQ(*kept->desc(), units(3));
   EXPECT_FALSE(kept->selected());
 }
+
+TEST(SurveyItem, AnswersOverKeptTextsReadThemAndKeepTheirOwner) {
+  std::vector<std::shared_ptr<SurveyItem>> items;
+  std::weak_ptr<const std::vector<std::string>> watched;
+  {
+    auto texts = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{units(120), "b"});
+    watched = texts;
+    items = SurveyItem::createMany({&(*texts)[0], nullptr, &(*texts)[1]}, texts);
+  }
+  ASSERT_EQ(items.size(), 3u);
+  // The deferred string reads the text in place.
+  items[0]->setAttribtedStringFromDesc(std::make_shared<const DIZivadoVevadiro::SurveyOptionTextStyle>(
+                                           DIZivadoVevadiro::SurveyOptionTextStyle{}),
+                                       std::nullopt);
+  EXPECT_EQ(*items[0]->attribtedText(), units(120));
+  EXPECT_EQ(items[0]->attribtedString()->string(), units(120));
+  // Given as they are: the factory's cut is for titles typed in, not for these.
+  ASSERT_TRUE(items[0]->desc());
+  EXPECT_EQ(*items[0]->desc(), units(120));
+  ASSERT_TRUE(items[1]->desc());
+  EXPECT_EQ(*items[1]->desc(), "");
+  items[2]->setDesc(std::string("c"));
+  EXPECT_EQ(*items[2]->desc(), "c");
+
+  auto last = items[0];
+  items.clear();
+  EXPECT_FALSE(watched.expired());
+  EXPECT_EQ(*last->desc(), units(120));
+  // The last answer gone, the owner goes with it.
+  last.reset();
+  EXPECT_TRUE(watched.expired());
+}
