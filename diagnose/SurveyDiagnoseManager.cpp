@@ -31,12 +31,6 @@ std::shared_ptr<SurveyItem> emojiItem(std::string_view imageName, const std::opt
   return item;
 }
 
-std::optional<std::string> field(const SurveyDiagnoseData::OptionRecord& record, const std::string& key) {
-  auto found = record.find(key);
-  if (found == record.end()) return std::nullopt;
-  return found->second;
-}
-
 platform::TextAttributes optionAttributes(double weight);
 
 // One style for all the options of a question: it is fixed when the question is built.
@@ -66,14 +60,19 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
     static const std::string kValue = "value", kBold = "bold";
     // The options' texts are read where the records keep them, which the answers keep alive. A
     // record without "value" still gives an item, so that every item keeps its record's position.
-    std::vector<const std::string*> descs(options->size(), nullptr);
+    // One walk of each record's few keys finds both texts.
+    std::vector<const std::string*> descs(options->size(), nullptr), bolds(options->size(), nullptr);
     for (std::size_t i = 0; i < options->size(); ++i) {
-      const auto& record = (*options)[i];
-      if (const auto value = record.find(kValue); value != record.end()) descs[i] = &value->second;
+      for (const auto& [key, text] : (*options)[i]) {
+        if (key == kValue)
+          descs[i] = &text;
+        else if (key == kBold)
+          bolds[i] = &text;
+      }
     }
     *items = SurveyItem::createMany(descs, options);
     for (std::size_t i = 0; i < options->size(); ++i)
-      (*items)[i]->setAttribtedStringFromDesc(style, field((*options)[i], kBold));
+      (*items)[i]->setAttribtedStringFromDesc(style, bolds[i] ? std::optional(*bolds[i]) : std::nullopt);
   }
   group->setItems(std::move(items));
   return group;

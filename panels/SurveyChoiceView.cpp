@@ -79,8 +79,15 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
         .height;
   }
   double listEstimatedRowHeight(std::size_t row, double width) const override {
-    const auto panel = panel_.lock();
-    return panel ? panel->estimatedOptionHeight(row, width) : 0;
+    double height = 0;
+    if (const auto panel = panel_.lock()) panel->estimateOptionHeights(row, {&height, 1}, width);
+    return height;
+  }
+  void listEstimateRows(std::span<double> heights, double width) const override {
+    if (const auto panel = panel_.lock())
+      panel->estimateOptionHeights(0, heights, width);
+    else
+      std::fill(heights.begin(), heights.end(), 0.0);
   }
   std::optional<double> listMeasureRow(std::size_t row, double width) override {
     const auto panel = panel_.lock();
@@ -289,7 +296,7 @@ bool SurveyChoiceView::optionsOverflowTheScreen() const {
 }
 
 // From the text's length at an average advance of half the font size; measured when the row is made.
-double SurveyChoiceView::estimatedOptionHeight(std::size_t index, double width) {
+void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double> heights, double width) {
   if (oneLineHeight_ < 0) {
     auto probe = SurveyAnswerOptionView::create();
     auto& label = *probe->contentLabel();
@@ -299,17 +306,25 @@ double SurveyChoiceView::estimatedOptionHeight(std::size_t index, double width) 
     emptyHeight_ = platform::TextMeasureCache::shared().size(label, std::nullopt).height;
   }
   const auto& items = randomItems();
-  if (index >= items.size()) return 0;
-  // Rows are estimated in turn, and the shown order visits the answers out of memory order.
-  constexpr std::size_t kAhead = 8;
-  if (index + kAhead < items.size()) __builtin_prefetch(items[index + kAhead].get());
-  const std::string& text = optionText(*items[index]);
-  if (text.empty()) return emptyHeight_;
   const double textWidth = width - kRowTextInset;
-  if (textWidth <= 0) return oneLineHeight_;
-  const double advance = 0.5 * surveyFontSize(15);
-  const double lines = std::max(1.0, std::ceil(double(text.size()) * advance / textWidth));
-  return lines * oneLineHeight_;
+  const double perUnit = textWidth > 0 ? 0.5 * surveyFontSize(15) / textWidth : 0;
+  // The shown order visits the answers out of memory order.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < heights.size(); ++k) {
+    const std::size_t index = first + k;
+    if (index >= items.size()) {
+      heights[k] = 0;
+      continue;
+    }
+    if (index + kAhead < items.size()) __builtin_prefetch(items[index + kAhead].get());
+    const std::string& text = optionText(*items[index]);
+    if (text.empty())
+      heights[k] = emptyHeight_;
+    else if (textWidth <= 0)
+      heights[k] = oneLineHeight_;
+    else
+      heights[k] = std::max(1.0, std::ceil(double(text.size()) * perUnit)) * oneLineHeight_;
+  }
 }
 
 void SurveyChoiceView::forEachOptionView(

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -73,7 +74,8 @@ class SurveyChoiceView : public SurveyGroupContentView {
   // Whether even one line per option would be taller than the screen.
   bool optionsOverflowTheScreen() const;
   std::shared_ptr<SurveyAnswerOptionView> makeOptionView(std::size_t index);
-  double estimatedOptionHeight(std::size_t index, double width);
+  // The guesses at the heights of the rows from `first` on, one per element of `heights`.
+  void estimateOptionHeights(std::size_t first, std::span<double> heights, double width);
   void forEachOptionView(const std::function<void(const std::shared_ptr<SurveyAnswerOptionView>&)>& f) const;
   bool hasSubmitTitle() const;
   static void submit(const std::shared_ptr<SurveyChoiceView>& panel);

@@ -93,10 +93,16 @@ void ListView::setHeight(std::size_t row, double height) {
 void ListView::estimateAll(ListViewDataSource& source) {
   const std::size_t count = heights_.size();
   const bool whole = count <= kMeasuredWhole && width_ > 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto exact = whole ? source.listMeasureRow(i, width_) : std::nullopt;
-    heights_[i] = std::max(0.0, exact ? *exact : source.listEstimatedRowHeight(i, width_));
-    measured_[i] = exact.has_value();
+  if (whole) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto exact = source.listMeasureRow(i, width_);
+      heights_[i] = std::max(0.0, exact ? *exact : source.listEstimatedRowHeight(i, width_));
+      measured_[i] = exact.has_value();
+    }
+  } else {
+    source.listEstimateRows(heights_, width_);
+    for (double& height : heights_) height = std::max(0.0, height);
+    std::fill(measured_.begin(), measured_.end(), false);
   }
   tree_ = sumTree(heights_, spacing_);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class ListViewDataSource {
   virtual double listRowHeight(std::size_t row, UIView& view, double width) = 0;
   // A cheap guess at the height of a row not made yet.
   virtual double listEstimatedRowHeight(std::size_t row, double width) const = 0;
+  // Every row's guess at once, into `heights` (one per row): a long list asks for them all when it
+  // gets a width. By default one listEstimatedRowHeight each.
+  virtual void listEstimateRows(std::span<double> heights, double width) const {
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = listEstimatedRowHeight(i, width);
+  }
   // The exact height without making the view, where the source can tell it; a short list is measured
   // whole this way, so that its height does not change as it scrolls.
   virtual std::optional<double> listMeasureRow(std::size_t /*row*/, double /*width*/) { return std::nullopt; }
