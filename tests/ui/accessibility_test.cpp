@@ -499,8 +499,8 @@ class NotificationLog : public AccessibilityObserver {
     static constexpr const char* kKinds[] = {"screen", "announcement", "layout", "focus", "value"};
     std::string line = kKinds[static_cast<int>(notification.kind)];
     if (notification.element)
-      line += " " + notification.element->accessibilityLabel().value_or("<unlabelled>");
-    if (!notification.text.empty()) line += " \"" + notification.text + "\"";
+      line.append(" ").append(notification.element->accessibilityLabel().value_or("<unlabelled>"));
+    if (!notification.text.empty()) line.append(" \"").append(notification.text).append("\"");
     if (notification.reader) line += notification.reader == reader ? " by the reader" : " by another";
     lines.push_back(line);
     if (onNotification) onNotification();
