@@ -85,6 +85,7 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
   // lists stay empty while every answer is listed once, as nearly always.
   constexpr std::size_t kNone = ~std::size_t(0);
   std::vector<std::size_t> first, next;
+  std::size_t answers = 0;  // each counted once, however often it is listed
   {
     // Each answer is marked with this draw and its last place in it when first seen, and is named and
     // unselected then: names and selections do not depend on the draws, and list order is mostly
@@ -98,6 +99,7 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
         seen.drawLast_ = i;
         name(seen, position(i));
         seen.setSelected(false);
+        ++answers;
         continue;
       }
       if (first.empty()) {
@@ -111,11 +113,14 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
     }
   }
 
+  // One draw per answer, fetched together: the system's source answers a request at a time.
+  std::vector<std::uint32_t> numbers(answers);
+  platform::Random::fill(numbers);
   ItemList order;
-  order.reserve(positions.size());
+  order.reserve(answers);
   const auto draw = [&](auto remaining) {
-    while (remaining.left() > 0) {
-      const std::size_t rank = platform::Random::next() % remaining.left();
+    for (std::size_t k = 0; remaining.left() > 0; ++k) {
+      const std::size_t rank = numbers[k] % remaining.left();
       if (first.empty()) {
         const std::size_t place = remaining.find(rank);
         remaining.remove(place);

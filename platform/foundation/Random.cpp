@@ -33,6 +33,15 @@ uint32_t next() {
   return current ? current() : arc4random();
 }
 
+void fill(std::span<uint32_t> out) {
+  if (out.empty()) return;
+  if (const auto& current = source()) {
+    for (uint32_t& number : out) number = current();
+    return;
+  }
+  arc4random_buf(out.data(), out.size_bytes());
+}
+
 void useSeed(uint64_t seed) {
   source() = SplitMix(seed);
 }

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace platform::Random {
 
 uint32_t next();
+// As many numbers as `out` holds, the same as that many next() in a row; from the system's source in one
+// request instead of one each.
+void fill(std::span<uint32_t> out);
 // A deterministic generator: the same seed gives the same sequence.
 void useSeed(uint64_t seed);
 // Any other source, for example a fixed script of numbers.

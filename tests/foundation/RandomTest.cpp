@@ -51,3 +51,17 @@ TEST_F(RandomTest, AScriptedSourceAndBackToTheSystem) {
   EXPECT_GT(std::set<uint32_t>(numbers.begin(), numbers.end()).size(), 8u);
   EXPECT_EQ(counter, 13u);
 }
+
+TEST_F(RandomTest, FillingGivesWhatDrawingInARowGives) {
+  Random::useSeed(7);
+  const auto drawn = draw(1000);
+  Random::useSeed(7);
+  std::vector<uint32_t> filled(1000);
+  Random::fill(filled);
+  EXPECT_EQ(filled, drawn);
+  // The system's numbers, in one request: a thousand of them are not all alike.
+  Random::useSystem();
+  Random::fill(filled);
+  EXPECT_GT(std::set<uint32_t>(filled.begin(), filled.end()).size(), 990u);
+  Random::fill({});
+}
