@@ -1,12 +1,11 @@
 #include "model/SurveyItemGroup.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <numeric>
 
 #include "platform/foundation/Random.h"
@@ -15,48 +14,80 @@ namespace DIZivadoVevadiro {
 
 namespace {
 
-// The places of a list still in the draw, kept in a Fenwick tree: finding the k-th remaining place and
-// taking one out each cost O(log N), so drawing a whole order costs O(N log N).
-template <class Count>
+// Where the bit of rank r (0-based, in increasing order) is set in each byte value; 8 where none is.
+constexpr auto kBitOfRank = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    unsigned rank = 0;
+    for (auto& place : table[value]) place = 8;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (value & (1u << bit)) table[value][rank++] = static_cast<std::uint8_t>(bit);
+  }
+  return table;
+}();
+
+// The place of the set bit of rank r in `word`, which has more than r set bits: the bytes' running
+// counts side by side in one word, the byte found by comparing all of them with r at once, then the
+// table for that byte. No branch and no loop.
+unsigned bitOfRank(std::uint64_t word, std::uint64_t rank) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555ull);
+  counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+  counts = ((counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full) * kOnes;  // byte i: bits set in bytes 0..i
+  // High bit of byte i set where bytes 0..i hold no more than r set bits: those bytes come first.
+  const std::uint64_t passed = ((rank * kOnes | kHighs) - counts) & kHighs;
+  const unsigned byte = static_cast<unsigned>(((passed >> 7) * kOnes) >> 56);
+  const std::uint64_t before = ((counts << 8) >> (8 * byte)) & 0xFF;
+  return 8 * byte + kBitOfRank[(word >> (8 * byte)) & 0xFF][rank - before];
+}
+
+// The places of a list still in the draw: a bit each, 64 to a word, and the words' counts in a Fenwick
+// tree. Finding the place of a rank walks the tree, a 64th of the list long and so small enough to stay
+// in the cache, then picks the bit in one word; taking a place out clears its bit and counts one less
+// up the tree. Both cost O(log N), and drawing a whole order O(N log N).
 class RemainingPlaces {
  public:
-  // The tree is as wide as a power of two; its places past the list count as never fitting a rank, so
-  // a search needs no bound check and takes no branch it could mispredict.
   explicit RemainingPlaces(std::size_t size)
-      : counts_(std::bit_ceil(std::max<std::size_t>(size, 1)) + 1, std::numeric_limits<Count>::max()),
-        size_(size),
+      : bits_((size + 63) / 64, ~std::uint64_t(0)),
+        // As wide as a power of two: the places past the words count as never fitting a rank, so a
+        // search needs no bound check.
+        counts_(std::bit_ceil(std::max<std::size_t>(bits_.size(), 1)) + 1, kNever),
         left_(size) {
+    if (size % 64) bits_.back() = (std::uint64_t(1) << (size % 64)) - 1;
+    const std::size_t words = bits_.size();
     counts_[0] = 0;
-    for (std::size_t i = 1; i <= size; ++i) counts_[i] = 0;
-    for (std::size_t i = 1; i <= size; ++i) {
-      counts_[i] += 1;
-      if (const auto parent = i + (i & (~i + 1)); parent <= size) counts_[parent] += counts_[i];
-    }
+    for (std::size_t i = 1; i <= words; ++i)
+      counts_[i] = static_cast<std::size_t>(std::popcount(bits_[i - 1]));
+    for (std::size_t i = 1; i <= words; ++i)
+      if (const auto parent = i + (i & (~i + 1)); parent <= words) counts_[parent] += counts_[i];
   }
 
   std::size_t left() const { return left_; }
 
   // The place (0-based, in list order) of the remaining one with `rank` remaining ones before it.
   std::size_t find(std::size_t rank) const {
-    std::size_t place = 0;
+    std::size_t word = 0;
     for (std::size_t step = counts_.size() - 1; step > 0; step >>= 1) {
-      const std::size_t count = counts_[place + step];
+      const std::size_t count = counts_[word + step];
       // All ones where the step is taken: a mask, since a compiler may turn a choice into a branch.
       const std::size_t take = std::size_t(0) - std::size_t(count <= rank);
-      place += step & take;
+      word += step & take;
       rank -= count & take;
     }
-    return place;
+    return 64 * word + bitOfRank(bits_[word], rank);
   }
 
   void remove(std::size_t place) {
-    for (std::size_t i = place + 1; i <= size_; i += i & (~i + 1)) --counts_[i];
+    const std::size_t word = place / 64;
+    bits_[word] &= ~(std::uint64_t(1) << (place % 64));
+    for (std::size_t i = word + 1; i <= bits_.size(); i += i & (~i + 1)) --counts_[i];
     --left_;
   }
 
  private:
-  std::vector<Count> counts_;  // counts_[i]: remaining places in (i - lowbit(i), i]
-  std::size_t size_;
+  static constexpr std::size_t kNever = ~std::size_t(0);
+  std::vector<std::uint64_t> bits_;  // bit b of word w: place 64w + b remains
+  std::vector<std::size_t> counts_;  // counts_[i]: remaining places in words (i - lowbit(i), i]
   std::size_t left_;
 };
 
@@ -118,25 +149,19 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
   platform::Random::fill(numbers);
   ItemList order;
   order.reserve(answers);
-  const auto draw = [&](auto remaining) {
-    for (std::size_t k = 0; remaining.left() > 0; ++k) {
-      const std::size_t rank = numbers[k] % remaining.left();
-      if (first.empty()) {
-        const std::size_t place = remaining.find(rank);
-        remaining.remove(place);
-        order.push_back(answer(place));
-        continue;
-      }
-      const std::size_t place = first[remaining.find(rank)];
-      for (std::size_t at = place; at != kNone; at = next[at]) remaining.remove(at);
+  RemainingPlaces remaining(positions.size());
+  for (std::size_t k = 0; remaining.left() > 0; ++k) {
+    const std::size_t rank = numbers[k] % remaining.left();
+    if (first.empty()) {
+      const std::size_t place = remaining.find(rank);
+      remaining.remove(place);
       order.push_back(answer(place));
+      continue;
     }
-  };
-  // 32-bit counts keep a long list's tree in the cache.
-  if (positions.size() <= UINT32_MAX)
-    draw(RemainingPlaces<std::uint32_t>(positions.size()));
-  else
-    draw(RemainingPlaces<std::size_t>(positions.size()));
+    const std::size_t place = first[remaining.find(rank)];
+    for (std::size_t at = place; at != kNone; at = next[at]) remaining.remove(at);
+    order.push_back(answer(place));
+  }
   return order;
 }
 

@@ -90,7 +90,7 @@ State drawn(std::size_t size, uint64_t seed, bool isHome, bool reference, bool r
 }  // namespace
 
 TEST(RandomOrder, DrawsTheSameOrderAsPickingFromAShrinkingList) {
-  const std::size_t sizes[] = {0, 1, 2, 3, 5, 8, 17, 64, 100, 257, 1000, 2053};
+  const std::size_t sizes[] = {0, 1, 2, 3, 5, 8, 17, 63, 64, 65, 100, 128, 129, 257, 1000, 2053};
   const uint64_t seeds[] = {0, 1, 42, 20240611, 0xFFFFFFFFFFFFFFFFull};
   for (const auto size : sizes)
     for (const auto seed : seeds)
