@@ -308,7 +308,8 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
   const auto& items = randomItems();
   const double textWidth = width - kRowTextInset;
   const double perUnit = textWidth > 0 ? 0.5 * surveyFontSize(15) / textWidth : 0;
-  // The shown order visits the answers out of memory order.
+  // The shown order visits the answers, and the texts they point at, out of memory order: each answer
+  // is fetched well ahead, and its text once the answer has arrived.
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < heights.size(); ++k) {
     const std::size_t index = first + k;
@@ -316,7 +317,8 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
       heights[k] = 0;
       continue;
     }
-    if (index + kAhead < items.size()) __builtin_prefetch(items[index + kAhead].get());
+    if (index + 2 * kAhead < items.size()) __builtin_prefetch(items[index + 2 * kAhead].get());
+    if (index + kAhead < items.size()) __builtin_prefetch(items[index + kAhead]->attribtedText());
     const std::string& text = optionText(*items[index]);
     if (text.empty())
       heights[k] = emptyHeight_;
