@@ -61,18 +61,16 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
     // The options' texts are read where the records keep them, which the answers keep alive. A
     // record without "value" still gives an item, so that every item keeps its record's position.
     // One walk of each record's few keys finds both texts.
-    std::vector<const std::string*> descs(options->size(), nullptr), bolds(options->size(), nullptr);
+    std::vector<SurveyItem::KeptText> texts(options->size());
     for (std::size_t i = 0; i < options->size(); ++i) {
       for (const auto& [key, text] : (*options)[i]) {
         if (key == kValue)
-          descs[i] = &text;
+          texts[i].desc = &text;
         else if (key == kBold)
-          bolds[i] = &text;
+          texts[i].bold = &text;
       }
     }
-    *items = SurveyItem::createMany(descs, options);
-    for (std::size_t i = 0; i < options->size(); ++i)
-      (*items)[i]->setAttribtedStringFromDesc(style, bolds[i] ? std::optional(*bolds[i]) : std::nullopt);
+    *items = SurveyItem::createMany(texts, options, style);
   }
   group->setItems(std::move(items));
   return group;

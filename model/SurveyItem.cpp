@@ -37,6 +37,7 @@ void SurveyItem::setAttribtedString(
     const std::shared_ptr<const platform::NSMutableAttributedString>& string) {
   deferredStyle_.reset();
   deferredBold_.reset();
+  boldText_ = nullptr;
   attribtedString_ = string ? std::make_shared<platform::NSMutableAttributedString>(*string) : nullptr;
 }
 
@@ -45,6 +46,7 @@ void SurveyItem::setAttribtedStringFromDesc(std::shared_ptr<const SurveyOptionTe
   attribtedString_.reset();
   deferredStyle_ = std::move(style);
   deferredBold_ = std::move(bold);
+  boldText_ = nullptr;
   if (!deferredStyle_) deferredBold_.reset();
 }
 
@@ -65,19 +67,25 @@ std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(std::size_t coun
   return share(std::shared_ptr<SurveyItem[]>(new SurveyItem[count]), count);
 }
 
-std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(const std::vector<const std::string*>& descs,
-                                                                std::shared_ptr<const void> owner) {
-  if (descs.empty()) return {};
+std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(
+    const std::vector<KeptText>& texts, std::shared_ptr<const void> owner,
+    std::shared_ptr<const SurveyOptionTextStyle> style) {
+  if (texts.empty()) return {};
   // The block lets go of the owner only after its answers have gone.
   const std::shared_ptr<SurveyItem[]> block(
-      new SurveyItem[descs.size()], [owner = std::move(owner)](SurveyItem* items) { delete[] items; });
-  for (std::size_t i = 0; i < descs.size(); ++i) {
-    if (descs[i])
-      block[i].descText_ = descs[i];
+      new SurveyItem[texts.size()], [owner = std::move(owner)](SurveyItem* items) { delete[] items; });
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SurveyItem& item = block[i];
+    if (texts[i].desc)
+      item.descText_ = texts[i].desc;
     else
-      block[i].desc_.emplace();
+      item.desc_.emplace();
+    if (style) {
+      item.deferredStyle_ = style;
+      item.boldText_ = texts[i].bold;
+    }
   }
-  return share(block, descs.size());
+  return share(block, texts.size());
 }
 
 const std::string* SurveyItem::attribtedText() const {
@@ -92,11 +100,12 @@ void SurveyItem::makeDeferredString() const {
   static const std::string none;
   const std::string& text = descText_ ? *descText_ : desc_ ? *desc_ : none;
   auto made = std::make_shared<platform::NSMutableAttributedString>(text, style->regular);
-  if (deferredBold_) {
-    if (auto range = platform::utf16Find(text, *deferredBold_); range && range->length > 0)
+  if (const std::string* bold = deferredBold_ ? &*deferredBold_ : boldText_) {
+    if (auto range = platform::utf16Find(text, *bold); range && range->length > 0)
       made->addAttributes(style->bold, *range);
   }
   deferredBold_.reset();
+  boldText_ = nullptr;
   attribtedString_ = std::move(made);
 }
 

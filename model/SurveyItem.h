@@ -31,11 +31,18 @@ class SurveyItem {
   // `count` answers made in one allocation, side by side, each alive while any of them is: a long
   // list's answers cost one block instead of one each, and are visited in memory order.
   static std::vector<std::shared_ptr<SurveyItem>> createMany(std::size_t count);
-  // As many answers, made the same way, whose descs are the texts `descs` points at (an empty desc
-  // where it points at none): read where they are, and copied only when desc() is first asked for.
-  // `owner` holds the texts, unchanged, and is kept while any of the answers is.
-  static std::vector<std::shared_ptr<SurveyItem>> createMany(const std::vector<const std::string*>& descs,
-                                                             std::shared_ptr<const void> owner);
+  // An option's texts where something else keeps them: its desc (none: an empty desc) and the part of
+  // it shown in bold (none: no bold part).
+  struct KeptText {
+    const std::string* desc = nullptr;
+    const std::string* bold = nullptr;
+  };
+  // As many answers, made the same way, over texts that `owner` holds, unchanged, and that is kept while
+  // any of the answers is. Descs are read where they are and copied only when desc() is first asked
+  // for; with a style, each attributed string is as setAttribtedStringFromDesc(style, bold) makes it.
+  static std::vector<std::shared_ptr<SurveyItem>> createMany(
+      const std::vector<KeptText>& texts, std::shared_ptr<const void> owner,
+      std::shared_ptr<const SurveyOptionTextStyle> style);
   // desc is cut to 99 UTF-16 units when it has 100 or more, eventName to 39 when it has 40 or more;
   // a cut never splits a surrogate pair.
   static std::shared_ptr<SurveyItem> itemWithTitle(const std::optional<std::string>& title,
@@ -128,6 +135,8 @@ class SurveyItem {
   mutable const std::string* descText_ = nullptr;
   mutable std::shared_ptr<platform::NSMutableAttributedString> attribtedString_;
   mutable std::optional<std::string> deferredBold_;
+  // The bold part where the block's owner keeps it, read in place of deferredBold_ (see createMany).
+  mutable const std::string* boldText_ = nullptr;
   std::unique_ptr<Extras> extras_;
 };
 

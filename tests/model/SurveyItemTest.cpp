@@ -141,32 +141,50 @@ TEST(SurveyItem, AnswersMadeTogetherAreDistinctAndOutliveTheirList) {
 }
 
 TEST(SurveyItem, AnswersOverKeptTextsReadThemAndKeepTheirOwner) {
+  using Run = platform::NSMutableAttributedString::Run;
+  const auto style = std::make_shared<const DIZivadoVevadiro::SurveyOptionTextStyle>(
+      DIZivadoVevadiro::SurveyOptionTextStyle{{.lineHeight = 10.0}, {.lineHeight = 20.0}});
   std::vector<std::shared_ptr<SurveyItem>> items;
   std::weak_ptr<const std::vector<std::string>> watched;
   {
-    auto texts = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{units(120), "b"});
+    auto texts = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{"Dry: leaf", "leaf", units(120), "none"});
     watched = texts;
-    items = SurveyItem::createMany({&(*texts)[0], nullptr, &(*texts)[1]}, texts);
+    const auto& t = *texts;
+    items = SurveyItem::createMany({{&t[0], &t[1]}, {&t[2], nullptr}, {nullptr, &t[1]}, {&t[0], &t[3]}},
+                                   texts, style);
   }
-  ASSERT_EQ(items.size(), 3u);
-  // The deferred string reads the text in place.
-  items[0]->setAttribtedStringFromDesc(std::make_shared<const DIZivadoVevadiro::SurveyOptionTextStyle>(
-                                           DIZivadoVevadiro::SurveyOptionTextStyle{}),
-                                       std::nullopt);
-  EXPECT_EQ(*items[0]->attribtedText(), units(120));
-  EXPECT_EQ(items[0]->attribtedString()->string(), units(120));
-  // Given as they are: the factory's cut is for titles typed in, not for these.
-  ASSERT_TRUE(items[0]->desc());
-  EXPECT_EQ(*items[0]->desc(), units(120));
-  ASSERT_TRUE(items[1]->desc());
-  EXPECT_EQ(*items[1]->desc(), "");
-  items[2]->setDesc(std::string("c"));
-  EXPECT_EQ(*items[2]->desc(), "c");
+  ASSERT_EQ(items.size(), 4u);
+  // The strings are made from the texts in place, the bold part where it is found.
+  const struct {
+    std::size_t item;
+    std::string text;
+    std::vector<Run> runs;
+  } cases[] = {
+      {0, "Dry: leaf", {{{0, 9}, {.lineHeight = 10.0}}, {{5, 4}, {.lineHeight = 20.0}}}},
+      {1, units(120), {{{0, 120}, {.lineHeight = 10.0}}}},
+      {2, "", {}},
+      {3, "Dry: leaf", {{{0, 9}, {.lineHeight = 10.0}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const auto& item = *items[c.item];
+    ASSERT_NE(item.attribtedText(), nullptr);
+    EXPECT_EQ(*item.attribtedText(), c.text);
+    ASSERT_NE(item.attribtedString(), nullptr);
+    EXPECT_EQ(item.attribtedString()->string(), c.text);
+    EXPECT_EQ(item.attribtedString()->runs(), c.runs);
+    // Given as they are: the factory's cut is for titles typed in, not for these.
+    ASSERT_TRUE(item.desc());
+    EXPECT_EQ(*item.desc(), c.text);
+  }
+  items[1]->setDesc(std::string("c"));
+  EXPECT_EQ(*items[1]->desc(), "c");
 
   auto last = items[0];
   items.clear();
   EXPECT_FALSE(watched.expired());
-  EXPECT_EQ(*last->desc(), units(120));
+  EXPECT_EQ(*last->desc(), "Dry: leaf");
   // The last answer gone, the owner goes with it.
   last.reset();
   EXPECT_TRUE(watched.expired());
