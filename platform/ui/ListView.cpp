@@ -242,11 +242,12 @@ AccessibilityElement ListView::accessibilityRowPlaceholder(std::size_t row) cons
 }
 
 void ListView::appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
-                                                  std::vector<AccessibilityElement>& out) const {
+                                                  std::vector<AccessibilityElement>& out,
+                                                  RowDetail detail) const {
   end = std::min(end, heights_.size());
   if (first >= end) return;
   const auto self = std::const_pointer_cast<UIView>(shared_from_this());
-  const auto source = source_.lock();
+  const auto source = detail == RowDetail::Described ? source_.lock() : nullptr;
   const CGPoint origin = convertPoint({0, 0}, nullptr);
   const double width = bounds().width();
   double top = prefix(first);

@@ -86,7 +86,8 @@ class ListView : public UIView, public AccessibilityRowContainer {
   std::shared_ptr<UIView> accessibilityRowView(std::size_t row) const override { return rowViewIfMade(row); }
   AccessibilityElement accessibilityRowPlaceholder(std::size_t row) const override;
   void appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
-                                          std::vector<AccessibilityElement>& out) const override;
+                                          std::vector<AccessibilityElement>& out,
+                                          RowDetail detail) const override;
   std::shared_ptr<UIView> bringAccessibilityRowIntoSight(std::size_t row) override {
     return bringRowIntoSight(row);
   }

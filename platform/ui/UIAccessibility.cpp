@@ -190,7 +190,8 @@ AccessibilityElement describe(const UIView& view) {
   return element;
 }
 
-void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::vector<ReadingUnit>& units);
+void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, RowDetail detail,
+             std::vector<ReadingUnit>& units);
 
 // Rows top to bottom; a unit whose vertical centre lies within a row's first unit joins that row.
 // Within a row, leading to trailing.
@@ -220,12 +221,12 @@ std::vector<AccessibilityElement> flatten(std::vector<ReadingUnit> units) {
 
 // The listed views that lie inside the container, each read in turn.
 ReadingUnit explicitUnit(const UIView& container, const std::vector<std::weak_ptr<UIView>>& order,
-                         UIUserInterfaceLayoutDirection direction) {
+                         UIUserInterfaceLayoutDirection direction, RowDetail detail) {
   ReadingUnit unit;
   for (const auto& weak : order) {
     auto view = weak.lock();
     if (!view || view.get() == &container || !view->isDescendantOfView(container)) continue;
-    for (auto& element : accessibilityElementsInReadingOrder(*view, direction)) {
+    for (auto& element : accessibilityElementsInReadingOrder(*view, direction, detail)) {
       unit.frame = CGRectUnion(unit.frame, element.frame);
       unit.elements.push_back(std::move(element));
     }
@@ -235,7 +236,7 @@ ReadingUnit explicitUnit(const UIView& container, const std::vector<std::weak_pt
 
 // Every row of the container in its order, made or not.
 ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
-                     UIUserInterfaceLayoutDirection direction) {
+                     UIUserInterfaceLayoutDirection direction, RowDetail detail) {
   ReadingUnit unit;
   const auto container = std::const_pointer_cast<UIView>(view.shared_from_this());
   const std::size_t count = rows.accessibilityRowCount();
@@ -244,13 +245,13 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
     const std::size_t at = unit.elements.size();
     std::size_t end = i + 1;
     if (const auto made = rows.accessibilityRowView(i)) {
-      for (auto& element : accessibilityElementsInReadingOrder(*made, direction)) {
+      for (auto& element : accessibilityElementsInReadingOrder(*made, direction, detail)) {
         element.row = i;
         unit.elements.push_back(std::move(element));
       }
     } else {
       while (end < count && !rows.accessibilityRowView(end)) ++end;
-      rows.appendAccessibilityRowPlaceholders(i, end, unit.elements);
+      rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
       for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) unit.elements[e].row = row;
     }
     for (std::size_t e = at; e < unit.elements.size(); ++e) {
@@ -271,7 +272,8 @@ const UIView* modalChild(const UIView& view) {
   return nullptr;
 }
 
-void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::vector<ReadingUnit>& units) {
+void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, RowDetail detail,
+             std::vector<ReadingUnit>& units) {
   if (!reachable(view)) return;
   if (view.isAccessibilityElement()) {
     auto element = describe(view);
@@ -279,30 +281,30 @@ void collect(const UIView& view, UIUserInterfaceLayoutDirection direction, std::
     return;
   }
   if (const auto& order = view.accessibilityElements()) {
-    auto unit = explicitUnit(view, *order, direction);
+    auto unit = explicitUnit(view, *order, direction, detail);
     if (!unit.elements.empty()) units.push_back(std::move(unit));
     return;
   }
   if (const auto* rows = dynamic_cast<const AccessibilityRowContainer*>(&view)) {
-    auto unit = rowsUnit(view, *rows, direction);
+    auto unit = rowsUnit(view, *rows, direction, detail);
     if (!unit.elements.empty()) units.push_back(std::move(unit));
     return;
   }
   if (const UIView* modal = modalChild(view)) {
-    collect(*modal, direction, units);
+    collect(*modal, direction, detail, units);
     return;
   }
   // What a scroll view holds is read together, where the scroll view stands, however far it is
   // scrolled: content moved above or below it does not mix with what lies around it.
   if (dynamic_cast<const UIScrollView*>(&view)) {
     std::vector<ReadingUnit> inside;
-    for (const auto& child : view.subviews()) collect(*child, direction, inside);
+    for (const auto& child : view.subviews()) collect(*child, direction, detail, inside);
     sortIntoReadingOrder(inside, direction);
     auto elements = flatten(std::move(inside));
     if (!elements.empty()) units.push_back({view.convertRect(view.bounds(), nullptr), std::move(elements)});
     return;
   }
-  for (const auto& child : view.subviews()) collect(*child, direction, units);
+  for (const auto& child : view.subviews()) collect(*child, direction, detail, units);
 }
 
 // Whether collect, started at path[at], would list path.back(): the same rules, followed only down the
@@ -340,9 +342,9 @@ std::shared_ptr<UIView> accessibilityModalView(const UIView& root) {
 }
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
-    const UIView& root, UIUserInterfaceLayoutDirection direction) {
+    const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows) {
   std::vector<ReadingUnit> units;
-  collect(root, direction, units);
+  collect(root, direction, rows, units);
   sortIntoReadingOrder(units, direction);
   return flatten(std::move(units));
 }
@@ -475,6 +477,12 @@ std::vector<AccessibilityElement> ScreenReader::elements() {
   return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
 }
 
+std::vector<AccessibilityElement> ScreenReader::placedElements() {
+  if (!window_) return {};
+  window_->layoutIfNeeded();
+  return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection(), RowDetail::Placed);
+}
+
 std::optional<std::size_t> ScreenReader::indexOf(const std::vector<AccessibilityElement>& elements) const {
   if (const auto focused = focused_.lock()) {
     for (std::size_t i = 0; i < elements.size(); ++i)
@@ -515,7 +523,7 @@ std::optional<std::vector<AccessibilityElement>> ScreenReader::settleFocus() {
   focused_ = std::exchange(pendingFocus_, {});
   focusedContainer_.reset();
   focusedRow_.reset();
-  auto found = elements();
+  auto found = placedElements();
   if (const auto at = indexOf(found)) {
     focusedContainer_ = found[*at].container;
     focusedRow_ = found[*at].row;
@@ -540,12 +548,13 @@ std::optional<std::vector<AccessibilityElement>> ScreenReader::settleFocus() {
 
 std::vector<AccessibilityElement> ScreenReader::settledElements() {
   if (auto found = settleFocus()) return std::move(*found);
-  return elements();
+  return placedElements();
 }
 
 std::optional<std::size_t> ScreenReader::focusedIndex() {
   if (!onMainThread("ScreenReader::focusedIndex")) return std::nullopt;
-  return indexOf(elements());
+  if (!window_) return std::nullopt;
+  return indexOf(placedElements());
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {

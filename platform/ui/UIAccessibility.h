@@ -29,6 +29,10 @@ struct AccessibilityElement {
   bool isPlaceholder() const { return row && view == container; }
 };
 
+// How much of a row not made yet the reading order gives: all that a screen reader reads, or only its
+// place (view, frame, row).
+enum class RowDetail { Described, Placed };
+
 // A view standing for more rows than it has views for, such as a list that makes its rows as they come
 // into sight: each row is read in turn, a made row through its view, the others as the container
 // describes them (label, traits, an estimated frame). Focusing or activating a row that has no view
@@ -41,8 +45,11 @@ class AccessibilityRowContainer {
   virtual AccessibilityElement accessibilityRowPlaceholder(std::size_t row) const = 0;
   // The placeholders of rows [first, end), none of them made, appended in order: one call for a run
   // of rows, so that a long list is read at the cost of its rows, not of a walk up the tree for each.
+  // With RowDetail::Placed a container may leave out what only reading needs (label, value, hint,
+  // traits): moving focus needs no more than where each row is.
   virtual void appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
-                                                  std::vector<AccessibilityElement>& out) const {
+                                                  std::vector<AccessibilityElement>& out,
+                                                  RowDetail /*detail*/) const {
     for (std::size_t row = first; row < end; ++row) out.push_back(accessibilityRowPlaceholder(row));
   }
   // Makes the row's view and scrolls it into sight; answers it (empty if it cannot be made).
@@ -57,7 +64,7 @@ class AccessibilityRowContainer {
 // siblings. Ordered top to bottom, then leading to trailing within a row; a container with explicit
 // elements keeps their order. Frames are read as they are: lay the window out first.
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
-    const UIView& root, UIUserInterfaceLayoutDirection direction);
+    const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows = RowDetail::Described);
 
 // The modal view that hides the rest of the elements under `root`, as the reading order finds it, or
 // null when none does.
@@ -163,6 +170,8 @@ class ScreenReader : private AccessibilityObserver {
   std::optional<std::vector<AccessibilityElement>> settleFocus();
   // The elements once any screen change is taken in, found once.
   std::vector<AccessibilityElement> settledElements();
+  // elements() with rows not made only placed, which is all that moving focus reads.
+  std::vector<AccessibilityElement> placedElements();
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
   bool moveFocus(int step);
   // Focuses the element, first making the view of a row that has none; answers the focused view. The

@@ -261,6 +261,16 @@ TEST_F(ListViewTest, TheScreenReaderReadsEveryRowInOrderAndBringsEachIntoSight) 
     EXPECT_EQ(elements[i].frame, list->convertRect(list->rectOfRow(i), nullptr));
   }
   EXPECT_TRUE(elements.back().isPlaceholder());
+  // Placed only, as moving focus reads them: the same elements where they are, rows not made unread.
+  const auto placed =
+      accessibilityElementsInReadingOrder(*window, window->layoutDirection(), RowDetail::Placed);
+  ASSERT_EQ(placed.size(), elements.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    EXPECT_EQ(placed[i].view, elements[i].view);
+    EXPECT_EQ(placed[i].row, elements[i].row);
+    EXPECT_EQ(placed[i].frame, elements[i].frame);
+    EXPECT_EQ(placed[i].label, elements[i].isPlaceholder() ? std::nullopt : elements[i].label);
+  }
   // Every row is reached by swipes, each one made and in sight when it gets the focus.
   for (std::size_t i = 0; i < 60; ++i) {
     ASSERT_TRUE(reader.focusNext()) << i;
