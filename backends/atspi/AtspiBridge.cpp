@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runloop/RunLoop.h"
@@ -97,8 +100,24 @@ struct Node {
   std::optional<std::size_t> row;
   // The states last sent, as bits of AtkStateType.
   std::uint64_t states = 0;
+  // Where the node was last listed among its parent's children.
+  std::size_t indexInParent = 0;
   bool expired = false;
   Bridge::Impl* impl = nullptr;
+};
+
+// An element's view and row, which stay the same while it is the same element.
+struct ElementKey {
+  const UIView* view;
+  std::optional<std::size_t> row;
+  bool operator==(const ElementKey&) const = default;
+};
+
+struct ElementKeyHash {
+  std::size_t operator()(const ElementKey& key) const {
+    const std::size_t row = key.row ? *key.row + 1 : 0;
+    return std::hash<const UIView*>{}(key.view) ^ (row * 0x9E3779B97F4A7C15ull);
+  }
 };
 
 Node* nodeOf(gpointer object) {
@@ -227,6 +246,9 @@ gint objectIndexInParent(AtkObject* object) {
   Node* node = nodeOf(object);
   if (!node || !node->parent) return node && node->kind == Kind::Application ? 0 : -1;
   const auto& siblings = node->parent->children;
+  // Kept as the children are listed; looked for only if that list has changed since.
+  if (node->indexInParent < siblings.size() && siblings[node->indexInParent] == node)
+    return static_cast<gint>(node->indexInParent);
   const auto found = std::find(siblings.begin(), siblings.end(), node);
   return found == siblings.end() ? -1 : static_cast<gint>(found - siblings.begin());
 }
@@ -663,8 +685,14 @@ void Bridge::Impl::update() {
   }
   Node& container = dialog ? *dialog : frame;
 
-  // Elements kept where their view and kind of object stay; the rest made or let go.
+  // Elements kept where their view and kind of object stay; the rest made or let go. The old ones are
+  // found by view and row, so that a long list is matched at the cost of its rows.
   std::vector<std::unique_ptr<Node>> kept, gone;
+  std::unordered_map<ElementKey, std::size_t, ElementKeyHash> oldByKey;
+  oldByKey.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    if (const auto view = elements[i]->view.lock())
+      oldByKey.emplace(ElementKey{view.get(), elements[i]->row}, i);
   for (const auto& element : found) {
     // A view that can be chosen, or a button in a selection group, is one choice among others. A row not
     // made yet is read from its container, which may be the group itself.
@@ -677,12 +705,11 @@ void Bridge::Impl::update() {
     const bool radio = chosen.has_value() || (group && hasTrait(element, UIAccessibilityTraitButton));
     const AtkRole role = roleOf(element, radio);
     std::unique_ptr<Node> node;
-    const auto same = std::find_if(elements.begin(), elements.end(), [&](const auto& old) {
-      return old && old->view.lock() == element.view && old->row == element.row &&
-             offersText(old->role) == offersText(role) && old->parent == &container;
-    });
-    if (same != elements.end()) {
-      node = std::move(*same);
+    const auto same = oldByKey.find(ElementKey{element.view.get(), element.row});
+    if (same != oldByKey.end() && elements[same->second] &&
+        offersText(elements[same->second]->role) == offersText(role) &&
+        elements[same->second]->parent == &container) {
+      node = std::move(elements[same->second]);
     } else {
       node = std::make_unique<Node>();
       node->kind = Kind::Element;
@@ -738,18 +765,21 @@ void Bridge::Impl::update() {
     node->parent = &frame;
     frame.children.push_back(node.get());
   }
+  for (Node* parent : {&frame, dialog.get()})
+    if (parent)
+      for (std::size_t i = 0; i < parent->children.size(); ++i) parent->children[i]->indexInParent = i;
 
   const auto sendRemovals = [](Node& parent, const std::vector<Node*>& before,
                                const std::vector<Node*>& after) {
+    const std::unordered_set<Node*> staying(after.begin(), after.end());
     for (std::size_t i = before.size(); i-- > 0;)
-      if (std::find(after.begin(), after.end(), before[i]) == after.end())
-        emitChildrenChanged(parent, "remove", i, *before[i]);
+      if (!staying.contains(before[i])) emitChildrenChanged(parent, "remove", i, *before[i]);
   };
   const auto sendAdditions = [](Node& parent, const std::vector<Node*>& before,
                                 const std::vector<Node*>& after) {
+    const std::unordered_set<Node*> were(before.begin(), before.end());
     for (std::size_t i = 0; i < after.size(); ++i)
-      if (std::find(before.begin(), before.end(), after[i]) == before.end())
-        emitChildrenChanged(parent, "add", i, *after[i]);
+      if (!were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
   };
   if (oldDialog) {
     atk_object_notify_state_change(oldDialog->object, ATK_STATE_DEFUNCT, TRUE);
