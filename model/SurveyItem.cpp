@@ -16,6 +16,10 @@ std::optional<std::string> cut(const std::optional<std::string>& text, std::size
 
 const SurveyItem::Extras SurveyItem::kNoExtras;
 
+namespace {
+const std::string kEmptyText;
+}  // namespace
+
 std::shared_ptr<SurveyItem> SurveyItem::itemWithTitle(const std::optional<std::string>& title,
                                                       std::shared_ptr<platform::UIImage> image,
                                                       const std::optional<std::string>& desc,
@@ -36,7 +40,7 @@ std::shared_ptr<SurveyItem> SurveyItem::itemWithTitle(const std::optional<std::s
 void SurveyItem::setAttribtedString(
     const std::shared_ptr<const platform::NSMutableAttributedString>& string) {
   deferredStyle_.reset();
-  deferredBold_.reset();
+  if (extras_) extras_->deferredBold.reset();
   boldText_ = nullptr;
   attribtedString_ = string ? std::make_shared<platform::NSMutableAttributedString>(*string) : nullptr;
 }
@@ -45,9 +49,9 @@ void SurveyItem::setAttribtedStringFromDesc(std::shared_ptr<const SurveyOptionTe
                                             std::optional<std::string> bold) {
   attribtedString_.reset();
   deferredStyle_ = std::move(style);
-  deferredBold_ = std::move(bold);
   boldText_ = nullptr;
-  if (!deferredStyle_) deferredBold_.reset();
+  if (!deferredStyle_) bold.reset();
+  if (bold || extras_) extras().deferredBold = std::move(bold);
 }
 
 namespace {
@@ -76,10 +80,8 @@ std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(
       new SurveyItem[texts.size()], [owner = std::move(owner)](SurveyItem* items) { delete[] items; });
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SurveyItem& item = block[i];
-    if (texts[i].desc)
-      item.descText_ = texts[i].desc;
-    else
-      item.desc_.emplace();
+    // A record without a text has an empty one.
+    item.descText_ = texts[i].desc ? texts[i].desc : &kEmptyText;
     if (style) {
       item.deferredStyle_ = style;
       item.boldText_ = texts[i].bold;
@@ -90,7 +92,11 @@ std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(
 
 const std::string* SurveyItem::attribtedText() const {
   static const std::string none;
-  if (deferredStyle_) return descText_ ? descText_ : desc_ ? &*desc_ : &none;
+  if (deferredStyle_) {
+    if (descText_) return descText_;
+    const std::string* own = ownDesc();
+    return own ? own : &none;
+  }
   return attribtedString_ ? &attribtedString_->string() : nullptr;
 }
 
@@ -98,13 +104,16 @@ void SurveyItem::makeDeferredString() const {
   const auto style = std::move(deferredStyle_);
   deferredStyle_.reset();
   static const std::string none;
-  const std::string& text = descText_ ? *descText_ : desc_ ? *desc_ : none;
+  const std::string* own = ownDesc();
+  const std::string& text = descText_ ? *descText_ : own ? *own : none;
   auto made = std::make_shared<platform::NSMutableAttributedString>(text, style->regular);
-  if (const std::string* bold = deferredBold_ ? &*deferredBold_ : boldText_) {
+  const std::string* bold = boldText_;
+  if (!bold && extras_ && extras_->deferredBold) bold = &*extras_->deferredBold;
+  if (bold) {
     if (auto range = platform::utf16Find(text, *bold); range && range->length > 0)
       made->addAttributes(style->bold, *range);
   }
-  deferredBold_.reset();
+  if (extras_) extras_->deferredBold.reset();
   boldText_ = nullptr;
   attribtedString_ = std::move(made);
 }

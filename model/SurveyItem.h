@@ -91,35 +91,39 @@ class SurveyItem {
   void setEventName(std::optional<std::string> eventName) { eventName_ = std::move(eventName); }
   const std::optional<std::string>& desc() const {
     if (descText_) {
-      desc_ = *descText_;
+      extras().desc = *descText_;
       descText_ = nullptr;
     }
-    return desc_;
+    return extras_ ? extras_->desc : kNoExtras.desc;
   }
   void setDesc(std::optional<std::string> desc) {
     // A deferred string keeps the desc it was given.
     if (deferredStyle_) makeDeferredString();
     descText_ = nullptr;
-    desc_ = std::move(desc);
+    if (desc || extras_) extras().desc = std::move(desc);
   }
 
  private:
   friend class SurveyItemGroup;
   void makeDeferredString() const;
 
-  // What the home question's answers carry and a list's options do not, kept apart so that a long
-  // list's answers stay small.
+  // What a list's options seldom or never need, kept apart so that a long list's answers stay small:
+  // the home answers' title, image, next question and colour, and a desc and bold part of the answer's
+  // own (a list's options read theirs where the records keep them, see createMany).
   struct Extras {
     std::optional<std::string> title;
     std::shared_ptr<platform::UIImage> image;
     std::shared_ptr<SurveyItemGroup> next;
     std::shared_ptr<const platform::UIColor> textColor;
+    std::optional<std::string> desc;
+    std::optional<std::string> deferredBold;
   };
   static const Extras kNoExtras;
-  Extras& extras() {
+  Extras& extras() const {
     if (!extras_) extras_ = std::make_unique<Extras>();
     return *extras_;
   }
+  const std::string* ownDesc() const { return extras_ && extras_->desc ? &*extras_->desc : nullptr; }
 
   // The random order's marks (see SurveyItemGroup::randomItems): the draw that last saw this answer,
   // and its last place in that draw.
@@ -130,14 +134,12 @@ class SurveyItem {
   std::optional<std::string> eventName_;
   bool selected_ = false;
   mutable std::shared_ptr<const SurveyOptionTextStyle> deferredStyle_;
-  mutable std::optional<std::string> desc_;
-  // The desc where the block's owner keeps it, until it is copied into desc_ (see createMany).
+  // The desc where the block's owner keeps it, until it is copied into the extras (see createMany).
   mutable const std::string* descText_ = nullptr;
   mutable std::shared_ptr<platform::NSMutableAttributedString> attribtedString_;
-  mutable std::optional<std::string> deferredBold_;
-  // The bold part where the block's owner keeps it, read in place of deferredBold_ (see createMany).
+  // The bold part where the block's owner keeps it, read in place of the extras' (see createMany).
   mutable const std::string* boldText_ = nullptr;
-  std::unique_ptr<Extras> extras_;
+  mutable std::unique_ptr<Extras> extras_;
 };
 
 }  // namespace DIZivadoVevadiro
