@@ -151,7 +151,10 @@ SurveyItemGroup::ItemList SurveyItemGroup::randomItems() {
   order.reserve(answers);
   RemainingPlaces remaining(positions.size());
   for (std::size_t k = 0; remaining.left() > 0; ++k) {
-    const std::size_t rank = numbers[k] % remaining.left();
+    // The same remainder in 32 bits where the count fits, which divides in fewer cycles.
+    const std::size_t left = remaining.left();
+    const std::size_t rank =
+        left <= UINT32_MAX ? numbers[k] % static_cast<std::uint32_t>(left) : numbers[k] % left;
     if (first.empty()) {
       const std::size_t place = remaining.find(rank);
       remaining.remove(place);
