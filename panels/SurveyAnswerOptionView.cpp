@@ -17,6 +17,13 @@ std::shared_ptr<SurveyAnswerOptionView> SurveyAnswerOptionView::create() {
   return view;
 }
 
+std::shared_ptr<SurveyAnswerOptionView> SurveyAnswerOptionView::createInList() {
+  auto view = std::shared_ptr<SurveyAnswerOptionView>(new SurveyAnswerOptionView());
+  view->sizedByList_ = true;
+  view->init();
+  return view;
+}
+
 void SurveyAnswerOptionView::init() {
   setUI();
   setConstraint();
@@ -55,9 +62,10 @@ void SurveyAnswerOptionView::setConstraint() {
       label->top() >= top() + 0,
       label->bottom() <= bottom() + 0,
       label->centerY() == centerY(),
-      height() >= kSurveyMinimumTarget,
-      (height() == kSurveyMinimumTarget) | UILayoutPriorityDefaultLow,
   });
+  if (!sizedByList_)
+    activate(
+        {height() >= kSurveyMinimumTarget, (height() == kSurveyMinimumTarget) | UILayoutPriorityDefaultLow});
 }
 
 const std::shared_ptr<platform::UIImageView>& SurveyAnswerOptionView::checkBox() {

@@ -15,6 +15,9 @@ namespace DIZivadoVevadiro {
 class SurveyAnswerOptionView : public platform::UIView, public platform::KeyValueObservable {
  public:
   static std::shared_ptr<SurveyAnswerOptionView> create();
+  // A row whose frame its list sets: it leaves its own height alone, and the list makes it at least a
+  // touch target high under larger text, as the row's constraints do elsewhere.
+  static std::shared_ptr<SurveyAnswerOptionView> createInList();
 
   bool selected() const { return selected_; }
   // Setting the current value changes nothing and notifies nobody; otherwise the picture and the button
@@ -50,6 +53,7 @@ class SurveyAnswerOptionView : public platform::UIView, public platform::KeyValu
 
  private:
   bool selected_ = false;
+  bool sizedByList_ = false;
   std::shared_ptr<platform::UILabel> contentLabel_;
   std::int64_t index_ = 0;
   std::shared_ptr<platform::UIImageView> checkBox_;

@@ -47,6 +47,12 @@ constexpr double kRowSpacing = 12;
 // The check box and the gap before the text.
 constexpr double kRowTextInset = 14 + 16;
 
+// A list row's height for its text's: at least a touch target under larger text, as a row laid out by
+// its own constraints is.
+double rowHeight(double textHeight) {
+  return surveyLargerText() ? std::max(textHeight, kSurveyMinimumTarget) : textHeight;
+}
+
 const std::string& optionText(const SurveyItem& item) {
   static const std::string none;
   // Read without making a deferred attributed string: rows not in sight need only its text.
@@ -74,9 +80,9 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
     auto* option = dynamic_cast<SurveyAnswerOptionView*>(&view);
     if (!option) return 0;
     // The width the row's constraints give its text; layout measures it there again, from the cache.
-    return platform::TextMeasureCache::shared()
-        .size(*option->contentLabel(), std::max(0.0, width - kRowTextInset))
-        .height;
+    return rowHeight(platform::TextMeasureCache::shared()
+                         .size(*option->contentLabel(), std::max(0.0, width - kRowTextInset))
+                         .height);
   }
   double listEstimatedRowHeight(std::size_t row, double width) const override {
     double height = 0;
@@ -99,7 +105,8 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
       label.setAttributedText(scaledText(item->attribtedString()));
     else
       label.setText(item->title());
-    return platform::TextMeasureCache::shared().size(label, std::max(0.0, width - kRowTextInset)).height;
+    return rowHeight(
+        platform::TextMeasureCache::shared().size(label, std::max(0.0, width - kRowTextInset)).height);
   }
   void listDroppedRow(std::size_t row, const std::shared_ptr<platform::UIView>& /*view*/) override {
     const auto panel = panel_.lock();
@@ -262,7 +269,7 @@ std::shared_ptr<SurveyAnswerOptionView> SurveyChoiceView::optionViewIfMade(std::
 // A row of the option list, made when it comes into sight (or when every row is asked for).
 std::shared_ptr<SurveyAnswerOptionView> SurveyChoiceView::makeOptionView(std::size_t index) {
   const auto item = randomItems()[index];
-  auto row = SurveyAnswerOptionView::create();
+  auto row = SurveyAnswerOptionView::createInList();
   setRowText(*row, *item);
   row->setIndex(static_cast<std::int64_t>(index));
   if (chosenRow_ == index) row->setSelected(true);
@@ -308,6 +315,7 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
   const auto& items = randomItems();
   const double textWidth = width - kRowTextInset;
   const double perUnit = textWidth > 0 ? 0.5 * surveyFontSize(15) / textWidth : 0;
+  const double least = rowHeight(0);
   // The shown order visits the answers, and the texts they point at, out of memory order: each answer
   // is fetched well ahead, and its text once the answer has arrived.
   constexpr std::size_t kAhead = 8;
@@ -320,12 +328,12 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
     if (index + 2 * kAhead < items.size()) __builtin_prefetch(items[index + 2 * kAhead].get());
     if (index + kAhead < items.size()) __builtin_prefetch(items[index + kAhead]->attribtedText());
     const std::string& text = optionText(*items[index]);
+    double height = oneLineHeight_;
     if (text.empty())
-      heights[k] = emptyHeight_;
-    else if (textWidth <= 0)
-      heights[k] = oneLineHeight_;
-    else
-      heights[k] = std::max(1.0, std::ceil(double(text.size()) * perUnit)) * oneLineHeight_;
+      height = emptyHeight_;
+    else if (textWidth > 0)
+      height = std::max(1.0, std::ceil(double(text.size()) * perUnit)) * oneLineHeight_;
+    heights[k] = std::max(height, least);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "PopupTestSupport.h"
 #include "panels/SurveyChoiceView.h"
+#include "panels/SurveyScreen.h"
 #include "platform/router/Router.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/UIAccessibility.h"
@@ -103,6 +104,39 @@ TEST_F(LongListTest, ACardThatFitsMakesEveryRowAsBefore) {
   openChoice(5);
   EXPECT_FALSE(choice->optionList());
   EXPECT_EQ(choice->optionShell()->subviews().size(), 5u);
+}
+
+TEST_F(LongListTest, RowsInSightAreAsWideAsTheListStackedAndWholeAtEveryTextSize) {
+  for (const double scale : {1.0, 1.5, 3.2}) {
+    SCOPED_TRACE(scale);
+    window->setUserSettings({.textScale = scale});
+    openChoice(200, 320, 568);
+    const auto& list = choice->optionList();
+    ASSERT_TRUE(list);
+    const CGRect listFrame = test::windowFrame(*list);
+    double below = listFrame.minY();
+    for (std::size_t i = list->firstMade(); i < list->endMade(); ++i) {
+      SCOPED_TRACE(i);
+      const auto row = choice->optionViewIfMade(i);
+      ASSERT_TRUE(row);
+      const CGRect frame = test::windowFrame(*row);
+      EXPECT_DOUBLE_EQ(frame.minX(), listFrame.minX());
+      EXPECT_DOUBLE_EQ(frame.width(), listFrame.width());
+      EXPECT_GE(frame.minY(), below);
+      below = frame.maxY();
+      if (scale > 1) {
+        EXPECT_GE(frame.height(), kSurveyMinimumTarget);
+      }
+      // The text wraps inside its row, never cut.
+      const auto& label = *row->contentLabel();
+      const CGRect text = test::windowFrame(label);
+      EXPECT_LE(text.maxX(), frame.maxX() + 1e-6);
+      EXPECT_GE(text.minY(), frame.minY() - 1e-6);
+      EXPECT_LE(text.maxY(), frame.maxY() + 1e-6);
+      EXPECT_GE(text.height(), label.sizeThatFits(text.width()).height - 1e-6);
+    }
+    window->subviews().back()->removeFromSuperview();
+  }
 }
 
 TEST_F(LongListTest, RowsAreMadeAsTheyComeIntoSightAndATapChoosesAsInAShortList) {
