@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "diagnose/ContentKeys.h"
 #include "diagnose/SurveyDiagnoseData.h"
 #include "model/SurveyData.h"
 #include "model/SurveyEnd.h"
@@ -57,16 +58,15 @@ std::shared_ptr<SurveyItemGroup> choiceGroup(const std::optional<std::string>& t
   auto items = std::make_shared<SurveyItemGroup::ItemList>();
   if (options) {
     const auto style = optionStyle();
-    static const std::string kValue = "value", kBold = "bold";
     // The options' texts are read where the records keep them, which the answers keep alive. A
     // record without "value" still gives an item, so that every item keeps its record's position.
     // One walk of each record's few keys finds both texts.
     std::vector<SurveyItem::KeptText> texts(options->size());
     for (std::size_t i = 0; i < options->size(); ++i) {
       for (const auto& [key, text] : (*options)[i]) {
-        if (key == kValue)
+        if (key == kOptionValueKey)
           texts[i].desc = &text;
-        else if (key == kBold)
+        else if (key == kOptionBoldKey)
           texts[i].bold = &text;
       }
     }

@@ -18,7 +18,7 @@ namespace {
 // Every run ends here: output that could not be written is a failure, never a success.
 int finishOutput(std::ostream& out, std::ostream& err, int status = 0) {
   if (out.flush()) return status;
-  err << "survey-host: cannot write to standard output\n";
+  err << "survey-host: " << kStandardOutputError << '\n';
   return status == 0 ? 2 : status;
 }
 

@@ -145,6 +145,12 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Whole numbers that fit are integers; larger ones become the nearest double.
+Value valueFromUnsigned(std::uint64_t value) {
+  if (value <= static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<std::int64_t>(value));
+  return Value(static_cast<double>(value));
+}
+
 Value scalarFromJson(const Json& json) {
   using Type = Json::value_t;
   switch (json.type()) {
@@ -152,11 +158,8 @@ Value scalarFromJson(const Json& json) {
       return Value(json.get<bool>());
     case Type::number_integer:
       return Value(json.get<std::int64_t>());
-    case Type::number_unsigned: {
-      const auto value = json.get<std::uint64_t>();
-      if (value <= static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<std::int64_t>(value));
-      return Value(static_cast<double>(value));
-    }
+    case Type::number_unsigned:
+      return valueFromUnsigned(json.get<std::uint64_t>());
     case Type::number_float:
       return Value(json.get<double>());
     case Type::string:
@@ -262,10 +265,7 @@ class ContentBuilder : public nlohmann::json_sax<Json> {
   bool null() override { return add(Value()); }
   bool boolean(bool value) override { return add(Value(value)); }
   bool number_integer(Base::number_integer_t value) override { return add(Value(std::int64_t{value})); }
-  bool number_unsigned(Base::number_unsigned_t value) override {
-    if (value <= static_cast<std::uint64_t>(INT64_MAX)) return add(Value(static_cast<std::int64_t>(value)));
-    return add(Value(static_cast<double>(value)));
-  }
+  bool number_unsigned(Base::number_unsigned_t value) override { return add(valueFromUnsigned(value)); }
   bool number_float(Base::number_float_t value, const Base::string_t&) override { return add(Value(value)); }
   bool string(Base::string_t& value) override { return add(Value(std::move(value))); }
   bool binary(Base::binary_t&) override { return false; }

@@ -156,7 +156,6 @@ std::string ScriptRunner::runCommand(const Command& command) {
     case Command::Kind::Dump:
       window.layoutIfNeeded();
       session_.out() << treeJsonLine(window) << '\n';
-      session_.out().flush();
       break;
     case Command::Kind::Snapshot:
       if (!writeSnapshot(command.text)) return "cannot write " + quoteText(command.text);
@@ -220,7 +219,6 @@ void ScriptRunner::runAccessibility(Command::Kind kind) {
     case Command::Kind::A11y: {
       const auto elements = reader.elements();
       session_.out() << a11yJsonLine(elements, reader.focusedIndex()) << '\n';
-      session_.out().flush();
       break;
     }
     case Command::Kind::FocusNext:
@@ -234,7 +232,6 @@ void ScriptRunner::runAccessibility(Command::Kind kind) {
       break;
     case Command::Kind::Announcements:
       session_.out() << announcementsJsonLine(reader.takeAnnouncements()) << '\n';
-      session_.out().flush();
       break;
     case Command::Kind::Escape:
       reader.escape();

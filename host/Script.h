@@ -67,11 +67,14 @@ struct CommandParse {
 };
 CommandParse parseCommand(std::string_view line);
 
+// What a run says when its standard output refuses what it writes.
+inline constexpr std::string_view kStandardOutputError = "cannot write to standard output";
+
 // Runs commands on a session; tracking calls, callbacks and dumps go to the session's output.
 class ScriptRunner {
  public:
   // `outputError` is the error for an output that refuses what the session writes to it.
-  explicit ScriptRunner(Session& session, std::string outputError = "cannot write to standard output")
+  explicit ScriptRunner(Session& session, std::string outputError = std::string(kStandardOutputError))
       : session_(session), outputError_(std::move(outputError)) {}
 
   // Runs one command, after one run-loop turn when it is not the first; answers an error or nothing.

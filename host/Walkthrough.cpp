@@ -56,7 +56,7 @@ FlowStep wait(double seconds) {
 // Runs the steps, calling `snapshotTaken` with the screen of each snapshot; answers the first error.
 std::string runFlow(Session& session, const std::vector<FlowStep>& steps,
                     const std::function<void(std::size_t)>& snapshotTaken = nullptr,
-                    std::string outputError = "cannot write to standard output") {
+                    std::string outputError = std::string(kStandardOutputError)) {
   ScriptRunner runner(session, std::move(outputError));
   for (const auto& next : steps) {
     if (next.command.kind == Command::Kind::TapText && next.command.text.empty()) {

@@ -33,9 +33,7 @@ platform::sdl::WindowHostOptions windowOptions(const Options& options) {
   platform::sdl::WindowHostOptions window;
   window.title = "survey-host";
   window.renderScale = options.scale;
-  // Without --scale the whole phone screen stays on the display; with it too, said when it is lowered.
-  if (options.scaleGiven) window.windowScale = options.scale;
-  window.fitDisplay = true;
+  // The whole phone screen at that scale, lowered to fit the display; with --scale, said below.
   return window;
 }
 

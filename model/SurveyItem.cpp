@@ -90,22 +90,20 @@ std::vector<std::shared_ptr<SurveyItem>> SurveyItem::createMany(
   return share(block, texts.size());
 }
 
+const std::string& SurveyItem::deferredText() const {
+  if (descText_) return *descText_;
+  return extras_ && extras_->desc ? *extras_->desc : kEmptyText;
+}
+
 const std::string* SurveyItem::attribtedText() const {
-  static const std::string none;
-  if (deferredStyle_) {
-    if (descText_) return descText_;
-    const std::string* own = ownDesc();
-    return own ? own : &none;
-  }
+  if (deferredStyle_) return &deferredText();
   return attribtedString_ ? &attribtedString_->string() : nullptr;
 }
 
 void SurveyItem::makeDeferredString() const {
   const auto style = std::move(deferredStyle_);
   deferredStyle_.reset();
-  static const std::string none;
-  const std::string* own = ownDesc();
-  const std::string& text = descText_ ? *descText_ : own ? *own : none;
+  const std::string& text = deferredText();
   auto made = std::make_shared<platform::NSMutableAttributedString>(text, style->regular);
   const std::string* bold = boldText_;
   if (!bold && extras_ && extras_->deferredBold) bold = &*extras_->deferredBold;

@@ -123,7 +123,8 @@ class SurveyItem {
     if (!extras_) extras_ = std::make_unique<Extras>();
     return *extras_;
   }
-  const std::string* ownDesc() const { return extras_ && extras_->desc ? &*extras_->desc : nullptr; }
+  // The text a deferred string is made from: desc where it is kept, or else the answer's own.
+  const std::string& deferredText() const;
 
   // The random order's marks (see SurveyItemGroup::randomItems): the draw that last saw this answer,
   // and its last place in that draw.

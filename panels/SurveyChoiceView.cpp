@@ -53,6 +53,13 @@ double rowHeight(double textHeight) {
   return surveyLargerText() ? std::max(textHeight, kSurveyMinimumTarget) : textHeight;
 }
 
+// The height of `text` unwrapped in an option row's label.
+double optionTextHeight(std::string text) {
+  const auto probe = SurveyAnswerOptionView::create();
+  probe->contentLabel()->setText(std::move(text));
+  return platform::TextMeasureCache::shared().size(*probe->contentLabel(), std::nullopt).height;
+}
+
 const std::string& optionText(const SurveyItem& item) {
   static const std::string none;
   // Read without making a deferred attributed string: rows not in sight need only its text.
@@ -99,14 +106,10 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
     const auto panel = panel_.lock();
     if (!panel || row >= panel->randomItems().size()) return std::nullopt;
     if (!probe_) probe_ = SurveyAnswerOptionView::create();
-    const auto& item = panel->randomItems()[row];
-    auto& label = *probe_->contentLabel();
-    if (item->attribtedString())
-      label.setAttributedText(scaledText(item->attribtedString()));
-    else
-      label.setText(item->title());
-    return rowHeight(
-        platform::TextMeasureCache::shared().size(label, std::max(0.0, width - kRowTextInset)).height);
+    setRowText(*probe_, *panel->randomItems()[row]);
+    return rowHeight(platform::TextMeasureCache::shared()
+                         .size(*probe_->contentLabel(), std::max(0.0, width - kRowTextInset))
+                         .height);
   }
   void listDroppedRow(std::size_t row, const std::shared_ptr<platform::UIView>& /*view*/) override {
     const auto panel = panel_.lock();
@@ -216,21 +219,8 @@ const std::vector<std::shared_ptr<SurveyAnswerOptionView>>& SurveyChoiceView::op
     return *optionViews_;
   }
   auto& rows = optionViews_.emplace();
-  std::weak_ptr<SurveyChoiceView> weakSelf = std::static_pointer_cast<SurveyChoiceView>(shared_from_this());
-  for (const auto& item : randomItems()) {
-    auto row = SurveyAnswerOptionView::create();
-    setRowText(*row, *item);
-    rows.push_back(row);
-    // The callback keeps row and item; the panel keeps the callback. Only a row that has just become
-    // selected acts: the others it unselects call back finding themselves unselected.
-    observations_.push_back(row->addObserver(
-        "selected",
-        [weakSelf, row, item] {
-          if (!row->selected()) return;
-          if (auto self = weakSelf.lock()) self->setOptionalItemView(row, item);
-        },
-        true));
-  }
+  rows.reserve(randomItems().size());
+  for (std::size_t i = 0; i < randomItems().size(); ++i) rows.push_back(makeOptionView(i));
   return rows;
 }
 
@@ -266,14 +256,17 @@ std::shared_ptr<SurveyAnswerOptionView> SurveyChoiceView::optionViewIfMade(std::
   return std::static_pointer_cast<SurveyAnswerOptionView>(optionList_->rowViewIfMade(index));
 }
 
-// A row of the option list, made when it comes into sight (or when every row is asked for).
+// The row of randomItems()[index]: in the option list, made when it comes into sight (or when every
+// row is asked for); without one, laid out by its constraints.
 std::shared_ptr<SurveyAnswerOptionView> SurveyChoiceView::makeOptionView(std::size_t index) {
   const auto item = randomItems()[index];
-  auto row = SurveyAnswerOptionView::createInList();
+  auto row = optionList_ ? SurveyAnswerOptionView::createInList() : SurveyAnswerOptionView::create();
   setRowText(*row, *item);
   row->setIndex(static_cast<std::int64_t>(index));
   if (chosenRow_ == index) row->setSelected(true);
   std::weak_ptr<SurveyChoiceView> weakSelf = std::static_pointer_cast<SurveyChoiceView>(shared_from_this());
+  // The callback keeps row and item; the panel keeps the callback. Only a row that has just become
+  // selected acts: the others it unselects call back finding themselves unselected.
   rowObservations_[index] = row->addObserver(
       "selected",
       [weakSelf, row, item] {
@@ -291,9 +284,7 @@ bool SurveyChoiceView::optionsOverflowTheScreen() const {
   double room = platform::UIScreen::mainScreen().bounds().height();
   if (const auto key = platform::UIApplication::sharedApplication().keyWindow())
     room = std::max(room, key->bounds().height());
-  auto probe = SurveyAnswerOptionView::create();
-  probe->contentLabel()->setText(std::string("X"));
-  const double line = platform::TextMeasureCache::shared().size(*probe->contentLabel(), std::nullopt).height;
+  const double line = optionTextHeight("X");
   double least = -kRowSpacing;
   for (const auto& item : randomItems()) {
     least += kRowSpacing + (optionText(*item).empty() ? 0 : line);
@@ -305,12 +296,8 @@ bool SurveyChoiceView::optionsOverflowTheScreen() const {
 // From the text's length at an average advance of half the font size; measured when the row is made.
 void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double> heights, double width) {
   if (oneLineHeight_ < 0) {
-    auto probe = SurveyAnswerOptionView::create();
-    auto& label = *probe->contentLabel();
-    label.setText(std::string("X"));
-    oneLineHeight_ = platform::TextMeasureCache::shared().size(label, std::nullopt).height;
-    label.setText(std::string());
-    emptyHeight_ = platform::TextMeasureCache::shared().size(label, std::nullopt).height;
+    oneLineHeight_ = optionTextHeight("X");
+    emptyHeight_ = optionTextHeight("");
   }
   const auto& items = randomItems();
   const double textWidth = width - kRowTextInset;
@@ -338,14 +325,14 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
 }
 
 void SurveyChoiceView::forEachOptionView(
-    const std::function<void(const std::shared_ptr<SurveyAnswerOptionView>&)>& f) const {
+    const std::function<void(std::size_t, const std::shared_ptr<SurveyAnswerOptionView>&)>& f) const {
   if (optionViews_) {
-    for (const auto& row : *optionViews_) f(row);
+    for (std::size_t i = 0; i < optionViews_->size(); ++i) f(i, (*optionViews_)[i]);
     return;
   }
   if (!optionList_) return;
   for (std::size_t i = optionList_->firstMade(); i < optionList_->endMade(); ++i)
-    if (auto row = optionViewIfMade(i)) f(row);
+    if (auto row = optionViewIfMade(i)) f(i, row);
 }
 
 std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
@@ -398,7 +385,7 @@ void SurveyChoiceView::setOptionalItemView(const std::shared_ptr<SurveyAnswerOpt
                                            const std::shared_ptr<SurveyItem>& item) {
   if (data()) data()->selecteItem(item);
   if (optionList_ && row) chosenRow_ = static_cast<std::size_t>(row->index());
-  forEachOptionView([&row](const std::shared_ptr<SurveyAnswerOptionView>& other) {
+  forEachOptionView([&row](std::size_t, const std::shared_ptr<SurveyAnswerOptionView>& other) {
     if (other != row) other->setSelected(false);
   });
   setSubmitEnable(true);
@@ -416,9 +403,9 @@ void SurveyChoiceView::userSettingsDidChange() {
     label->setFont(platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
     platform::kq_setText(*label, data()->title(), surveyLineHeight(style::kTitleLineHeight));
   }
-  const auto& items = randomItems();
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (auto row = optionViewIfMade(i)) setRowText(*row, *items[i]);
+  forEachOptionView([this](std::size_t i, const std::shared_ptr<SurveyAnswerOptionView>& row) {
+    setRowText(*row, *randomItems()[i]);
+  });
   if (auto button = submitButton()) styleSubmitButton(*button);
 }
 

@@ -76,11 +76,13 @@ class SurveyChoiceView : public SurveyGroupContentView {
   std::shared_ptr<SurveyAnswerOptionView> makeOptionView(std::size_t index);
   // The guesses at the heights of the rows from `first` on, one per element of `heights`.
   void estimateOptionHeights(std::size_t first, std::span<double> heights, double width);
-  void forEachOptionView(const std::function<void(const std::shared_ptr<SurveyAnswerOptionView>&)>& f) const;
+  // Each row that is made, with its place in randomItems().
+  void forEachOptionView(
+      const std::function<void(std::size_t, const std::shared_ptr<SurveyAnswerOptionView>&)>& f) const;
   bool hasSubmitTitle() const;
   static void submit(const std::shared_ptr<SurveyChoiceView>& panel);
   void styleSubmitButton(SurveyGradientButton& button);
-  void setRowText(SurveyAnswerOptionView& row, const SurveyItem& item);
+  static void setRowText(SurveyAnswerOptionView& row, const SurveyItem& item);
 
   std::shared_ptr<platform::UILabel> contentLabel_;
   std::shared_ptr<platform::UIView> optionShell_;
@@ -89,13 +91,12 @@ class SurveyChoiceView : public SurveyGroupContentView {
   std::shared_ptr<SurveyGradientButton> submitButton_;
   // With larger text the submit title wraps in a label of its own inside the button.
   std::shared_ptr<platform::UILabel> submitLabel_;
-  // The rows' observations last as long as the panel.
-  std::vector<platform::ObservationToken> observations_;
-  // With an option list: the rows' source, the made rows' observations (each lasts as long as its row
-  // is made or kept) and the chosen row, which a row made again shows.
+  // The made rows' observations, by row: without an option list they last as long as the panel, with
+  // one as long as the row is made or kept.
+  std::unordered_map<std::size_t, platform::ObservationToken> rowObservations_;
+  // With an option list: the rows' source and the chosen row, which a row made again shows.
   std::shared_ptr<OptionRows> optionRows_;
   std::shared_ptr<platform::ListView> optionList_;
-  std::unordered_map<std::size_t, platform::ObservationToken> rowObservations_;
   std::optional<std::size_t> chosenRow_;
   double oneLineHeight_ = -1, emptyHeight_ = -1;
 };

@@ -65,9 +65,9 @@ void VIRodideView::showIn(const std::shared_ptr<UIView>& container) {
 }
 
 std::shared_ptr<SurveyGroupView> VIRodideView::createGroupView(
-    const std::shared_ptr<SurveyItemGroup>& group) {
+    const std::shared_ptr<SurveyItemGroup>& group, std::optional<SurveyItemGroup::ItemList> order) {
   SurveyDiagnoseRecord::Making making(record_.get());
-  auto card = SurveyGroupView::create(group);
+  auto card = order ? SurveyGroupView::create(group, std::move(*order)) : SurveyGroupView::create(group);
   card->setDelegate(std::weak_ptr<SurveyGroupViewDelegate>(self()));
   return card;
 }
@@ -104,10 +104,7 @@ void VIRodideView::userSettingsDidChange() {
   const auto views = subviews();
   auto card = views.empty() ? nullptr : std::dynamic_pointer_cast<SurveyGroupView>(views.back());
   if (!card || card->builtForLargerText() == surveyLargerText()) return;
-  SurveyDiagnoseRecord::Making making(record_.get());
-  auto replacement = SurveyGroupView::create(card->data(), card->contentView()->randomItems());
-  replacement->setDelegate(std::weak_ptr<SurveyGroupViewDelegate>(self()));
-  placeContentView(replacement, card);
+  placeContentView(createGroupView(card->data(), card->contentView()->randomItems()), card);
   // The elements are new; the reader starts again at the question.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "diagnose/SurveyDiagnoseRecord.h"
 #include "model/SurveyData.h"
@@ -56,7 +57,10 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   void showContentView(const std::shared_ptr<platform::UIView>& view,
                        const std::shared_ptr<platform::UIView>& from);
   void zoom(const std::shared_ptr<platform::UIView>& view, float duration);
-  std::shared_ptr<SurveyGroupView> createGroupView(const std::shared_ptr<SurveyItemGroup>& group);
+  // The card of `group`, its answers in a new random order, or in `order` (the card remade as it was).
+  std::shared_ptr<SurveyGroupView> createGroupView(
+      const std::shared_ptr<SurveyItemGroup>& group,
+      std::optional<SurveyItemGroup::ItemList> order = std::nullopt);
   std::shared_ptr<SurveyEndView> createEndView();
   // Speaks the end panel's description; its title is heard as the screen reader's focus lands on it.
   void announceEnd() const;

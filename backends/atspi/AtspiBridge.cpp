@@ -694,12 +694,8 @@ void Bridge::Impl::update() {
     if (const auto view = elements[i]->view.lock())
       oldByKey.emplace(ElementKey{view.get(), elements[i]->row}, i);
   for (const auto& element : found) {
-    // A view that can be chosen, or a button in a selection group, is one choice among others. A row not
-    // made yet is read from its container, which may be the group itself.
-    std::shared_ptr<UIView> group = element.selectionGroup;
-    for (auto above = element.isPlaceholder() ? element.container : nullptr; above && !group;
-         above = above->superview())
-      if (above->accessibilityIsSelectionGroup()) group = above;
+    // A view that can be chosen, or a button in a selection group, is one choice among others.
+    const std::shared_ptr<UIView>& group = element.selectionGroup;
     const std::optional<bool> chosen =
         element.isPlaceholder() ? std::nullopt : element.view->accessibilitySelected();
     const bool radio = chosen.has_value() || (group && hasTrait(element, UIAccessibilityTraitButton));

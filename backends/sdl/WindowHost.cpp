@@ -474,10 +474,9 @@ bool WindowHost::handleFocusKey(SDL_Keycode key) {
 // Over the frame in the window, just outside the focused element, in two tones.
 void WindowHost::drawFocusRing() {
   if (!screenReader_) return;
-  const auto elements = screenReader_->elements();
-  const auto focus = screenReader_->focusedIndex();
-  if (!focus) return;
-  const CGRect frame = elements[*focus].frame;
+  const auto focused = screenReader_->focusedFrame();
+  if (!focused) return;
+  const CGRect frame = *focused;
   const std::span<const FocusRingTone> tones =
       window_->userSettings().increasedContrast ? std::span<const FocusRingTone>(kFocusRingIncreasedContrast)
                                                 : std::span<const FocusRingTone>(kFocusRing);

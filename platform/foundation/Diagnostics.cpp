@@ -71,7 +71,6 @@ bool onMainThread(const char* entry) {
   auto owner = mainThread().load(std::memory_order_acquire);
   if (owner == self) return true;
   if (owner == std::thread::id{} && mainThread().compare_exchange_strong(owner, self)) return true;
-  if (owner == self) return true;
   reportUsage({UsageDiagnostic::Kind::WrongThread, entry,
                std::string(entry) +
                    " was called from a thread other than the main run loop's; the call was refused"});

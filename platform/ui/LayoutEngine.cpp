@@ -429,16 +429,6 @@ void LayoutEngine::appendTerms(std::vector<layout::Term>& out, UIView& view, NSL
   if (t.share != 0) add(size, t.share);
 }
 
-std::size_t LayoutEngine::termCount(const UIView& view, NSLayoutAttribute a, const UIView* common) const {
-  const AttributeTerms t =
-      termsOf(a, window_.layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft, false);
-  if (t.sizeOnly) return 1;
-  if (!t.offsets) return 0;
-  std::size_t count = t.share != 0 ? 1 : 0;
-  for (const Node* up = view.layoutNode_; up->parent && up->view != common; up = up->parent) ++count;
-  return count;
-}
-
 void LayoutEngine::report(const UIView& view, const NSLayoutConstraint& c,
                           LayoutDiagnostic::Reason reason) const {
   if (const auto& hook = diagnosticsHook()) hook({&view, c, reason});
@@ -491,8 +481,9 @@ void LayoutEngine::install(Node& owner, std::size_t index) {
       rtl && isDirectional(c.first.attribute) && (!c.second || isDirectional(c.second->attribute));
   // lhs − rhs in one expression, its terms in that order.
   std::vector<layout::Term> terms;
-  terms.reserve(termCount(*owner.view, c.first.attribute, common) +
-                (second ? termCount(*second->view, c.second->attribute, common) : 0));
+  // A term per edge up to the common ancestor, and the size where an edge needs it: a few at most in
+  // practice.
+  terms.reserve(8);
   appendTerms(terms, *owner.view, c.first.attribute, mirrored, common, false, 1);
   if (second) appendTerms(terms, *second->view, c.second->attribute, mirrored, common, true, c.multiplier);
   Constraint constraint(Expression(std::move(terms), 0.0 - c.constant), relationOf(c.relation), Expression(0),

@@ -88,7 +88,6 @@ class LayoutEngine {
   void removeRecord(std::uint32_t id);
   void appendTerms(std::vector<layout::Term>& out, UIView& view, NSLayoutAttribute attribute, bool mirrored,
                    const UIView* common, bool rhs, double multiplier);
-  std::size_t termCount(const UIView& view, NSLayoutAttribute attribute, const UIView* common) const;
   CGSize measure(Node& node);
   LayoutFit measureAt(const UIView& view, std::optional<double> width);
   bool guessesNaturalWidth(const Node& node) const;

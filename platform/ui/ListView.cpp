@@ -108,9 +108,7 @@ void ListView::estimateAll(ListViewDataSource& source) {
 }
 
 std::shared_ptr<UIScrollView> ListView::enclosingScrollView() const {
-  for (auto view = superview(); view; view = view->superview())
-    if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view)) return scroll;
-  return nullptr;
+  return nearestView<UIScrollView>(superview());
 }
 
 std::pair<double, double> ListView::wantedSpan(const UIScrollView* scroll) const {
@@ -230,17 +228,6 @@ std::optional<std::string> ListView::accessibilityLabelOfRow(std::size_t row) co
   return source->listRowAccessibilityLabel(row);
 }
 
-AccessibilityElement ListView::accessibilityRowPlaceholder(std::size_t row) const {
-  AccessibilityElement element;
-  element.view = std::const_pointer_cast<UIView>(shared_from_this());
-  if (auto source = source_.lock()) {
-    element.label = source->listRowAccessibilityLabel(row);
-    element.traits = source->listRowAccessibilityTraits(row);
-  }
-  element.frame = convertRect(rectOfRow(row), nullptr);
-  return element;
-}
-
 void ListView::appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
                                                   std::vector<AccessibilityElement>& out,
                                                   RowDetail detail) const {
@@ -272,10 +259,7 @@ std::shared_ptr<UIView> ListView::bringRowIntoSight(std::size_t row) {
     if (const auto& made = rows_[row]) {
       if (!scrollIntoSight(*made)) return made;
     } else {
-      const CGRect rect = rectOfRow(row);
-      for (auto view = superview(); view; view = view->superview())
-        if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
-          scroll->scrollRectToVisible(convertRect(rect, scroll.get()));
+      scrollIntoSight(*this, rectOfRow(row));
     }
     w->layoutIfNeeded();
   }

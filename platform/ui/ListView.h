@@ -73,10 +73,10 @@ class ListView : public UIView, public AccessibilityRowContainer {
   std::shared_ptr<UIView> bringRowIntoSight(std::size_t row);
   // Makes every row and keeps them all from now on, as a caller that holds every row's view needs.
   void keepAllRows();
-  bool keepsAllRows() const { return keepAll_; }
 
   CGSize intrinsicContentSize() const override { return {UIViewNoIntrinsicMetric, contentHeight()}; }
   void layoutSubviews() override;
+  void enclosingScrollViewMoved() override { setNeedsLayout(); }
 
   // How the source describes a row to the screen reader, made or not.
   std::optional<std::string> accessibilityLabelOfRow(std::size_t row) const;
@@ -84,7 +84,6 @@ class ListView : public UIView, public AccessibilityRowContainer {
   // Rows not made are read as the source describes them, at their estimated places.
   std::size_t accessibilityRowCount() const override { return rowCount(); }
   std::shared_ptr<UIView> accessibilityRowView(std::size_t row) const override { return rowViewIfMade(row); }
-  AccessibilityElement accessibilityRowPlaceholder(std::size_t row) const override;
   void appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
                                           std::vector<AccessibilityElement>& out,
                                           RowDetail detail) const override;

@@ -348,17 +348,12 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
     bool rtl = window && window->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
     alignment = rtl ? NSTextAlignment::Right : NSTextAlignment::Left;
   }
-  bool rtlParagraph = startsRightToLeft(context, pango_layout_get_text(layout));
-  switch (alignment) {
-    case NSTextAlignment::Center:
-      pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-      break;
-    case NSTextAlignment::Right:
-      pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT);
-      break;
-    default:
-      pango_layout_set_alignment(layout, rtlParagraph ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-      break;
+  if (alignment == NSTextAlignment::Center) {
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+  } else {
+    const bool right = alignment == NSTextAlignment::Right;
+    const bool rtlParagraph = startsRightToLeft(context, pango_layout_get_text(layout));
+    pango_layout_set_alignment(layout, right != rtlParagraph ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
   }
   if (width) {
     pango_layout_set_width(layout, static_cast<int>(std::max(*width, 0.0) * PANGO_SCALE));

@@ -173,6 +173,13 @@ bool reachable(const UIView& view) {
   return !view.isHidden() && view.alpha() >= 0.01 && !view.accessibilityElementsHidden();
 }
 
+// `view` or the nearest view above it that is a selection group, or none.
+std::shared_ptr<UIView> selectionGroupFrom(std::shared_ptr<UIView> view) {
+  for (; view; view = view->superview())
+    if (view->accessibilityIsSelectionGroup()) return view;
+  return nullptr;
+}
+
 AccessibilityElement describe(const UIView& view) {
   AccessibilityElement element;
   element.view = std::const_pointer_cast<UIView>(view.shared_from_this());
@@ -181,12 +188,7 @@ AccessibilityElement describe(const UIView& view) {
   element.hint = view.accessibilityHint();
   element.traits = view.accessibilityTraits();
   element.frame = view.accessibilityFrame();
-  for (auto above = view.superview(); above; above = above->superview()) {
-    if (above->accessibilityIsSelectionGroup()) {
-      element.selectionGroup = above;
-      break;
-    }
-  }
+  element.selectionGroup = selectionGroupFrom(view.superview());
   return element;
 }
 
@@ -239,6 +241,8 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
                      UIUserInterfaceLayoutDirection direction, RowDetail detail) {
   ReadingUnit unit;
   const auto container = std::const_pointer_cast<UIView>(view.shared_from_this());
+  // Rows not made yet are chosen among as their views would be, inside the container.
+  const auto group = selectionGroupFrom(container);
   const std::size_t count = rows.accessibilityRowCount();
   unit.elements.reserve(count);
   for (std::size_t i = 0; i < count;) {
@@ -252,7 +256,10 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
     } else {
       while (end < count && !rows.accessibilityRowView(end)) ++end;
       rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
-      for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) unit.elements[e].row = row;
+      for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) {
+        unit.elements[e].row = row;
+        unit.elements[e].selectionGroup = group;
+      }
     }
     for (std::size_t e = at; e < unit.elements.size(); ++e) {
       auto& element = unit.elements[e];
@@ -472,15 +479,13 @@ void ScreenReader::postFocus(const std::shared_ptr<UIView>& view) {
 
 std::vector<AccessibilityElement> ScreenReader::elements() {
   if (!onMainThread("ScreenReader::elements")) return {};
-  if (!window_) return {};
-  window_->layoutIfNeeded();
-  return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection());
+  return elementsWith(RowDetail::Described);
 }
 
-std::vector<AccessibilityElement> ScreenReader::placedElements() {
+std::vector<AccessibilityElement> ScreenReader::elementsWith(RowDetail detail) {
   if (!window_) return {};
   window_->layoutIfNeeded();
-  return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection(), RowDetail::Placed);
+  return accessibilityElementsInReadingOrder(*window_, window_->layoutDirection(), detail);
 }
 
 std::optional<std::size_t> ScreenReader::indexOf(const std::vector<AccessibilityElement>& elements) const {
@@ -553,8 +558,14 @@ std::vector<AccessibilityElement> ScreenReader::settledElements() {
 
 std::optional<std::size_t> ScreenReader::focusedIndex() {
   if (!onMainThread("ScreenReader::focusedIndex")) return std::nullopt;
-  if (!window_) return std::nullopt;
   return indexOf(placedElements());
+}
+
+std::optional<CGRect> ScreenReader::focusedFrame() {
+  if (!onMainThread("ScreenReader::focusedFrame")) return std::nullopt;
+  const auto found = placedElements();
+  const auto at = indexOf(found);
+  return at ? std::optional(found[*at].frame) : std::nullopt;
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {
@@ -627,7 +638,8 @@ bool ScreenReader::activate() {
 bool ScreenReader::escape() {
   if (!onMainThread("ScreenReader::escape")) return false;
   if (!window_) return false;
-  settledElements();
+  settleFocus();
+  window_->layoutIfNeeded();
   const bool done = window_->performEscape(focused_.lock());
   settleFocus();
   return done;

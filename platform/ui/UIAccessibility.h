@@ -20,7 +20,8 @@ struct AccessibilityElement {
   std::optional<std::string> label, value, hint;
   UIAccessibilityTraits traits = UIAccessibilityTraitNone;
   CGRect frame;  // window coordinates
-  // The nearest selection group the element lies in, or null: its selectable members are one choice.
+  // The nearest selection group the element lies in (a row not made yet: as its view would), or null:
+  // its selectable members are one choice.
   std::shared_ptr<UIView> selectionGroup;
   // In a container of rows (below): the container and the row the element belongs to. A row that has
   // no view yet is read from the container's description of it, and `view` is the container itself.
@@ -42,16 +43,13 @@ class AccessibilityRowContainer {
   virtual std::size_t accessibilityRowCount() const = 0;
   // The row's view, or empty while it has none.
   virtual std::shared_ptr<UIView> accessibilityRowView(std::size_t row) const = 0;
-  virtual AccessibilityElement accessibilityRowPlaceholder(std::size_t row) const = 0;
   // The placeholders of rows [first, end), none of them made, appended in order: one call for a run
   // of rows, so that a long list is read at the cost of its rows, not of a walk up the tree for each.
   // With RowDetail::Placed a container may leave out what only reading needs (label, value, hint,
   // traits): moving focus needs no more than where each row is.
   virtual void appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
                                                   std::vector<AccessibilityElement>& out,
-                                                  RowDetail /*detail*/) const {
-    for (std::size_t row = first; row < end; ++row) out.push_back(accessibilityRowPlaceholder(row));
-  }
+                                                  RowDetail detail) const = 0;
   // Makes the row's view and scrolls it into sight; answers it (empty if it cannot be made).
   virtual std::shared_ptr<UIView> bringAccessibilityRowIntoSight(std::size_t row) = 0;
 
@@ -136,6 +134,8 @@ class ScreenReader : private AccessibilityObserver {
   std::vector<AccessibilityElement> elements();
   // The focused element's place in elements(), or none when nothing reachable has focus.
   std::optional<std::size_t> focusedIndex();
+  // The focused element's frame in window coordinates, without reading the rest of the elements out.
+  std::optional<CGRect> focusedFrame();
   std::shared_ptr<UIView> focusedView();
 
   // The next or previous element; from no focus, the first or the last. At either end focus stays.
@@ -170,8 +170,10 @@ class ScreenReader : private AccessibilityObserver {
   std::optional<std::vector<AccessibilityElement>> settleFocus();
   // The elements once any screen change is taken in, found once.
   std::vector<AccessibilityElement> settledElements();
-  // elements() with rows not made only placed, which is all that moving focus reads.
-  std::vector<AccessibilityElement> placedElements();
+  // The window laid out and its elements in reading order, with rows not made in `detail`: only placed
+  // is all that moving focus reads.
+  std::vector<AccessibilityElement> elementsWith(RowDetail detail);
+  std::vector<AccessibilityElement> placedElements() { return elementsWith(RowDetail::Placed); }
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
   bool moveFocus(int step);
   // Focuses the element, first making the view of a row that has none; answers the focused view. The

@@ -4,7 +4,6 @@
 
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
-#include "platform/ui/ListView.h"
 
 namespace platform {
 
@@ -65,8 +64,7 @@ void UIScrollView::shiftContent(CGPoint delta) {
 }
 
 void UIScrollView::contentMoved() {
-  for (const auto& child : subviews())
-    if (dynamic_cast<ListView*>(child.get())) child->setNeedsLayout();
+  for (const auto& child : subviews()) child->enclosingScrollViewMoved();
 }
 
 void UIScrollView::flashScrollIndicators() {
@@ -185,12 +183,16 @@ void UIScrollView::hideIndicatorLater() {
 }
 
 bool scrollIntoSight(const UIView& view) {
+  return scrollIntoSight(view, view.bounds());
+}
+
+bool scrollIntoSight(const UIView& view, CGRect rect) {
   bool moved = false;
   for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
     auto scroll = std::dynamic_pointer_cast<UIScrollView>(ancestor);
     if (!scroll) continue;
     const CGPoint before = scroll->contentOffset();
-    scroll->scrollRectToVisible(view.convertRect(view.bounds(), scroll.get()));
+    scroll->scrollRectToVisible(view.convertRect(rect, scroll.get()));
     moved = moved || scroll->contentOffset() != before;
   }
   return moved;

@@ -71,5 +71,7 @@ class UIScrollView : public UIView {
 // Scrolls every scroll view around `view` so that it is in sight, innermost first. Answers whether
 // anything moved.
 bool scrollIntoSight(const UIView& view);
+// The same for `rect`, in `view`'s coordinates.
+bool scrollIntoSight(const UIView& view, CGRect rect);
 
 }  // namespace platform

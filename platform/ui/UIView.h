@@ -121,6 +121,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void setNeedsLayout();
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
+  // The scroll view this view is the content of moved it or changed its room. Views that show the part
+  // of themselves that is in sight (a list making its rows) lay out again.
+  virtual void enclosingScrollViewMoved() {}
   // The window's user settings changed (UIWindow::setUserSettings); called on every view of the window
   // before the next layout pass, with the new settings current.
   virtual void userSettingsDidChange() {}
@@ -250,5 +253,13 @@ class UIView : public std::enable_shared_from_this<UIView> {
     std::optional<std::vector<std::weak_ptr<UIView>>> elements;
   } accessibility_;
 };
+
+// `view` or the nearest view above it that is a T, or none.
+template <class T>
+std::shared_ptr<T> nearestView(std::shared_ptr<UIView> view) {
+  for (; view; view = view->superview())
+    if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
+  return nullptr;
+}
 
 }  // namespace platform

@@ -16,7 +16,7 @@ UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)
 UIWindow::~UIWindow() = default;
 
 bool UIWindow::needsLayout() const {
-  return needsLayout_ || settingsChanged_ || layout_->hasWork();
+  return needsLayout_ || layout_->hasWork();
 }
 
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
@@ -97,23 +97,12 @@ void UIWindow::layoutIfNeeded() {
   }
 }
 
-namespace {
-
-template <class T>
-std::shared_ptr<T> nearest(std::shared_ptr<UIView> view) {
-  for (; view; view = view->superview())
-    if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
-  return nullptr;
-}
-
-}  // namespace
-
 void UIWindow::touchBegan(CGPoint point) {
   if (!onMainThread("UIWindow::touchBegan")) return;
   cancelTouch();
   layoutIfNeeded();
   auto hit = hitTest(point, nullptr);
-  touch_ = Touch{point, hit, nearest<UIScrollView>(hit)};
+  touch_ = Touch{point, hit, nearestView<UIScrollView>(hit)};
 }
 
 void UIWindow::touchMoved(CGPoint point) {
@@ -140,8 +129,8 @@ std::shared_ptr<UIView> UIWindow::touchEnded(CGPoint point) {
   }
   // The control must still be under the finger: the view tree may have changed while it was down.
   layoutIfNeeded();
-  auto control = nearest<UIControl>(touch.hit.lock());
-  if (!control || control != nearest<UIControl>(hitTest(point, nullptr)) || !control->isEnabled())
+  auto control = nearestView<UIControl>(touch.hit.lock());
+  if (!control || control != nearestView<UIControl>(hitTest(point, nullptr)) || !control->isEnabled())
     return nullptr;
   control->sendTapActions();
   return control;
@@ -163,8 +152,8 @@ bool UIWindow::scrollWheel(CGPoint point, CGPoint delta) {
   if (!onMainThread("UIWindow::scrollWheel")) return false;
   layoutIfNeeded();
   // A scroll view that cannot move passes the wheel to the one around it.
-  for (auto scrollView = nearest<UIScrollView>(hitTest(point, nullptr)); scrollView;
-       scrollView = nearest<UIScrollView>(scrollView->superview()))
+  for (auto scrollView = nearestView<UIScrollView>(hitTest(point, nullptr)); scrollView;
+       scrollView = nearestView<UIScrollView>(scrollView->superview()))
     if (scrollView->scrollBy(delta)) return true;
   return false;
 }

@@ -42,15 +42,6 @@ class Stop(Exception):
     pass
 
 
-def pump(seconds):
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        while context.iteration(False):
-            pass
-        time.sleep(0.01)
-
-
 def wait_for(what, found, timeout=TIMEOUT):
     """Turns the main context (events come in through it) until found() answers something true."""
     context = GLib.MainContext.default()

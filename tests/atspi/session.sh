@@ -44,8 +44,10 @@ fail() {
   exit 1
 }
 
-# Nothing of a desktop session leaks in: this bus, this X server, this accessibility bus.
+# Nothing of a desktop session leaks in: this bus, this X server, this accessibility bus, and the
+# desktop settings at their defaults (a user's own would start a screen reader or larger text).
 unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY NO_AT_BRIDGE DISPLAY
+export GSETTINGS_BACKEND=memory
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus (run under dbus-run-session)"
 
 launcher=
