@@ -24,8 +24,8 @@
 
 namespace survey_bench {
 
-using platform::Array;
-using platform::Dictionary;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
 
 // An option long enough to wrap onto a second line of the card.
 inline std::string longOption(int i) {
@@ -53,40 +53,44 @@ inline Dictionary content(int options = 4) {
 
 // A 375 × 667 phone whose key window shows nothing but what the benchmark opens.
 struct Phone {
-  std::shared_ptr<platform::UIWindow> window;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIWindow> window;
 
   explicit Phone(double width = 375, double height = 667) {
-    platform::RunLoop::main().reset();
-    platform::RunLoop::main().useManualClock(0);
-    platform::Random::useSeed(1);
-    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, width, height));
-    window = platform::UIWindow::create(platform::CGRectMake(0, 0, width, height));
-    platform::UIApplication::sharedApplication().setKeyWindow(window);
+    DIZivadoVevadiro::platform::RunLoop::main().reset();
+    DIZivadoVevadiro::platform::RunLoop::main().useManualClock(0);
+    DIZivadoVevadiro::platform::Random::useSeed(1);
+    DIZivadoVevadiro::platform::UIScreen::mainScreen().setBounds(
+        DIZivadoVevadiro::platform::CGRectMake(0, 0, width, height));
+    window = DIZivadoVevadiro::platform::UIWindow::create(
+        DIZivadoVevadiro::platform::CGRectMake(0, 0, width, height));
+    DIZivadoVevadiro::platform::UIApplication::sharedApplication().setKeyWindow(window);
   }
   ~Phone() {
     clear();
-    platform::UIApplication::sharedApplication().setKeyWindow(nullptr);
+    DIZivadoVevadiro::platform::UIApplication::sharedApplication().setKeyWindow(nullptr);
   }
   Phone(const Phone&) = delete;
   Phone& operator=(const Phone&) = delete;
 
   void open(const Dictionary& survey) const {
-    Dictionary params{{"content", survey},
-                      {"callback", platform::HostCallback([](const std::optional<Dictionary>&) {})}};
-    platform::Router::shared().perform("DIZivadoVevadiro.Target_Survey", "Action_Show:", params);
+    Dictionary params{
+        {"content", survey},
+        {"callback", DIZivadoVevadiro::platform::HostCallback([](const std::optional<Dictionary>&) {})}};
+    DIZivadoVevadiro::platform::Router::shared().perform("DIZivadoVevadiro.Target_Survey",
+                                                         "Action_Show:", params);
   }
 
   // Whatever the window shows goes, with everything pending on the loop.
   void clear() const {
     while (!window->subviews().empty()) window->subviews().back()->removeFromSuperview();
-    platform::RunLoop::main().reset();
+    DIZivadoVevadiro::platform::RunLoop::main().reset();
   }
 
   // The home answer with this event name ("1" yes, "0" no), tapped where the user sees it.
   bool tapHomeAnswer(const char* eventName) const {
     window->layoutIfNeeded();
-    std::vector<std::shared_ptr<platform::UIView>> views(window->subviews().begin(),
-                                                         window->subviews().end());
+    std::vector<std::shared_ptr<DIZivadoVevadiro::platform::UIView>> views(window->subviews().begin(),
+                                                                           window->subviews().end());
     for (std::size_t i = 0; i < views.size(); ++i) {
       if (auto card = std::dynamic_pointer_cast<DIZivadoVevadiro::SurveyGroupView>(views[i]))
         if (auto home = std::dynamic_pointer_cast<DIZivadoVevadiro::SurveyHomeView>(card->contentView())) {

@@ -56,12 +56,14 @@ struct Choice {
     card = SurveyGroupView::create(SurveyDiagnoseManager::noChoiceGropData());
     auto& window = *phone.window;
     window.addSubview(card);
-    platform::activate({card->centerX() == window.centerX(), card->centerY() == window.centerY(),
-                        card->leading() == window.leading() + 42});
+    DIZivadoVevadiro::platform::activate({card->centerX() == window.centerX(),
+                                          card->centerY() == window.centerY(),
+                                          card->leading() == window.leading() + 42});
     // Capped as the popup caps it: card and close button 20 inside the window.
-    const std::shared_ptr<platform::UIView> lowest =
-        card->closeButton() ? std::shared_ptr<platform::UIView>(card->closeButton()) : card;
-    platform::activate({card->top() >= window.top() + 20, lowest->bottom() <= window.bottom() - 20});
+    const std::shared_ptr<DIZivadoVevadiro::platform::UIView> lowest =
+        card->closeButton() ? std::shared_ptr<DIZivadoVevadiro::platform::UIView>(card->closeButton()) : card;
+    DIZivadoVevadiro::platform::activate(
+        {card->top() >= window.top() + 20, lowest->bottom() <= window.bottom() - 20});
   }
   std::shared_ptr<SurveyChoiceView> panel() const {
     return std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
@@ -148,9 +150,9 @@ double pangoMeasure(int n) {
 double scrollFrame(Choice& choice) {
   choice.build();
   choice.layout();
-  platform::Renderer renderer(2);
+  DIZivadoVevadiro::platform::Renderer renderer(2);
   auto& window = *choice.phone.window;
-  auto& loop = platform::RunLoop::main();
+  auto& loop = DIZivadoVevadiro::platform::RunLoop::main();
   renderer.render(window, loop.now());
   const auto area = choice.panel()->optionScrollView();
   return survey_bench::median(501, [&] {
@@ -167,7 +169,7 @@ void figures() {
     Choice choice(n);
     // The first run also tells how many runs fit in about a second. It measures every text it needs
     // with Pango; later runs find the sizes in the measurement cache, as a popup opened again does.
-    platform::TextMeasureCache::shared().clear();
+    DIZivadoVevadiro::platform::TextMeasureCache::shared().clear();
     const double before = residentMegabytes();
     double cold = median(1, [&] {
       choice.build();

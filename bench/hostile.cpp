@@ -18,9 +18,9 @@ namespace {
 
 using DIZivadoVevadiro::SurveyItem;
 using DIZivadoVevadiro::SurveyItemGroup;
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 std::shared_ptr<SurveyItemGroup> question(int answers) {
   auto items = std::make_shared<SurveyItemGroup::ItemList>();
@@ -31,10 +31,10 @@ std::shared_ptr<SurveyItemGroup> question(int answers) {
 }
 
 void BM_RandomOrder(benchmark::State& state) {
-  platform::Random::useSeed(7);
+  DIZivadoVevadiro::platform::Random::useSeed(7);
   const auto group = question(int(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(group->randomItems());
-  platform::Random::useSystem();
+  DIZivadoVevadiro::platform::Random::useSystem();
 }
 BENCHMARK(BM_RandomOrder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -57,10 +57,10 @@ Value nest(int depth) {
 
 void figures() {
   using survey_bench::median;
-  platform::Random::useSeed(7);
+  DIZivadoVevadiro::platform::Random::useSeed(7);
   const auto group = question(100'000);
   std::printf("random_order_N100000 %.3f ms\n", median(11, [&] { group->randomItems(); }) * 1e3);
-  platform::Random::useSystem();
+  DIZivadoVevadiro::platform::Random::useSystem();
 
   constexpr int kDepth = 1'000'000;
   Value deep, other;
@@ -69,7 +69,8 @@ void figures() {
   other = nest(kDepth);
   std::printf("deep_value_compare_D1000000 %.1f ms\n",
               median(5, [&] { benchmark::DoNotOptimize(deep == other); }) * 1e3);
-  std::printf("deep_value_json_D1000000 %.1f ms\n", median(5, [&] { json = platform::toJson(deep); }) * 1e3);
+  std::printf("deep_value_json_D1000000 %.1f ms\n",
+              median(5, [&] { json = DIZivadoVevadiro::platform::toJson(deep); }) * 1e3);
   std::printf("deep_value_destroy_D1000000 %.1f ms\n",
               median(
                   5, [&] { deep = Value(); }, [&] { deep = nest(kDepth); }) *

@@ -115,8 +115,8 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-using platform::Renderer;
-using platform::RunLoop;
+using DIZivadoVevadiro::platform::Renderer;
+using DIZivadoVevadiro::platform::RunLoop;
 using survey_bench::Phone;
 
 // Everything malloc has handed out and not yet taken back, the big mapped blocks included.
@@ -132,7 +132,7 @@ struct Snapshot {
 struct Host {
   Phone phone;
   Renderer renderer{3};
-  platform::Dictionary survey = survey_bench::content();
+  DIZivadoVevadiro::platform::Dictionary survey = survey_bench::content();
 
   Host() { renderer.render(*phone.window, RunLoop::main().now()); }
 

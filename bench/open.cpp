@@ -20,9 +20,9 @@
 
 namespace {
 
-using platform::CGRect;
-using platform::Renderer;
-using platform::RunLoop;
+using DIZivadoVevadiro::platform::CGRect;
+using DIZivadoVevadiro::platform::Renderer;
+using DIZivadoVevadiro::platform::RunLoop;
 using survey_bench::Phone;
 
 constexpr double kScale = 3;
@@ -31,7 +31,7 @@ constexpr int kZoomFrames = 15;  // 0.25 s at 60 Hz
 struct Opening {
   Phone phone;
   Renderer renderer{kScale};
-  platform::Dictionary survey = survey_bench::content();
+  DIZivadoVevadiro::platform::Dictionary survey = survey_bench::content();
   double redrawn = 0;
 
   // The host's own frame, before the survey: the renderer and its pixels exist already.

@@ -33,7 +33,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 constexpr double kScale = 3;
 

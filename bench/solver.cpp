@@ -22,11 +22,11 @@
 
 namespace {
 
-using platform::layout::Constraint;
-using platform::layout::Expression;
-using platform::layout::kStrong;
-using platform::layout::Solver;
-using platform::layout::testing::ChainList;
+using DIZivadoVevadiro::platform::layout::Constraint;
+using DIZivadoVevadiro::platform::layout::Expression;
+using DIZivadoVevadiro::platform::layout::kStrong;
+using DIZivadoVevadiro::platform::layout::Solver;
+using DIZivadoVevadiro::platform::layout::testing::ChainList;
 
 constexpr int kSizes[] = {10, 100, 1000, 5000, 10000};
 constexpr int kEditSize = 1000;

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 constexpr double kWidth = 300;
 

@@ -12,9 +12,10 @@ const platform::ResourceTable& moduleResources();
 // Named by the library's link options, so a static link keeps this file and its initialiser. Calling it
 // again only registers the same bundle and target again.
 extern "C" void DIZivadoVevadiro_registerModule() {
-  platform::Bundle::registerModule("DIZivadoVevadiro", DIZivadoVevadiro::moduleResources());
-  platform::Router::shared().registerTarget(std::string(DIZivadoVevadiro::Target_Survey::kRouterName),
-                                            [] { return DIZivadoVevadiro::Target_Survey::create(); });
+  DIZivadoVevadiro::platform::Bundle::registerModule("DIZivadoVevadiro", DIZivadoVevadiro::moduleResources());
+  DIZivadoVevadiro::platform::Router::shared().registerTarget(
+      std::string(DIZivadoVevadiro::Target_Survey::kRouterName),
+      [] { return DIZivadoVevadiro::Target_Survey::create(); });
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "diagnose/SurveyDiagnoseData.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 class UIView;
 }
 

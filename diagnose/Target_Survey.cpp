@@ -13,7 +13,7 @@
 
 namespace DIZivadoVevadiro {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 

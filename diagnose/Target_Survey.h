@@ -6,7 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/router/Router.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 class UIView;
 }
 

@@ -29,9 +29,9 @@
 
 namespace {
 
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 constexpr std::size_t kMaxText = 1 << 20;
 constexpr std::size_t kMaxList = 100'000;

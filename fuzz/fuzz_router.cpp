@@ -19,11 +19,11 @@
 
 namespace {
 
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 using dz_robust::Environment;
 using dz_robust::Session;
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
 
 using DIZivadoVevadiro::ContentType;
 using DIZivadoVevadiro::kContentKeys;
@@ -128,7 +128,7 @@ class Decoder {
       case 4:
         return session_->callback();
       case 5:
-        return Value(platform::HostCallback{});
+        return Value(DIZivadoVevadiro::platform::HostCallback{});
       case 6:
         return callbackOfAnotherShape();
       case 7:
@@ -407,7 +407,7 @@ void run(FuzzedDataProvider& in) {
   if (in.ConsumeIntegralInRange(0, 15) == 0) action = in.ConsumeBool() ? "Action_Show" : "Action_show:";
   session.open(decoder.params(), target, action);
 
-  const auto size = session.window() ? session.window()->frame().size : platform::CGSize{};
+  const auto size = session.window() ? session.window()->frame().size : DIZivadoVevadiro::platform::CGSize{};
   for (int step = 0, openings = 1; step < 48 && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
       case 0:

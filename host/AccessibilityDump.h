@@ -10,10 +10,10 @@
 namespace host {
 
 // {"label":…,"value":…,"hint":…,"traits":[…],"frame":[x,y,w,h]}, absent texts as null.
-void appendElement(std::string& out, const platform::AccessibilityElement& element);
+void appendElement(std::string& out, const DIZivadoVevadiro::platform::AccessibilityElement& element);
 
 // {"call":"host.a11y","focus":I or null,"elements":[ELEMENT,…]}
-std::string a11yJsonLine(const std::vector<platform::AccessibilityElement>& elements,
+std::string a11yJsonLine(const std::vector<DIZivadoVevadiro::platform::AccessibilityElement>& elements,
                          std::optional<std::size_t> focus);
 
 // {"call":"host.announcements","texts":[…]}

@@ -7,7 +7,7 @@
 
 namespace host {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 

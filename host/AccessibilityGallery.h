@@ -17,8 +17,9 @@ struct AccessibilityShot {
 };
 
 // One screen of the page, as HTML.
-std::string accessibilitySection(const AccessibilityShot& shot,
-                                 const std::vector<platform::AccessibilityElement>& elements);
+std::string accessibilitySection(
+    const AccessibilityShot& shot,
+    const std::vector<DIZivadoVevadiro::platform::AccessibilityElement>& elements);
 
 // The whole page around the sections, as HTML.
 std::string accessibilityPage(const std::vector<std::string>& sections);

@@ -11,9 +11,10 @@ void appendNumber(std::string& out, double value) {
   double rounded = std::round(value * 1000) / 1000;
   if (rounded == 0) rounded = 0;  // no "-0"
   if (std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded)) {
-    platform::appendJson(out, platform::Value(static_cast<int64_t>(rounded)));
+    DIZivadoVevadiro::platform::appendJson(out,
+                                           DIZivadoVevadiro::platform::Value(static_cast<int64_t>(rounded)));
   } else {
-    platform::appendJson(out, platform::Value(rounded));
+    DIZivadoVevadiro::platform::appendJson(out, DIZivadoVevadiro::platform::Value(rounded));
   }
 }
 
@@ -21,7 +22,7 @@ void appendNumbers(std::string& out, std::initializer_list<double> values) {
   appendArray(out, values, appendNumber);
 }
 
-void appendFrame(std::string& out, platform::CGRect frame) {
+void appendFrame(std::string& out, DIZivadoVevadiro::platform::CGRect frame) {
   appendNumbers(out, {frame.minX(), frame.minY(), frame.width(), frame.height()});
 }
 

@@ -15,7 +15,7 @@ void appendNumber(std::string& out, double value);
 void appendNumbers(std::string& out, std::initializer_list<double> values);
 
 // [x,y,w,h], with sub-millipoint noise rounded away so dumps compare as text.
-void appendFrame(std::string& out, platform::CGRect frame);
+void appendFrame(std::string& out, DIZivadoVevadiro::platform::CGRect frame);
 
 // [ITEM,…], each item written by `append(out, item)`.
 template <class Items, class Append>

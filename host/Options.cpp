@@ -119,8 +119,8 @@ std::string applyLanguages(const Applying& a) {
 
 std::string applyTextScale(const Applying& a) {
   const auto scale = parseNumber(a.value);
-  if (!scale ||
-      !(*scale >= platform::UserSettings::kMinTextScale && *scale <= platform::UserSettings::kMaxTextScale))
+  if (!scale || !(*scale >= DIZivadoVevadiro::platform::UserSettings::kMinTextScale &&
+                  *scale <= DIZivadoVevadiro::platform::UserSettings::kMaxTextScale))
     return a.expected("a text size factor from 0.8 to 3.2");
   a.options.textScale = *scale;
   return {};

@@ -23,7 +23,7 @@ struct Options {
   bool tablet = false;
   bool dark = false;
   bool rtl = false;
-  // The user's settings (platform::UserSettings).
+  // The user's settings (DIZivadoVevadiro::platform::UserSettings).
   double textScale = 1;
   bool highContrast = false;
   bool reduceMotion = false;

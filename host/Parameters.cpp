@@ -14,9 +14,9 @@
 
 namespace host {
 
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 Value optionRecord(const char* value, const char* bold) {
   return Dictionary{{"value", value}, {"bold", bold}};
@@ -417,7 +417,7 @@ Value readJsonFile(const std::string& path, std::string& error, std::vector<std:
 
 std::string callbackJsonLine(const std::optional<Dictionary>& argument) {
   std::string line = "{\"call\":\"host.callback\",\"argument\":";
-  line += argument ? platform::toJson(Value(*argument)) : "null";
+  line += argument ? DIZivadoVevadiro::platform::toJson(Value(*argument)) : "null";
   line += '}';
   return line;
 }
@@ -429,7 +429,7 @@ Value makeCallback(CallbackShape shape, std::ostream& out) {
   };
   switch (shape) {
     case CallbackShape::OneArgument:
-      return Value(platform::HostCallback(write));
+      return Value(DIZivadoVevadiro::platform::HostCallback(write));
     case CallbackShape::NoArgument:
       // Another shape: no type check accepts it, so the component never calls it.
       return Value::object(std::make_shared<const std::function<void()>>([write] { write(std::nullopt); }));

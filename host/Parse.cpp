@@ -27,7 +27,7 @@ std::string quoteText(std::string_view text, char quote) {
   std::string quoted(1, quote);
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size() && characters < kMaxQuoted; ++characters) {
-    const auto decoded = platform::utf8::decode(text.substr(end));
+    const auto decoded = DIZivadoVevadiro::platform::utf8::decode(text.substr(end));
     // Control characters and bytes that are not UTF-8 are written as escapes, so an error message
     // cannot drive the terminal that shows it.
     const bool control = decoded.codePoint < 0x20 || (decoded.codePoint >= 0x7F && decoded.codePoint < 0xA0);

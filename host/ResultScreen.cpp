@@ -8,7 +8,7 @@
 
 namespace host {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 

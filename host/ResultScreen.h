@@ -7,6 +7,7 @@
 
 namespace host {
 
-std::shared_ptr<platform::UIView> makeResultScreen(platform::CGRect bounds);
+std::shared_ptr<DIZivadoVevadiro::platform::UIView> makeResultScreen(
+    DIZivadoVevadiro::platform::CGRect bounds);
 
 }  // namespace host

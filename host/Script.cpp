@@ -11,8 +11,8 @@
 
 namespace host {
 
-using platform::CGRect;
-using platform::RunLoop;
+using DIZivadoVevadiro::platform::CGRect;
+using DIZivadoVevadiro::platform::RunLoop;
 
 namespace {
 
@@ -57,7 +57,8 @@ CommandParse noArguments(Command::Kind kind, std::string_view name, std::string_
 }
 
 // A finger going down at `from`, moving there in a few steps, and lifting at `to`.
-void drag(platform::UIWindow& window, platform::CGPoint from, platform::CGPoint to) {
+void drag(DIZivadoVevadiro::platform::UIWindow& window, DIZivadoVevadiro::platform::CGPoint from,
+          DIZivadoVevadiro::platform::CGPoint to) {
   constexpr int kSteps = 4;
   window.touchBegan(from);
   for (int step = 1; step <= kSteps; ++step)
@@ -139,7 +140,7 @@ std::string ScriptRunner::runCommand(const Command& command) {
       const auto view = findViewWithText(session_.window(), command.text);
       if (!view) return "no visible view shows the text " + quoteText(command.text);
       // A text scrolled out of sight is first brought into view, as a user would.
-      platform::scrollIntoSight(*view);
+      DIZivadoVevadiro::platform::scrollIntoSight(*view);
       window.layoutIfNeeded();
       const CGRect frame = view->convertRect(view->bounds(), nullptr);
       window.sendTap({frame.midX(), frame.midY()});
@@ -170,11 +171,11 @@ std::string ScriptRunner::runCommand(const Command& command) {
 // The key window over the stand-in host screen, as the walkthrough draws them.
 bool ScriptRunner::writeSnapshot(const std::string& path) {
   const double scale = session_.options().scale, now = RunLoop::main().now();
-  platform::Renderer front(scale);
+  DIZivadoVevadiro::platform::Renderer front(scale);
   front.render(*session_.window(), now);
   const auto& backdrop = session_.snapshotBackdrop();
   if (!backdrop) return front.writePNG(path);
-  platform::Renderer behind(scale);
+  DIZivadoVevadiro::platform::Renderer behind(scale);
   behind.render(*backdrop, now);
   cairo_t* cr = cairo_create(behind.surface());
   cairo_set_source_surface(cr, front.surface(), 0, 0);

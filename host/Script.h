@@ -29,10 +29,10 @@ struct Command {
     Escape
   };
   Kind kind = Kind::Open;
-  platform::CGPoint point;  // tap; where a drag starts
-  platform::CGPoint to;     // where a drag ends
-  double seconds = 0;       // wait
-  std::string text;         // tap-text, snapshot: the rest of the line, spaces included
+  DIZivadoVevadiro::platform::CGPoint point;  // tap; where a drag starts
+  DIZivadoVevadiro::platform::CGPoint to;     // where a drag ends
+  double seconds = 0;                         // wait
+  std::string text;                           // tap-text, snapshot: the rest of the line, spaces included
 
   static Command make(Kind kind, std::string text = {}) {
     Command command;
@@ -45,7 +45,7 @@ struct Command {
     command.point = {x, y};
     return command;
   }
-  static Command drag(platform::CGPoint from, platform::CGPoint to) {
+  static Command drag(DIZivadoVevadiro::platform::CGPoint from, DIZivadoVevadiro::platform::CGPoint to) {
     Command command = make(Kind::Drag);
     command.point = from;
     command.to = to;

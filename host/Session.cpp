@@ -12,7 +12,7 @@
 
 namespace host {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 Session::Session(const Options& options, Value parameters, std::ostream& out, Clock clock, bool resultScreen)
     : options_(options), parameters_(std::move(parameters)), out_(out) {

@@ -22,21 +22,21 @@ class Session {
   // options' appearance and direction, and sends tracking calls to `out` as JSON lines. With
   // `resultScreen`, a stand-in host result screen fills the window under the survey; without, it is
   // kept in a window of its own that snapshots draw behind the key window.
-  Session(const Options& options, platform::Value parameters, std::ostream& out, Clock clock,
-          bool resultScreen = false);
+  Session(const Options& options, DIZivadoVevadiro::platform::Value parameters, std::ostream& out,
+          Clock clock, bool resultScreen = false);
   // Puts every global back the way a fresh process has it.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   const Options& options() const { return options_; }
-  const platform::Value& parameters() const { return parameters_; }
-  const std::shared_ptr<platform::UIWindow>& window() const { return window_; }
+  const DIZivadoVevadiro::platform::Value& parameters() const { return parameters_; }
+  const std::shared_ptr<DIZivadoVevadiro::platform::UIWindow>& window() const { return window_; }
   std::ostream& out() const { return out_; }
   // Runs on the window for the whole session, so the survey's focus changes and announcements reach it.
-  platform::ScreenReader& screenReader() const { return *screenReader_; }
+  DIZivadoVevadiro::platform::ScreenReader& screenReader() const { return *screenReader_; }
   // Null when the stand-in screen is in the key window.
-  const std::shared_ptr<platform::UIWindow>& snapshotBackdrop() const { return backdrop_; }
+  const std::shared_ptr<DIZivadoVevadiro::platform::UIWindow>& snapshotBackdrop() const { return backdrop_; }
 
   // What a host does to show the survey: the router performs the show action with the parameters.
   void open() const;
@@ -47,11 +47,11 @@ class Session {
 
  private:
   Options options_;
-  platform::Value parameters_;
+  DIZivadoVevadiro::platform::Value parameters_;
   std::ostream& out_;
-  std::shared_ptr<platform::UIWindow> window_;
-  std::shared_ptr<platform::UIWindow> backdrop_;
-  std::unique_ptr<platform::ScreenReader> screenReader_;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIWindow> window_;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIWindow> backdrop_;
+  std::unique_ptr<DIZivadoVevadiro::platform::ScreenReader> screenReader_;
 };
 
 }  // namespace host

@@ -11,7 +11,7 @@
 
 namespace host {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 
@@ -102,7 +102,7 @@ void appendNode(std::string& out, const UIView& view) {
     out += ",\"image\":";
     appendJsonString(out, *image);
   }
-  if (const auto scrollView = dynamic_cast<const platform::UIScrollView*>(&view)) {
+  if (const auto scrollView = dynamic_cast<const DIZivadoVevadiro::platform::UIScrollView*>(&view)) {
     const auto offset = scrollView->contentOffset();
     const auto size = scrollView->contentSize();
     out += ",\"contentOffset\":";
@@ -110,7 +110,7 @@ void appendNode(std::string& out, const UIView& view) {
     out += ",\"contentSize\":";
     appendNumbers(out, {size.width, size.height});
   }
-  if (const auto list = dynamic_cast<const platform::ListView*>(&view)) {
+  if (const auto list = dynamic_cast<const DIZivadoVevadiro::platform::ListView*>(&view)) {
     // The rows that exist are the subviews; the rest are counted.
     out += ",\"rowCount\":";
     appendNumber(out, double(list->rowCount()));

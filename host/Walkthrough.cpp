@@ -15,8 +15,8 @@
 
 namespace host {
 
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 
@@ -136,8 +136,8 @@ constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
 constexpr std::size_t kScrolledScreen = 2, kOpeningScreen = 5;
 
 // Finger strokes over the middle of the window, each moving the content 200 points, up or back down.
-void addStrokes(std::vector<FlowStep>& steps, platform::CGSize window, bool up) {
-  const platform::CGPoint low{window.width / 2, window.height / 2 + 100},
+void addStrokes(std::vector<FlowStep>& steps, DIZivadoVevadiro::platform::CGSize window, bool up) {
+  const DIZivadoVevadiro::platform::CGPoint low{window.width / 2, window.height / 2 + 100},
       high{window.width / 2, window.height / 2 - 100};
   for (int stroke = 0; stroke < 2; ++stroke)
     steps.push_back(step(up ? Command::drag(low, high) : Command::drag(high, low)));
@@ -301,7 +301,8 @@ FlowTexts flowTexts(const Value& parameters) {
 }
 
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
-                                 std::optional<platform::CGSize> scrollIn, bool openingFrame) {
+                                 std::optional<DIZivadoVevadiro::platform::CGSize> scrollIn,
+                                 bool openingFrame) {
   const auto snapshot = [&](std::size_t screen) {
     FlowStep result =
         step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
@@ -402,7 +403,8 @@ int runGallery(const Options& options, std::ostream& err) {
     Session session(variant, parameters, events, Session::Clock::Manual, /*resultScreen=*/true);
     const auto steps = surveyFlow(
         flowTexts(parameters), dir + "/" + run.name + "-",
-        run.scrolls ? std::optional(platform::CGSize{run.width, run.height}) : std::nullopt, run.opening);
+        run.scrolls ? std::optional(DIZivadoVevadiro::platform::CGSize{run.width, run.height}) : std::nullopt,
+        run.opening);
     const auto describeScreen = [&](std::size_t screen) {
       AccessibilityShot shot;
       shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";

@@ -16,7 +16,7 @@ namespace host {
 struct FlowTexts {
   std::optional<std::string> no, option, submit;
 };
-FlowTexts flowTexts(const platform::Value& parameters);
+FlowTexts flowTexts(const DIZivadoVevadiro::platform::Value& parameters);
 
 struct FlowStep {
   Command command;
@@ -29,7 +29,7 @@ struct FlowStep {
 // "2-follow-up-scrolled", then dragged back. With `openingFrame`, the home card is also shown 0.1 s into
 // its opening, as "0-opening".
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
-                                 std::optional<platform::CGSize> scrollIn = std::nullopt,
+                                 std::optional<DIZivadoVevadiro::platform::CGSize> scrollIn = std::nullopt,
                                  bool openingFrame = false);
 
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.

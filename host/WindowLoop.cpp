@@ -29,8 +29,8 @@ bool windowModeAvailable() {
 
 namespace {
 
-platform::sdl::WindowHostOptions windowOptions(const Options& options) {
-  platform::sdl::WindowHostOptions window;
+DIZivadoVevadiro::sdl::WindowHostOptions windowOptions(const Options& options) {
+  DIZivadoVevadiro::sdl::WindowHostOptions window;
   window.title = "survey-host";
   window.renderScale = options.scale;
   // The whole phone screen at that scale, lowered to fit the display; with --scale, said below.
@@ -41,7 +41,8 @@ platform::sdl::WindowHostOptions windowOptions(const Options& options) {
 
 int runWindow(Session& session, std::ostream& err) {
   std::string error;
-  auto window = platform::sdl::WindowHost::open(session.window(), windowOptions(session.options()), error);
+  auto window =
+      DIZivadoVevadiro::sdl::WindowHost::open(session.window(), windowOptions(session.options()), error);
   if (!window) {
     err << "survey-host: no window: " << error << '\n';
     return -1;
@@ -61,17 +62,17 @@ int runWindow(Session& session, std::ostream& err) {
   window->setScreenReader(&session.screenReader());
 #ifdef DZ_HAVE_ATSPI
   // Desktop screen readers see the window whenever an accessibility bus runs, as with desktop toolkits.
-  std::unique_ptr<platform::atspi::Bridge> bridge;
-  if (platform::atspi::accessibilityBusRunning()) {
-    platform::atspi::BridgeOptions exposed;
+  std::unique_ptr<DIZivadoVevadiro::atspi::Bridge> bridge;
+  if (DIZivadoVevadiro::atspi::accessibilityBusRunning()) {
+    DIZivadoVevadiro::atspi::BridgeOptions exposed;
     exposed.applicationName = "survey-host";
     exposed.windowTitle = "survey-host";
     exposed.placement = [host = window.get()] {
-      const platform::CGPoint at = host->screenPosition();
-      return platform::atspi::WindowPlacement{at.x, at.y, host->windowScale()};
+      const DIZivadoVevadiro::platform::CGPoint at = host->screenPosition();
+      return DIZivadoVevadiro::atspi::WindowPlacement{at.x, at.y, host->windowScale()};
     };
-    bridge =
-        platform::atspi::Bridge::start(session.window(), session.screenReader(), std::move(exposed), error);
+    bridge = DIZivadoVevadiro::atspi::Bridge::start(session.window(), session.screenReader(),
+                                                    std::move(exposed), error);
     if (!bridge) err << "survey-host: not on the accessibility bus: " << error << '\n';
   }
 #endif

@@ -8,10 +8,10 @@
 
 #include "platform/foundation/AttributedString.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 class UIImage;
 class UIColor;
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform
 
 namespace DIZivadoVevadiro {
 

@@ -10,7 +10,7 @@
 
 namespace DIZivadoVevadiro {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 

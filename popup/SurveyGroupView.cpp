@@ -9,7 +9,7 @@
 
 namespace DIZivadoVevadiro {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 std::shared_ptr<SurveyGroupView> SurveyGroupView::create(std::shared_ptr<SurveyItemGroup> data) {
   auto view = std::shared_ptr<SurveyGroupView>(new SurveyGroupView());

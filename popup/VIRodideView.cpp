@@ -10,7 +10,7 @@
 
 namespace DIZivadoVevadiro {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 std::shared_ptr<VIRodideView> VIRodideView::create(std::shared_ptr<SurveyData> data) {
   auto view = std::shared_ptr<VIRodideView>(new VIRodideView());

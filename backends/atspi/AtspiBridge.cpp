@@ -16,7 +16,9 @@
 
 #include "platform/runloop/RunLoop.h"
 
-namespace platform::atspi {
+namespace DIZivadoVevadiro::atspi {
+
+using namespace platform;
 
 namespace {
 
@@ -912,4 +914,4 @@ bool Bridge::connected() const {
   return impl_->connected;
 }
 
-}  // namespace platform::atspi
+}  // namespace DIZivadoVevadiro::atspi

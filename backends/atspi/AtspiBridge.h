@@ -14,7 +14,7 @@
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform::atspi {
+namespace DIZivadoVevadiro::atspi {
 
 // Where the window's content stands on the screen, in pixels, and its pixels per point.
 struct WindowPlacement {
@@ -39,12 +39,13 @@ class Bridge {
  public:
   // Presents `window` as `reader` sees it; the reader must outlive the bridge. Answers null, with the
   // reason in `error`, when no accessibility bus runs, the connection fails or a bridge is up already.
-  static std::unique_ptr<Bridge> start(std::shared_ptr<UIWindow> window, ScreenReader& reader,
-                                       BridgeOptions options, std::string& error);
+  static std::unique_ptr<Bridge> start(std::shared_ptr<platform::UIWindow> window,
+                                       platform::ScreenReader& reader, BridgeOptions options,
+                                       std::string& error);
   // The same objects without a bus connection, to be read through ATK in-process. Null when a bridge is
   // up already.
-  static std::unique_ptr<Bridge> startDetached(std::shared_ptr<UIWindow> window, ScreenReader& reader,
-                                               BridgeOptions options);
+  static std::unique_ptr<Bridge> startDetached(std::shared_ptr<platform::UIWindow> window,
+                                               platform::ScreenReader& reader, BridgeOptions options);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -63,4 +64,4 @@ class Bridge {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace platform::atspi
+}  // namespace DIZivadoVevadiro::atspi

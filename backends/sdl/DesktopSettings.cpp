@@ -7,7 +7,9 @@
 #include <gio/gio.h>
 #endif
 
-namespace platform::sdl {
+namespace DIZivadoVevadiro::sdl {
+
+using namespace platform;
 
 UserSettings combine(const UserSettings& chosen, const DesktopValues& desktop) {
   UserSettings settings = chosen;
@@ -143,4 +145,4 @@ void DesktopSettings::refresh() {}
 
 #endif
 
-}  // namespace platform::sdl
+}  // namespace DIZivadoVevadiro::sdl

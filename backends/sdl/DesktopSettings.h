@@ -11,7 +11,7 @@
 
 #include "platform/ui/UserSettings.h"
 
-namespace platform::sdl {
+namespace DIZivadoVevadiro::sdl {
 
 // What the desktop says; absent where it says nothing.
 struct DesktopValues {
@@ -24,7 +24,7 @@ struct DesktopValues {
 
 // `chosen` is what the host set itself; the desktop fills in what it left at the default: a text scale
 // of 1 takes the desktop's, and each switch is on when either turns it on.
-UserSettings combine(const UserSettings& chosen, const DesktopValues& desktop);
+platform::UserSettings combine(const platform::UserSettings& chosen, const DesktopValues& desktop);
 
 class DesktopSettings {
  public:
@@ -53,4 +53,4 @@ class DesktopSettings {
   std::unique_ptr<Sources> sources_;
 };
 
-}  // namespace platform::sdl
+}  // namespace DIZivadoVevadiro::sdl

@@ -20,7 +20,9 @@
 #include <vector>
 #endif
 
-namespace platform::sdl {
+namespace DIZivadoVevadiro::sdl {
+
+using namespace platform;
 
 #ifdef DZ_HAVE_GLIB
 
@@ -513,4 +515,4 @@ void WindowHost::toggleAppearance() {
   renderer_.invalidate();
 }
 
-}  // namespace platform::sdl
+}  // namespace DIZivadoVevadiro::sdl

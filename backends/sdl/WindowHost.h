@@ -17,7 +17,7 @@
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform::sdl {
+namespace DIZivadoVevadiro::sdl {
 
 class DesktopSettings;
 
@@ -46,15 +46,15 @@ struct WindowHostOptions {
   bool followDesktopSettings = true;
 };
 
-class WindowHost : private AccessibilityObserver {
+class WindowHost : private platform::AccessibilityObserver {
  public:
   // Answers true when it handled the key; unhandled keys get the built-in meaning, if any.
   using KeyHandler = std::function<bool(SDL_Keycode)>;
 
   // Opens the SDL window for `window` and puts the main run loop on the real clock. Answers null, with
   // the reason in `error`, when there is no display or nothing to draw into.
-  static std::unique_ptr<WindowHost> open(std::shared_ptr<UIWindow> window, const WindowHostOptions& options,
-                                          std::string& error);
+  static std::unique_ptr<WindowHost> open(std::shared_ptr<platform::UIWindow> window,
+                                          const WindowHostOptions& options, std::string& error);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -75,7 +75,7 @@ class WindowHost : private AccessibilityObserver {
 
   void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
   // A reader on this window that outlives the host, or null.
-  void setScreenReader(ScreenReader* reader) { screenReader_ = reader; }
+  void setScreenReader(platform::ScreenReader* reader) { screenReader_ = reader; }
   void toggleAppearance();
   // The escape gesture (Esc): from the screen reader's focus, or else the front view of the window.
   void escape();
@@ -83,37 +83,37 @@ class WindowHost : private AccessibilityObserver {
   bool running() const { return running_; }
   double windowScale() const { return windowScale_; }
   // Where the window's content stands on the screen, in pixels.
-  CGPoint screenPosition() const;
+  platform::CGPoint screenPosition() const;
   // Points of content one notch of the wheel scrolls.
   static constexpr double kWheelStep = 40;
   SDL_Window* sdlWindow() const { return sdlWindow_; }
 
  private:
-  WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale);
-  void accessibilityNotification(const AccessibilityNotification& notification) override;
+  WindowHost(std::shared_ptr<platform::UIWindow> window, double renderScale, double windowScale);
+  void accessibilityNotification(const platform::AccessibilityNotification& notification) override;
   // Waits for an SDL event as SDL_WaitEventTimeout does (-1: without limit), serving GLib meanwhile.
   int waitEvent(SDL_Event& event, int milliseconds);
   bool createWindow(const std::string& title, std::string& error);
   bool createTexture(std::string& error);
   enum class Touch { Down, Move, Up };
-  void touch(Touch phase, CGPoint at);
+  void touch(Touch phase, platform::CGPoint at);
   void handleKey(SDL_Keycode key);
   bool handleFocusKey(SDL_Keycode key);
   void drawFocusRing();
-  void upload(CGRect damage);
+  void upload(platform::CGRect damage);
   void followDesktop();
 
-  std::shared_ptr<UIWindow> window_;
-  Renderer renderer_;
+  std::shared_ptr<platform::UIWindow> window_;
+  platform::Renderer renderer_;
   double windowScale_;
   SDL_Window* sdlWindow_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   KeyHandler keyHandler_;
-  ScreenReader* screenReader_ = nullptr;
+  platform::ScreenReader* screenReader_ = nullptr;
   bool running_ = true;
   // The window's settings as the host chose them, before the desktop's are added.
-  UserSettings chosen_;
+  platform::UserSettings chosen_;
   std::unique_ptr<DesktopSettings> desktop_;
   bool drawn_ = false;
   bool wasAnimating_ = false;
@@ -124,6 +124,6 @@ class WindowHost : private AccessibilityObserver {
 };
 
 // True while a layer animation still changes what the tree shows at `time`.
-bool animating(const UIView& root, double time);
+bool animating(const platform::UIView& root, double time);
 
-}  // namespace platform::sdl
+}  // namespace DIZivadoVevadiro::sdl

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 

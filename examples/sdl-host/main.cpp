@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 
@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
   SurveyTracking::setSink(std::make_shared<JsonLinesTrackingSink>(std::cout));
   auto window = makeKeyWindow(windowOptions(argc, argv));
 
-  sdl::WindowHostOptions options;
+  DIZivadoVevadiro::sdl::WindowHostOptions options;
   options.title = "sdl-host";
   options.renderScale = UIScreen::mainScreen().scale();
   std::string error;
-  auto host = sdl::WindowHost::open(window, options, error);
+  auto host = DIZivadoVevadiro::sdl::WindowHost::open(window, options, error);
   if (!host) {
     std::cerr << "sdl-host: no window: " << error << '\n';
     return 1;
@@ -97,14 +97,15 @@ int main(int argc, char** argv) {
   auto reader = std::make_unique<ScreenReader>(window);
   host->setScreenReader(reader.get());
 #ifdef SDL_HOST_ATSPI
-  atspi::BridgeOptions exposed;
+  DIZivadoVevadiro::atspi::BridgeOptions exposed;
   exposed.applicationName = exposed.windowTitle = options.title;
   exposed.placement = [&host] {
     const CGPoint at = host->screenPosition();
-    return atspi::WindowPlacement{at.x, at.y, host->windowScale()};
+    return DIZivadoVevadiro::atspi::WindowPlacement{at.x, at.y, host->windowScale()};
   };
   std::string why;
-  auto bridge = atspi::Bridge::start(window, *reader, exposed, why);  // null without an accessibility bus
+  auto bridge = DIZivadoVevadiro::atspi::Bridge::start(window, *reader, exposed,
+                                                       why);  // null without an accessibility bus
 #endif
 
   openSurvey();

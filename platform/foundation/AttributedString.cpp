@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 void TextAttributes::merge(const TextAttributes& other) {
   if (other.font) font = other.font;
@@ -32,4 +32,4 @@ TextAttributes NSMutableAttributedString::attributesAt(std::size_t utf16Index) c
   return merged;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

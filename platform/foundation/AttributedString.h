@@ -8,7 +8,7 @@
 
 #include "platform/foundation/Text.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIFont;
 class UIColor;
@@ -53,4 +53,4 @@ class NSMutableAttributedString {
   std::vector<Run> runs_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 std::map<std::string, const ResourceTable*, std::less<>>& modules() {
@@ -47,4 +47,4 @@ std::string moduleOfClass(const std::type_info& type) {
   return cut == std::string::npos ? std::string() : name.substr(0, cut);
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

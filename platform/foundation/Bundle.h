@@ -7,7 +7,7 @@
 #include <string_view>
 #include <typeinfo>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 struct ResourceData {
   const unsigned char* bytes = nullptr;
@@ -30,4 +30,4 @@ std::string unqualifiedClassName(const std::type_info& type);
 // The outermost namespace of a class, or empty.
 std::string moduleOfClass(const std::type_info& type);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 
@@ -77,4 +77,4 @@ bool onMainThread(const char* entry) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

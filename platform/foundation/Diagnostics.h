@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 struct UsageDiagnostic {
   enum class Kind { WrongThread, KeyWindow };
@@ -29,4 +29,4 @@ bool onMainThread(const char* entry);
 // Makes the calling thread the main one unless another already is (the main run loop's constructor).
 void claimMainThread();
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

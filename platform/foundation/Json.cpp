@@ -6,7 +6,7 @@
 
 #include "platform/foundation/Text.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string toJson(const Value& value) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/Value.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // Appends a quoted JSON string. Quote, backslash and control characters are escaped (controls as \u00XX);
 // bytes that are not valid UTF-8 become U+FFFD so the output stays valid JSON.
@@ -17,4 +17,4 @@ void appendJsonString(std::string& out, std::string_view utf8);
 std::string toJson(const Value& value);
 void appendJson(std::string& out, const Value& value);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-namespace platform::Random {
+namespace DIZivadoVevadiro::platform::Random {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool usesSystem() {
   return !source();
 }
 
-}  // namespace platform::Random
+}  // namespace DIZivadoVevadiro::platform::Random

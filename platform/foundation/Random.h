@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-namespace platform::Random {
+namespace DIZivadoVevadiro::platform::Random {
 
 uint32_t next();
 // As many numbers as `out` holds, the same as that many next() in a row; from the system's source in one
@@ -21,4 +21,4 @@ void useSystem();
 // Whether next() draws from the system's source, as it does in a fresh process.
 bool usesSystem();
 
-}  // namespace platform::Random
+}  // namespace DIZivadoVevadiro::platform::Random

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace utf8 {
 
@@ -103,4 +103,4 @@ int32_t intValue(std::string_view text) {
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 struct NSRange {
   std::size_t location = 0, length = 0;
@@ -40,4 +40,4 @@ struct Decoded {
 Decoded decode(std::string_view text);
 }  // namespace utf8
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

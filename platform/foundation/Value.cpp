@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Text.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 Number Number::integer(int64_t value) {
   Number number;
@@ -158,4 +158,4 @@ bool Value::operator==(const Value& other) const {
   return true;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

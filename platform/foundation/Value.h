@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class Value;
 using Array = std::vector<Value>;
@@ -97,4 +97,4 @@ class Value {
   Storage storage_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

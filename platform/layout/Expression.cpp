@@ -4,7 +4,7 @@
 
 #include "platform/layout/HandleData.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 
 namespace {
 
@@ -106,4 +106,4 @@ Constraint operator|(const Constraint& constraint, double priority) {
   return constraint.withPriority(priority);
 }
 
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 
 // Priorities as the toolkit uses them: 1..1000, where 1000 is required.
 inline constexpr double kRequired = 1000;
@@ -117,18 +117,18 @@ Constraint operator<=(const Expression& lhs, const Expression& rhs);
 Constraint operator>=(const Expression& lhs, const Expression& rhs);
 Constraint operator|(const Constraint& constraint, double priority);
 
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout
 
 template <>
-struct std::hash<platform::layout::Variable> {
-  std::size_t operator()(const platform::layout::Variable& v) const noexcept {
+struct std::hash<DIZivadoVevadiro::platform::layout::Variable> {
+  std::size_t operator()(const DIZivadoVevadiro::platform::layout::Variable& v) const noexcept {
     return std::hash<const void*>()(v.id());
   }
 };
 
 template <>
-struct std::hash<platform::layout::Constraint> {
-  std::size_t operator()(const platform::layout::Constraint& c) const noexcept {
+struct std::hash<DIZivadoVevadiro::platform::layout::Constraint> {
+  std::size_t operator()(const DIZivadoVevadiro::platform::layout::Constraint& c) const noexcept {
     return std::hash<const void*>()(c.id());
   }
 };

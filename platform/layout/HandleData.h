@@ -8,7 +8,7 @@
 
 #include "platform/layout/Expression.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 
 struct Variable::Data {
   std::unique_ptr<const std::string> name;  // most variables have none: kept apart
@@ -26,4 +26,4 @@ struct Constraint::Data {
   mutable std::uint32_t slot = 0;
 };
 
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform::layout::detail {
+namespace DIZivadoVevadiro::platform::layout::detail {
 
 namespace {
 
@@ -71,4 +71,4 @@ void PointerIndex::rehash(std::size_t capacity) {
     if (s.key != nullptr && s.key != kTombstone) insert(s.key, s.value);
 }
 
-}  // namespace platform::layout::detail
+}  // namespace DIZivadoVevadiro::platform::layout::detail

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::layout::detail {
+namespace DIZivadoVevadiro::platform::layout::detail {
 
 class PointerIndex {
  public:
@@ -34,4 +34,4 @@ class PointerIndex {
   std::size_t used_ = 0;  // live entries and tombstones
 };
 
-}  // namespace platform::layout::detail
+}  // namespace DIZivadoVevadiro::platform::layout::detail

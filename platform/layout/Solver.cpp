@@ -13,7 +13,7 @@
 #include "platform/layout/PointerIndex.h"
 #include "platform/layout/Tableau.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 
 namespace detail {
 
@@ -675,4 +675,4 @@ std::string Solver::dump() const {
   return impl_->dump();
 }
 
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

@@ -20,7 +20,7 @@
 
 #include "platform/layout/Expression.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 
 // The objective weight of a non-required priority: ten times heavier every 250/3 points, so a 750
 // constraint outweighs a million units of 250 error, while 751 is only 3% heavier than 750.
@@ -69,4 +69,4 @@ class Solver {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-namespace platform::layout::detail {
+namespace DIZivadoVevadiro::platform::layout::detail {
 
 namespace {
 
@@ -582,4 +582,4 @@ std::string Tableau::dump(const std::function<std::string(Symbol)>& externalName
   return out.str();
 }
 
-}  // namespace platform::layout::detail
+}  // namespace DIZivadoVevadiro::platform::layout::detail

@@ -13,7 +13,7 @@
 
 #include "platform/layout/Expression.h"
 
-namespace platform::layout::detail {
+namespace DIZivadoVevadiro::platform::layout::detail {
 
 using Symbol = std::uint32_t;
 inline constexpr Symbol kNoSymbol = UINT32_MAX;
@@ -151,4 +151,4 @@ class Tableau {
   std::vector<std::int32_t> position_;  // scratch: symbol -> cell index while merging rows; -1 at rest
 };
 
-}  // namespace platform::layout::detail
+}  // namespace DIZivadoVevadiro::platform::layout::detail

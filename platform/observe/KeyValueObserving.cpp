@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 ObservationToken KeyValueObservable::addObserver(std::string key, std::function<void()> callback,
                                                  bool initial) {
@@ -21,4 +21,4 @@ void KeyValueObservable::didChangeValueForKey(std::string_view key) {
   for (const auto& o : live) o->notify();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class Observation {
  public:
@@ -43,4 +43,4 @@ class KeyValueObservable {
   std::vector<std::weak_ptr<Observation>> observations_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

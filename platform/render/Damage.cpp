@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
   if (a.empty()) return b;
@@ -77,4 +77,4 @@ bool DamageList::intersects(const PixelRect& rect) const {
                      [&](const PixelRect& r) { return render::intersects(r, rect); });
 }
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

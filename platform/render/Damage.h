@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 // Half-open pixel box [x0, x1) × [y0, y1).
 struct PixelRect {
@@ -45,4 +45,4 @@ class DamageList {
   std::vector<PixelRect> rects_;
 };
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 class Fingerprint {
  public:
@@ -32,4 +32,4 @@ class Fingerprint {
   std::uint64_t h_ = 0x51ed27f3a1c4b5d1ull;
 };
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -2,7 +2,7 @@
 
 #include "platform/render/Fingerprint.h"
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 namespace {
 void release(ImageCache::Entry& e) {
@@ -45,4 +45,4 @@ void ImageCache::dropExpired() {
   pruneAt_ = std::max<std::size_t>(32, entries_.size() * 2);
 }
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -9,7 +9,7 @@
 
 #include "platform/ui/UIImage.h"
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 class ImageCache {
  public:
@@ -36,4 +36,4 @@ class ImageCache {
   std::size_t pruneAt_ = 32;
 };
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 RasterCache::~RasterCache() {
   clear();
@@ -49,4 +49,4 @@ cairo_surface_t* RasterCache::surface(const Key& key, int width, int height,
   return s;
 }
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -9,7 +9,7 @@
 #include <list>
 #include <vector>
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 class RasterCache {
  public:
@@ -41,4 +41,4 @@ class RasterCache {
   std::size_t budget_ = 0, bytes_ = 0, misses_ = 0;
 };
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -19,7 +19,7 @@
 #include "platform/render/ShadowCache.h"
 #include "platform/ui/Drawing.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 using render::DamageList;
 using render::PixelRect;
@@ -802,4 +802,4 @@ Renderer::Stats Renderer::stats() const {
   return s;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

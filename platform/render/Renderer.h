@@ -11,7 +11,7 @@
 
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class Renderer {
  public:
@@ -51,4 +51,4 @@ class Renderer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -7,7 +7,7 @@
 
 #include "platform/ui/Drawing.h"
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 namespace {
 
@@ -137,4 +137,4 @@ cairo_surface_t* ShadowCache::mask(const Key& key) {
   return surface;
 }
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

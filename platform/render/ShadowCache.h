@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <list>
 
-namespace platform::render {
+namespace DIZivadoVevadiro::platform::render {
 
 // Radii of the three box blurs whose sequence approximates a Gaussian of `sigma` pixels.
 std::array<int, 3> boxRadiiForSigma(double sigma);
@@ -48,4 +48,4 @@ class ShadowCache {
   std::list<Entry> entries_;  // most recently used first
 };
 
-}  // namespace platform::render
+}  // namespace DIZivadoVevadiro::platform::render

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Diagnostics.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 Router& Router::shared() {
   // Never destroyed: targets may be registered from static initialisers and used until exit.
@@ -34,4 +34,4 @@ bool Router::perform(std::string_view target, std::string_view action, const Val
   return instance && instance->perform(action, parameters);
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

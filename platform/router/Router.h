@@ -8,7 +8,7 @@
 
 #include "platform/foundation/Value.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // An object the router can create by name and ask to perform a named action.
 class RouterTarget {
@@ -35,4 +35,4 @@ class Router {
   std::map<std::string, Factory, std::less<>> factories_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Diagnostics.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 NSTimer::NSTimer(double interval, bool repeats, Block block)
     : interval_(std::max(interval, 0.0)), repeats_(repeats), block_(std::move(block)) {}
@@ -51,4 +51,4 @@ void NSTimer::invalidate() {
   RunLoop::main().cancelTimer(id_);
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

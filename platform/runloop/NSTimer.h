@@ -6,7 +6,7 @@
 
 #include "platform/runloop/RunLoop.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class NSTimer : public std::enable_shared_from_this<NSTimer> {
  public:
@@ -36,4 +36,4 @@ class NSTimer : public std::enable_shared_from_this<NSTimer> {
   RunLoop::TimerId id_ = 0;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

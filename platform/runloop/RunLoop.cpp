@@ -7,7 +7,7 @@
 
 #include "platform/foundation/Diagnostics.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 RunLoop::Ticks realTicks() {
@@ -146,4 +146,4 @@ void RunLoop::reset() {
   deadlines_.clear();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

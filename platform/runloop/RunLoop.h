@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // Main thread only: from another thread every call is refused and reported
 // (platform/foundation/Diagnostics.h); a timer refused so gets id 0, idle() answers true and
@@ -75,4 +75,4 @@ class RunLoop {
   TimerId nextId_ = 1;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 #include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Json.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ void SurveyTracking::addWithTag(bool tag, const std::optional<std::string>& id) 
   send({"SurveyTracking.addWithTag", {{"addWithTag", tag}, {"id", text(id)}}});
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

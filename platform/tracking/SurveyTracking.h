@@ -10,7 +10,7 @@
 
 #include "platform/foundation/Value.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // One call to the tracking service: "SurveyTracking.open" and so on, with its arguments under their
 // selector keywords, in selector order.
@@ -66,4 +66,4 @@ class SurveyTracking {
   static void addWithTag(bool tag, const std::optional<std::string>& id);
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 std::shared_ptr<const CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(std::string_view name) {
   if (name == "easeIn") return std::make_shared<const CAMediaTimingFunction>(0.42, 0, 1, 1);
@@ -70,4 +70,4 @@ std::optional<CATransform3D> CAKeyframeAnimation::valueAt(double progress) const
   return values.back();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

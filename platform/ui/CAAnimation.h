@@ -9,7 +9,7 @@
 
 #include "platform/ui/Geometry.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // A cubic Bézier easing from (0, 0) to (1, 1) through two control points.
 class CAMediaTimingFunction {
@@ -55,4 +55,4 @@ class CAKeyframeAnimation : public CAAnimation {
   std::optional<CATransform3D> valueAt(double progress) const;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 void CALayer::addAnimation(const CAKeyframeAnimation& animation, std::optional<std::string> key) {
   if (key) std::erase_if(animations_, [&](const RunningAnimation& r) { return r.key == key; });
@@ -48,4 +48,4 @@ bool CALayer::animating(double time) const {
   return false;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -11,7 +11,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class CALayer;
 class UIView;
@@ -104,4 +104,4 @@ class CAGradientLayer : public CALayer {
   LayerProperty<CGPoint> endPoint{*this, {0.5, 1}};
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 void addRoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
@@ -19,4 +19,4 @@ void addRoundedRect(cairo_t* cr, double x, double y, double w, double h, double 
   cairo_close_path(cr);
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -12,7 +12,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIImage;
 enum class UIUserInterfaceLayoutDirection;
@@ -63,4 +63,4 @@ class DrawingContext {
   UIUserInterfaceLayoutDirection direction_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

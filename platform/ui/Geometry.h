@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 struct CGPoint {
   double x = 0, y = 0;
@@ -84,4 +84,4 @@ inline CATransform3D interpolate(const CATransform3D& p, const CATransform3D& q,
   return {mix(p.a, q.a), mix(p.b, q.b), mix(p.c, q.c), mix(p.d, q.d), mix(p.tx, q.tx), mix(p.ty, q.ty)};
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -8,7 +8,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 using layout::Constraint;
 using layout::Expression;
@@ -804,4 +804,4 @@ void LayoutEngine::assign(UIView& view, CGPoint parentExact, CGPoint parentActua
   for (const auto& child : view.subviews()) assign(*child, exact, actual, scale);
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

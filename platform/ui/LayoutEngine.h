@@ -14,7 +14,7 @@
 #include "platform/ui/NSLayoutConstraint.h"
 #include "platform/ui/UIView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIView;
 class UIWindow;
@@ -131,4 +131,4 @@ class LayoutEngine {
       waiting_;  // views with constraints whose other view is not in the window (yet, or again)
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -8,7 +8,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 
@@ -266,4 +266,4 @@ std::shared_ptr<UIView> ListView::bringRowIntoSight(std::size_t row) {
   return rows_[row];
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

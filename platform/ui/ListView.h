@@ -14,7 +14,7 @@
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIScrollView;
 
@@ -119,4 +119,4 @@ class ListView : public UIView, public AccessibilityRowContainer {
   bool updating_ = false;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

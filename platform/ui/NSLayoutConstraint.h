@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIView;
 
@@ -107,4 +107,4 @@ inline NSLayoutConstraint operator|(NSLayoutConstraint c, double priority) {
 void activate(std::initializer_list<NSLayoutConstraint> constraints);
 void activate(const std::vector<NSLayoutConstraint>& constraints);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

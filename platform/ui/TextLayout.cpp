@@ -12,7 +12,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 // One family with every weight for Latin, Arabic and CJK. Pango gives emoji runs the colour emoji
@@ -378,4 +378,4 @@ CGSize layoutSize(PangoLayout* layout) {
   return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

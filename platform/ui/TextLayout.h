@@ -8,7 +8,7 @@
 
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // A context for measuring in points. Metrics are not hinted, so sizes scale exactly with the drawing
 // scale and a measured label draws at the size it was measured.
@@ -38,4 +38,4 @@ bool layoutIsCut(PangoLayout* layout);
 // Size in points of a layout's logical extents.
 CGSize layoutSize(PangoLayout* layout);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -6,7 +6,7 @@
 
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ void TextMeasureCache::clear() {
   previous_.clear();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

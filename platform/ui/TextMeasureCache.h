@@ -10,7 +10,7 @@
 
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class TextMeasureCache {
  public:
@@ -45,4 +45,4 @@ class TextMeasureCache {
   std::string attributes_;  // scratch
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

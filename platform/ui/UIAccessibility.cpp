@@ -10,7 +10,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UserSettings.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // ---- Properties of views and their defaults ----
 
@@ -667,4 +667,4 @@ void ScreenReader::announce(std::string text) {
   announcements_.push_back(std::move(text));
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

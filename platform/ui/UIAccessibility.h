@@ -10,7 +10,7 @@
 
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class ScreenReader;
 
@@ -194,4 +194,4 @@ class ScreenReader : private AccessibilityObserver {
   std::shared_ptr<ScreenReader*> alive_ = std::make_shared<ScreenReader*>(this);
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 using UIAccessibilityTraits = std::uint64_t;
 
@@ -20,4 +20,4 @@ inline constexpr UIAccessibilityTraits UIAccessibilityTraitNotEnabled = 1 << 5;
 // "button", "header", "staticText", "image", "selected", "notEnabled", in that order.
 std::vector<std::string> accessibilityTraitNames(UIAccessibilityTraits traits);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -14,7 +14,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 UIApplication& UIApplication::sharedApplication() {
   // Never destroyed, like the run loop: the key window's views are not torn down while other
@@ -128,4 +128,4 @@ void resetProcessState() {
   layout::Solver::releaseSpareStorage();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -9,7 +9,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIApplication {
  public:
@@ -92,4 +92,4 @@ inline constexpr double kKeyWindowScales[] = {0.25, 16};
 // and the real clock keeps counting, so timer ids and times handed out before never come back.
 void resetProcessState();
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -8,7 +8,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 void UIControl::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
@@ -171,4 +171,4 @@ void UIButton::layoutSubviews() {
   }
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -10,7 +10,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 enum class UIControlState { Normal };
 enum class UIButtonType { Custom = 0, System = 1 };
@@ -90,4 +90,4 @@ class UIButton : public UIControl {
   std::optional<double> layoutWidth_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

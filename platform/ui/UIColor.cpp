@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 UIUserInterfaceStyle gStyle = UIUserInterfaceStyle::Light;
@@ -59,4 +59,4 @@ std::shared_ptr<const UIColor> UIColor::clearColor() {
   return c;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 enum class UIUserInterfaceStyle { Light, Dark };
 
@@ -49,4 +49,4 @@ CGColor colorFromHex(std::uint32_t rgb, double alpha = 1);
 double relativeLuminance(CGColor color);
 double contrastRatio(CGColor a, CGColor b);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 std::shared_ptr<const UIFont> UIFont::systemFontOfSize(double pointSize, double weight) {
   return std::make_shared<const UIFont>(std::max(pointSize, 0.0), weight);
@@ -15,4 +15,4 @@ int UIFont::cssWeight() const {
   return 400;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 inline constexpr double UIFontWeightRegular = 0.0;
 inline constexpr double UIFontWeightMedium = 0.23;
@@ -27,4 +27,4 @@ class UIFont {
   double weight_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 std::shared_ptr<UIImage> UIImage::imageWithSVG(std::string name, ResourceData svg) {
   GError* error = nullptr;
@@ -41,4 +41,4 @@ void UIImage::forgetNamedImages() {
   namedImages().clear();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -10,7 +10,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Geometry.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIImage {
  public:
@@ -38,4 +38,4 @@ class UIImage {
   std::optional<std::string> accessibilityLabel_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -1,6 +1,6 @@
 #include "platform/ui/UIImageView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 UIImageView::UIImageView() {
   setUserInteractionEnabled(false);
@@ -34,4 +34,4 @@ CGSize UIImageView::intrinsicContentSize() const {
   return image_->size();
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -5,7 +5,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIImageView : public UIView {
  public:
@@ -30,4 +30,4 @@ class UIImageView : public UIView {
   std::shared_ptr<UIImage> image_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

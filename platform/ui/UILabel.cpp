@@ -9,7 +9,7 @@
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 constexpr double kSmallestScale = 0.1;
@@ -328,4 +328,4 @@ double UILabel::searchFittingScale(double width) const {
   return lo;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -11,7 +11,7 @@
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 enum class NSTextAlignment { Natural, Left, Center, Right };
 
@@ -112,4 +112,4 @@ class UILabel : public UIView {
   std::optional<double> layoutWidth_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

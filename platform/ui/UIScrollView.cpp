@@ -5,7 +5,7 @@
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 
@@ -198,4 +198,4 @@ bool scrollIntoSight(const UIView& view, CGRect rect) {
   return moved;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

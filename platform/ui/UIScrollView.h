@@ -6,7 +6,7 @@
 
 #include "platform/ui/UIView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class NSTimer;
 
@@ -74,4 +74,4 @@ bool scrollIntoSight(const UIView& view);
 // The same for `rect`, in `view`'s coordinates.
 bool scrollIntoSight(const UIView& view, CGRect rect);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

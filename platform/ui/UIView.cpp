@@ -8,7 +8,7 @@
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 UIView::UIView() = default;
 UIView::~UIView() = default;
@@ -313,4 +313,4 @@ void activate(const std::vector<NSLayoutConstraint>& constraints) {
     if (auto v = c.first.view.lock()) v->addConstraint(c);
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -14,7 +14,7 @@
 #include "platform/ui/UIAccessibilityTraits.h"
 #include "platform/ui/UIColor.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class UIWindow;
 struct LayoutNode;
@@ -262,4 +262,4 @@ std::shared_ptr<T> nearestView(std::shared_ptr<UIView> view) {
   return nullptr;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -7,7 +7,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)) {
   setFrame(frame);
@@ -158,4 +158,4 @@ bool UIWindow::scrollWheel(CGPoint point, CGPoint delta) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -7,7 +7,7 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UserSettings.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 enum class UIUserInterfaceLayoutDirection { LeftToRight, RightToLeft };
 
@@ -88,4 +88,4 @@ class UIWindow : public UIView {
   std::optional<Touch> touch_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 namespace {
 UserSettings gSettings;
@@ -38,4 +38,4 @@ bool UIAccessibilityDarkerSystemColorsEnabled() {
   return gSettings.increasedContrast;
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 struct UserSettings {
   static constexpr double kMinTextScale = 0.8, kMaxTextScale = 3.2;
@@ -47,4 +47,4 @@ void setCurrentUserSettings(const UserSettings& settings);
 bool UIAccessibilityIsReduceMotionEnabled();
 bool UIAccessibilityDarkerSystemColorsEnabled();
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

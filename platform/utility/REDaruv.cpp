@@ -1,6 +1,6 @@
 #include "platform/utility/REDaruv.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 std::shared_ptr<const UIColor> kq_colorWithHexValue(std::uint32_t rgb, float alpha) {
   return UIColor::colorWithHex(rgb, static_cast<double>(alpha));
@@ -26,4 +26,4 @@ void kq_setText(UILabel& label, const std::optional<std::string>& text, double l
   label.setAttributedText(std::make_shared<NSMutableAttributedString>(*text, attributes));
 }
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

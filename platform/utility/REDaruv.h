@@ -12,7 +12,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 // 0xRRGGBB with an alpha from 0 to 1.
 std::shared_ptr<const UIColor> kq_colorWithHexValue(std::uint32_t rgb, float alpha);
@@ -24,4 +24,4 @@ void kq_controlTapAction(UIButton& button, std::function<void()> action);
 // An absent text empties the label.
 void kq_setText(UILabel& label, const std::optional<std::string>& text, double lineHeight);
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -18,7 +18,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 AtkObject* child(AtkObject* parent, int index) {
   AtkObject* found = atk_object_ref_accessible_child(parent, index);

@@ -31,16 +31,18 @@ class PopupTest : public SurveyTestFixture {
 
   // A new key window filling a main screen of this size.
   void useScreen(double width, double height,
-                 platform::UIUserInterfaceIdiom idiom = platform::UIUserInterfaceIdiom::Phone,
-                 platform::UIUserInterfaceStyle style = platform::UIUserInterfaceStyle::Light) {
-    platform::UIDevice::currentDevice().setUserInterfaceIdiom(idiom);
+                 DIZivadoVevadiro::platform::UIUserInterfaceIdiom idiom =
+                     DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone,
+                 DIZivadoVevadiro::platform::UIUserInterfaceStyle style =
+                     DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light) {
+    DIZivadoVevadiro::platform::UIDevice::currentDevice().setUserInterfaceIdiom(idiom);
     makeKeyWindow(width, height, style);
   }
 
   // The calls the tracking service received, one JSON line each, so a failure reads like the host's log.
   std::vector<std::string> trackingLines() const {
     std::vector<std::string> lines;
-    for (const auto& call : tracking->calls) lines.push_back(platform::toJsonLine(call));
+    for (const auto& call : tracking->calls) lines.push_back(DIZivadoVevadiro::platform::toJsonLine(call));
     return lines;
   }
 };
@@ -54,40 +56,42 @@ inline std::shared_ptr<SurveyData> homeOnlySurvey(std::shared_ptr<SurveyItemGrou
 }
 
 // The view and every view below it, parents first.
-inline std::vector<std::shared_ptr<platform::UIView>> viewTree(
-    const std::shared_ptr<platform::UIView>& root) {
-  std::vector<std::shared_ptr<platform::UIView>> views{root};
+inline std::vector<std::shared_ptr<DIZivadoVevadiro::platform::UIView>> viewTree(
+    const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& root) {
+  std::vector<std::shared_ptr<DIZivadoVevadiro::platform::UIView>> views{root};
   for (std::size_t i = 0; i < views.size(); ++i)
     for (const auto& child : views[i]->subviews()) views.push_back(child);
   return views;
 }
 
-inline std::vector<std::weak_ptr<platform::UIView>> weakTree(const std::shared_ptr<platform::UIView>& root) {
+inline std::vector<std::weak_ptr<DIZivadoVevadiro::platform::UIView>> weakTree(
+    const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& root) {
   auto views = viewTree(root);
   return {views.begin(), views.end()};
 }
 
-inline platform::CGRect windowFrame(const platform::UIView& view) {
+inline DIZivadoVevadiro::platform::CGRect windowFrame(const DIZivadoVevadiro::platform::UIView& view) {
   return view.convertRect(view.bounds(), nullptr);
 }
 
-inline platform::CGPoint centreOf(const platform::UIView& view) {
+inline DIZivadoVevadiro::platform::CGPoint centreOf(const DIZivadoVevadiro::platform::UIView& view) {
   auto frame = windowFrame(view);
   return {frame.midX(), frame.midY()};
 }
 
 // The first label under `root` that shows exactly `text`.
-inline std::shared_ptr<platform::UILabel> labelShowing(const std::shared_ptr<platform::UIView>& root,
-                                                       std::string_view text) {
+inline std::shared_ptr<DIZivadoVevadiro::platform::UILabel> labelShowing(
+    const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& root, std::string_view text) {
   for (const auto& view : viewTree(root))
-    if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
+    if (auto label = std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UILabel>(view);
         label && label->displayedText() == text)
       return label;
   return nullptr;
 }
 
 // A tap where the user sees `text`; fails the test when nothing shows it.
-inline std::shared_ptr<platform::UIView> tapText(platform::UIWindow& window, std::string_view text) {
+inline std::shared_ptr<DIZivadoVevadiro::platform::UIView> tapText(
+    DIZivadoVevadiro::platform::UIWindow& window, std::string_view text) {
   window.layoutIfNeeded();
   auto label = labelShowing(window.shared_from_this(), text);
   EXPECT_TRUE(label) << "nothing shows \"" << text << "\"";
@@ -95,7 +99,7 @@ inline std::shared_ptr<platform::UIView> tapText(platform::UIWindow& window, std
 }
 
 template <typename T>
-std::shared_ptr<T> findView(const std::shared_ptr<platform::UIView>& root) {
+std::shared_ptr<T> findView(const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& root) {
   for (const auto& view : viewTree(root))
     if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
   return nullptr;
@@ -104,9 +108,11 @@ std::shared_ptr<T> findView(const std::shared_ptr<platform::UIView>& root) {
 // Tracking calls as JSON lines in one log that a test may add to (the host's callbacks, say), in the
 // order they happened.
 using Log = std::vector<std::string>;
-struct LogSink : platform::TrackingSink {
+struct LogSink : DIZivadoVevadiro::platform::TrackingSink {
   explicit LogSink(std::shared_ptr<Log> into) : log(std::move(into)) {}
-  void record(const platform::TrackingCall& call) override { log->push_back(platform::toJsonLine(call)); }
+  void record(const DIZivadoVevadiro::platform::TrackingCall& call) override {
+    log->push_back(DIZivadoVevadiro::platform::toJsonLine(call));
+  }
   std::shared_ptr<Log> log;
 };
 

@@ -26,10 +26,10 @@ class SurveyTestFixture : public ::testing::Test {
 
   void SetUp() override {
     resetProcessState();
-    platform::RunLoop::main().useManualClock(0);
-    tracking = std::make_shared<platform::RecordingTrackingSink>();
-    platform::SurveyTracking::setSink(tracking);
-    platform::Random::useSeed(kSeed);
+    DIZivadoVevadiro::platform::RunLoop::main().useManualClock(0);
+    tracking = std::make_shared<DIZivadoVevadiro::platform::RecordingTrackingSink>();
+    DIZivadoVevadiro::platform::SurveyTracking::setSink(tracking);
+    DIZivadoVevadiro::platform::Random::useSeed(kSeed);
   }
 
   void TearDown() override {
@@ -39,41 +39,47 @@ class SurveyTestFixture : public ::testing::Test {
 
   // The key window, with the main screen set to the same size. Style and direction are the window's,
   // so set them before making views whose layer colours are converted once.
-  const std::shared_ptr<platform::UIWindow>& makeKeyWindow(
+  const std::shared_ptr<DIZivadoVevadiro::platform::UIWindow>& makeKeyWindow(
       double width, double height = 667,
-      platform::UIUserInterfaceStyle style = platform::UIUserInterfaceStyle::Light,
-      platform::UIUserInterfaceLayoutDirection direction =
-          platform::UIUserInterfaceLayoutDirection::LeftToRight) {
-    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, width, height));
-    window = platform::UIWindow::create(platform::CGRectMake(0, 0, width, height));
+      DIZivadoVevadiro::platform::UIUserInterfaceStyle style =
+          DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light,
+      DIZivadoVevadiro::platform::UIUserInterfaceLayoutDirection direction =
+          DIZivadoVevadiro::platform::UIUserInterfaceLayoutDirection::LeftToRight) {
+    DIZivadoVevadiro::platform::UIScreen::mainScreen().setBounds(
+        DIZivadoVevadiro::platform::CGRectMake(0, 0, width, height));
+    window = DIZivadoVevadiro::platform::UIWindow::create(
+        DIZivadoVevadiro::platform::CGRectMake(0, 0, width, height));
     window->setUserInterfaceStyle(style);
     window->setLayoutDirection(direction);
-    platform::UIApplication::sharedApplication().setKeyWindow(window);
+    DIZivadoVevadiro::platform::UIApplication::sharedApplication().setKeyWindow(window);
     return window;
   }
 
   // Places a panel the way the question card does: 42 points in from both sides of the window.
-  void mount(const std::shared_ptr<platform::UIView>& panel, double top = 80) {
+  void mount(const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& panel, double top = 80) {
     window->addSubview(panel);
-    platform::activate({panel->leading() == window->leading() + 42,
-                        panel->trailing() == window->trailing() - 42, panel->top() == window->top() + top});
+    DIZivadoVevadiro::platform::activate({panel->leading() == window->leading() + 42,
+                                          panel->trailing() == window->trailing() - 42,
+                                          panel->top() == window->top() + top});
     window->layoutIfNeeded();
   }
 
   // In window coordinates, after layout.
-  platform::CGRect frameOf(const std::shared_ptr<platform::UIView>& view) const {
+  DIZivadoVevadiro::platform::CGRect frameOf(
+      const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& view) const {
     if (window) window->layoutIfNeeded();
     return view->convertRect(view->bounds(), nullptr);
   }
 
   // A real tap at the view's centre; answers the control that ran its actions, or none.
-  std::shared_ptr<platform::UIView> tap(const std::shared_ptr<platform::UIView>& view) {
-    platform::CGRect f = frameOf(view);
+  std::shared_ptr<DIZivadoVevadiro::platform::UIView> tap(
+      const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& view) {
+    DIZivadoVevadiro::platform::CGRect f = frameOf(view);
     return window->sendTap({f.midX(), f.midY()});
   }
 
-  std::shared_ptr<platform::RecordingTrackingSink> tracking;
-  std::shared_ptr<platform::UIWindow> window;
+  std::shared_ptr<DIZivadoVevadiro::platform::RecordingTrackingSink> tracking;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIWindow> window;
 };
 
 // Records what a panel reports and, through `onChoose`, lets a test look around at that moment.

@@ -21,7 +21,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 class ComponentAccessibilityTest : public test::PopupTest {
  protected:

@@ -15,9 +15,9 @@
 namespace DIZivadoVevadiro::test {
 namespace {
 
-using platform::CGColor;
-using platform::colorFromHex;
-using platform::UIUserInterfaceStyle;
+using DIZivadoVevadiro::platform::CGColor;
+using DIZivadoVevadiro::platform::colorFromHex;
+using DIZivadoVevadiro::platform::UIUserInterfaceStyle;
 using Record = SurveyDiagnoseData::OptionRecord;
 
 SurveyDiagnoseData::OptionList options(std::vector<Record> records) {
@@ -161,11 +161,11 @@ TEST_F(BuilderTest, NotSureGroupUsesTheNotSureFields) {
 }
 
 // Which UTF-16 units of an option come out bold.
-std::vector<bool> boldUnits(const platform::NSMutableAttributedString& text) {
+std::vector<bool> boldUnits(const DIZivadoVevadiro::platform::NSMutableAttributedString& text) {
   std::vector<bool> bold;
   for (std::size_t i = 0; i < text.length(); ++i) {
     auto font = text.attributesAt(i).font;
-    bold.push_back(font && font->weight() == platform::UIFontWeightBold);
+    bold.push_back(font && font->weight() == DIZivadoVevadiro::platform::UIFontWeightBold);
   }
   return bold;
 }
@@ -214,25 +214,28 @@ TEST_F(BuilderTest, OptionFontFollowsTheScreenWidth) {
   } cases[] = {{300, 12.8}, {320, 12.8}, {321, 15 * 321 / 375.0}, {350, 14}, {375, 15}, {414, 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, c.width, 667));
+    DIZivadoVevadiro::platform::UIScreen::mainScreen().setBounds(
+        DIZivadoVevadiro::platform::CGRectMake(0, 0, c.width, 667));
     const auto item = SurveyDiagnoseManager::createOptioalItemWithTitleKey("Wrong plant", "plant");
     const auto& text = *item->attribtedString();
     EXPECT_DOUBLE_EQ(text.attributesAt(0).font->pointSize(), c.size);  // regular part
     EXPECT_DOUBLE_EQ(text.attributesAt(8).font->pointSize(), c.size);  // bold part
-    EXPECT_EQ(text.attributesAt(0).font->weight(), platform::UIFontWeightRegular);
+    EXPECT_EQ(text.attributesAt(0).font->weight(), DIZivadoVevadiro::platform::UIFontWeightRegular);
   }
 }
 
 TEST_F(BuilderTest, OptionFontIsTheScreenWidthsWhenTheQuestionWasBuilt) {
   // Option strings are made when first read; the font must still be the one of build time.
-  platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 320, 667));
+  DIZivadoVevadiro::platform::UIScreen::mainScreen().setBounds(
+      DIZivadoVevadiro::platform::CGRectMake(0, 0, 320, 667));
   SurveyDiagnoseData::shared().setNoPanelOption(options({{{"value", "Wrong plant"}, {"bold", "plant"}}}));
   const auto group = SurveyDiagnoseManager::noChoiceGropData();
-  platform::UIScreen::mainScreen().setBounds(platform::CGRectMake(0, 0, 414, 667));
+  DIZivadoVevadiro::platform::UIScreen::mainScreen().setBounds(
+      DIZivadoVevadiro::platform::CGRectMake(0, 0, 414, 667));
   const auto& text = *(*group->items())[0]->attribtedString();
   EXPECT_DOUBLE_EQ(text.attributesAt(0).font->pointSize(), 12.8);
   EXPECT_DOUBLE_EQ(text.attributesAt(8).font->pointSize(), 12.8);
-  EXPECT_EQ(text.attributesAt(8).font->weight(), platform::UIFontWeightBold);
+  EXPECT_EQ(text.attributesAt(8).font->weight(), DIZivadoVevadiro::platform::UIFontWeightBold);
 }
 
 TEST_F(BuilderTest, RecordsKeepTheirPositionsEvenWithoutAValue) {

@@ -20,13 +20,14 @@
 namespace DIZivadoVevadiro::test {
 namespace {
 
-using platform::UIUserInterfaceLayoutDirection;
+using DIZivadoVevadiro::platform::UIUserInterfaceLayoutDirection;
 
 std::shared_ptr<SurveyItemGroup> oneAnswerGroup(const std::string& answer) {
   auto item = SurveyItem::create();
   item->setTitle(answer);
   item->setEventName("1");
-  item->setImage(platform::UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyItem)));
+  item->setImage(
+      DIZivadoVevadiro::platform::UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyItem)));
   auto group = SurveyItemGroup::create();
   group->setIsHome(true);
   group->setTitle("Q");
@@ -35,10 +36,10 @@ std::shared_ptr<SurveyItemGroup> oneAnswerGroup(const std::string& answer) {
 }
 
 // Whether the label's text, laid out in its bounds, had to be cut by Pango.
-bool drawnEllipsized(const platform::UILabel& label) {
-  PangoLayout* layout =
-      platform::createLabelLayout(platform::measureContext(), label, label.bounds().width(),
-                                  label.fittingFontScale(), platform::UIUserInterfaceStyle::Light);
+bool drawnEllipsized(const DIZivadoVevadiro::platform::UILabel& label) {
+  PangoLayout* layout = DIZivadoVevadiro::platform::createLabelLayout(
+      DIZivadoVevadiro::platform::measureContext(), label, label.bounds().width(), label.fittingFontScale(),
+      DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light);
   bool cut = pango_layout_is_ellipsized(layout);
   g_object_unref(layout);
   return cut;
@@ -57,13 +58,14 @@ TEST_F(ButtonTitleTest, OneAnswerButtonPutsItsPictureOnTheLeadingSide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::NSUserDefaults::standardUserDefaults().setObject(platform::Array{c.language}, "AppleLanguages");
-    makeKeyWindow(375, 667, platform::UIUserInterfaceStyle::Light, c.direction);
+    DIZivadoVevadiro::platform::NSUserDefaults::standardUserDefaults().setObject(
+        DIZivadoVevadiro::platform::Array{c.language}, "AppleLanguages");
+    makeKeyWindow(375, 667, DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light, c.direction);
     auto panel = SurveyHomeView::create(oneAnswerGroup("\u0646\u0639\u0645 yes"));
     mount(panel);
     const auto& button = panel->optionalViews().at(0);
-    platform::CGRect picture = frameOf(button->imageView());
-    platform::CGRect title = frameOf(button->titleLabel());
+    DIZivadoVevadiro::platform::CGRect picture = frameOf(button->imageView());
+    DIZivadoVevadiro::platform::CGRect title = frameOf(button->titleLabel());
     ASSERT_GT(picture.width(), 0);
     ASSERT_GT(title.width(), 0);
     // The picture is pushed 6 points away from the title in both directions.
@@ -91,15 +93,15 @@ TEST_F(ButtonTitleTest, SubmitTitleTooLongIsCutInsideTheStraightPartAndStaysCent
     mount(panel);
     auto button = panel->submitButton();
     ASSERT_TRUE(button);
-    platform::CGRect pill = frameOf(button);
-    platform::CGRect title = frameOf(button->titleLabel());
+    DIZivadoVevadiro::platform::CGRect pill = frameOf(button);
+    DIZivadoVevadiro::platform::CGRect title = frameOf(button->titleLabel());
     ASSERT_EQ(pill.width(), 164);
     EXPECT_GE(title.minX(), pill.minX() + 19 - 1e-9);
     EXPECT_LE(title.maxX(), pill.maxX() - 19 + 1e-9);
     EXPECT_NEAR(title.midX(), pill.midX(), 1e-9);
     const bool long_ = std::string(submit) != "Submit";
     EXPECT_EQ(drawnEllipsized(*button->titleLabel()), long_);
-    EXPECT_EQ(button->titleLabel()->textAlignment(), platform::NSTextAlignment::Center);
+    EXPECT_EQ(button->titleLabel()->textAlignment(), DIZivadoVevadiro::platform::NSTextAlignment::Center);
   }
 }
 
@@ -113,13 +115,14 @@ class ButtonPixelGridTest : public PopupTest {
     std::vector<std::string> found;
     const auto onGrid = [scale](double v) { return std::abs(v * scale - std::round(v * scale)) < 1e-6; };
     for (const auto& view : viewTree(window)) {
-      const bool title = std::dynamic_pointer_cast<platform::UILabel>(view) != nullptr;
-      const bool picture = std::dynamic_pointer_cast<platform::UIImageView>(view) != nullptr;
+      const bool title = std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UILabel>(view) != nullptr;
+      const bool picture =
+          std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UIImageView>(view) != nullptr;
       bool inButton = false;
       for (auto up = view->superview(); up && !inButton; up = up->superview())
-        inButton = std::dynamic_pointer_cast<platform::UIButton>(up) != nullptr;
+        inButton = std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UIButton>(up) != nullptr;
       if (!(title || picture) || !inButton) continue;
-      const platform::CGRect f = windowFrame(*view);
+      const DIZivadoVevadiro::platform::CGRect f = windowFrame(*view);
       if (!onGrid(f.minX()) || !onGrid(f.minY()) || !onGrid(f.maxX()) || !onGrid(f.maxY()))
         found.push_back(std::string(title ? "title" : "picture") + " at " + std::to_string(f.minX()) + "," +
                         std::to_string(f.minY()) + " " + std::to_string(f.width()) + "x" +
@@ -132,29 +135,32 @@ class ButtonPixelGridTest : public PopupTest {
 TEST_F(ButtonPixelGridTest, TitlesAndPicturesInsideButtonsSitOnThePixelGrid) {
   struct Screen {
     double width, height;
-    platform::UIUserInterfaceIdiom idiom;
+    DIZivadoVevadiro::platform::UIUserInterfaceIdiom idiom;
   };
-  const Screen screens[] = {{320, 568, platform::UIUserInterfaceIdiom::Phone},
-                            {375, 667, platform::UIUserInterfaceIdiom::Phone},
-                            {414, 896, platform::UIUserInterfaceIdiom::Phone},
-                            {768, 1024, platform::UIUserInterfaceIdiom::Pad}};
+  const Screen screens[] = {{320, 568, DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone},
+                            {375, 667, DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone},
+                            {414, 896, DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone},
+                            {768, 1024, DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Pad}};
   for (double scale : {1.0, 2.0, 3.0}) {
     for (const auto& screen : screens) {
       SCOPED_TRACE(std::to_string(int(scale)) + "x on " + std::to_string(int(screen.width)));
       useScreen(screen.width, screen.height, screen.idiom);
-      platform::UIScreen::mainScreen().setScale(scale);
-      platform::Router::shared().perform(
+      DIZivadoVevadiro::platform::UIScreen::mainScreen().setScale(scale);
+      DIZivadoVevadiro::platform::Router::shared().perform(
           "DIZivadoVevadiro.Target_Survey", "Action_Show:",
-          platform::Dictionary{
-              {"callback", platform::HostCallback([](const std::optional<platform::Dictionary>&) {})},
-              {"content", platform::Dictionary{
+          DIZivadoVevadiro::platform::Dictionary{
+              {"callback", DIZivadoVevadiro::platform::HostCallback(
+                               [](const std::optional<DIZivadoVevadiro::platform::Dictionary>&) {})},
+              {"content", DIZivadoVevadiro::platform::Dictionary{
                               {"diseaseId", "D-1"},
                               {"homeTitle", "Was the diagnosis right?"},
                               {"homeYesOption", "Yes"},
                               {"homeNoOption", "No"},
                               {"noPanelDesc", "What was wrong?"},
-                              {"noPanelOption", platform::Array{platform::Dictionary{{"value", "Cough"}},
-                                                                platform::Dictionary{{"value", "Fever"}}}},
+                              {"noPanelOption",
+                               DIZivadoVevadiro::platform::Array{
+                                   DIZivadoVevadiro::platform::Dictionary{{"value", "Cough"}},
+                                   DIZivadoVevadiro::platform::Dictionary{{"value", "Fever"}}}},
                               {"submitText", "Submit"},
                               {"endTitle", "Thanks"}}}});
       EXPECT_EQ(offGrid(scale), std::vector<std::string>{}) << "home";
@@ -163,7 +169,7 @@ TEST_F(ButtonPixelGridTest, TitlesAndPicturesInsideButtonsSitOnThePixelGrid) {
       ASSERT_TRUE(tapText(*window, "Fever"));
       ASSERT_TRUE(tapText(*window, "Submit"));
       EXPECT_EQ(offGrid(scale), std::vector<std::string>{}) << "end";
-      platform::RunLoop::main().advance(3);
+      DIZivadoVevadiro::platform::RunLoop::main().advance(3);
 
       // The one-answer button places its picture and title itself, the picture shifted by 6 points.
       auto panel = SurveyHomeView::create(oneAnswerGroup("Yes, it was"));

@@ -17,8 +17,8 @@
 namespace DIZivadoVevadiro::test {
 namespace {
 
-using platform::CGRect;
-using platform::colorFromHex;
+using DIZivadoVevadiro::platform::CGRect;
+using DIZivadoVevadiro::platform::colorFromHex;
 using Record = SurveyDiagnoseData::OptionRecord;
 
 constexpr const char* kLongOption =
@@ -123,7 +123,7 @@ TEST_F(ChoicePanelTest, FramesOnEachScreenWidthWithAndWithoutTitleAndSubmitTitle
         ASSERT_EQ(static_cast<bool>(button), hasSubmit);
         if (button) {
           const CGRect b = frameOf(button);
-          EXPECT_EQ(b.size, (platform::CGSize{164, 38}));
+          EXPECT_EQ(b.size, (DIZivadoVevadiro::platform::CGSize{164, 38}));
           EXPECT_EQ(b.minY(), shell.maxY() + 17);
           EXPECT_DOUBLE_EQ(b.midX(), p.midX());
           EXPECT_EQ(p.maxY(), b.maxY() + 20);
@@ -208,7 +208,7 @@ TEST_F(ChoicePanelTest, OneChoiceAtATimeThroughTapsThenSubmit) {
   EXPECT_FALSE(SurveyDiagnoseData::shared().integer2());
 
   const auto chosen = panel->randomItems()[pick];
-  std::optional<platform::Number> integerSeen;
+  std::optional<DIZivadoVevadiro::platform::Number> integerSeen;
   std::optional<std::string> stringSeen;
   delegate->onChoose = [&](const std::shared_ptr<SurveyItem>&) {
     integerSeen = SurveyDiagnoseData::shared().integer2();
@@ -217,7 +217,8 @@ TEST_F(ChoicePanelTest, OneChoiceAtATimeThroughTapsThenSubmit) {
   EXPECT_EQ(tap(submit), submit);
   ASSERT_EQ(delegate->chosen.size(), 1u);
   EXPECT_EQ(delegate->chosen[0], chosen);
-  const auto position = platform::Number::integer(static_cast<int64_t>(positionOf(*group, chosen)));
+  const auto position =
+      DIZivadoVevadiro::platform::Number::integer(static_cast<int64_t>(positionOf(*group, chosen)));
   EXPECT_EQ(SurveyDiagnoseData::shared().integer2(), position);
   EXPECT_EQ(SurveyDiagnoseData::shared().string2(), chosen->desc());
   EXPECT_EQ(integerSeen, position);
@@ -247,7 +248,8 @@ TEST_F(ChoicePanelTest, SubmitWithoutDelegateStillRecords) {
   tap(panel->submitButton());
   const auto chosen = panel->randomItems()[2];
   EXPECT_EQ(SurveyDiagnoseData::shared().integer2(),
-            platform::Number::integer(platform::intValue(chosen->eventName().value_or(""))));
+            DIZivadoVevadiro::platform::Number::integer(
+                DIZivadoVevadiro::platform::intValue(chosen->eventName().value_or(""))));
   EXPECT_EQ(SurveyDiagnoseData::shared().string2(), chosen->desc());
 }
 
@@ -262,7 +264,7 @@ TEST_F(ChoicePanelTest, RowsAndSubmitHoldThePanelOnlyWeakly) {
   expectOnlySelected(*panel, 1);
   EXPECT_TRUE(panel->submitButton()->isEnabled());
 
-  std::shared_ptr<platform::UIButton> submit = panel->submitButton();
+  std::shared_ptr<DIZivadoVevadiro::platform::UIButton> submit = panel->submitButton();
   std::shared_ptr<SurveyAnswerOptionView> row = panel->optionViews()[0];
   std::shared_ptr<SurveyItem> item = panel->randomItems()[0];
   std::weak_ptr<SurveyChoiceView> weak = panel;
@@ -271,10 +273,10 @@ TEST_F(ChoicePanelTest, RowsAndSubmitHoldThePanelOnlyWeakly) {
 
   row->setSelected(true);  // nobody listens any more
   EXPECT_FALSE(item->selected());
-  SurveyDiagnoseData::shared().setInteger2(platform::Number::integer(7));
+  SurveyDiagnoseData::shared().setInteger2(DIZivadoVevadiro::platform::Number::integer(7));
   SurveyDiagnoseData::shared().setString2("stale");
   submit->sendTapActions();
-  EXPECT_EQ(SurveyDiagnoseData::shared().integer2(), platform::Number::integer(0));
+  EXPECT_EQ(SurveyDiagnoseData::shared().integer2(), DIZivadoVevadiro::platform::Number::integer(0));
   EXPECT_FALSE(SurveyDiagnoseData::shared().string2());
   EXPECT_TRUE(delegate->chosen.empty());
 }
@@ -289,19 +291,20 @@ TEST_F(ChoicePanelTest, SubmitButtonLook) {
     auto panel = SurveyChoiceView::create(group);
     auto button = panel->submitButton();
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->titleForState(platform::UIControlState::Normal), "Send it");
+    EXPECT_EQ(button->titleForState(DIZivadoVevadiro::platform::UIControlState::Normal), "Send it");
     const auto& title = *button->titleLabel();
-    EXPECT_EQ(title.textColor()->resolvedColor(platform::UIUserInterfaceStyle::Light),
+    EXPECT_EQ(title.textColor()->resolvedColor(DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light),
               colorFromHex(0xFFFFFF));
     EXPECT_DOUBLE_EQ(title.font()->pointSize(), 14 * std::min(screen, 375.0) / 375);
-    EXPECT_EQ(title.font()->weight(), platform::UIFontWeightSemibold);
+    EXPECT_EQ(title.font()->weight(), DIZivadoVevadiro::platform::UIFontWeightSemibold);
     const auto& layer = button->layer();
     EXPECT_EQ(layer.cornerRadius, 19);
-    EXPECT_EQ(layer.colors, (std::vector<platform::CGColor>{colorFromHex(0x32A689), colorFromHex(0x3ECCA8)}));
-    EXPECT_EQ(layer.startPoint, (platform::CGPoint{0, 0}));
-    EXPECT_EQ(layer.endPoint, (platform::CGPoint{1, 0}));
+    EXPECT_EQ(layer.colors, (std::vector<DIZivadoVevadiro::platform::CGColor>{colorFromHex(0x32A689),
+                                                                              colorFromHex(0x3ECCA8)}));
+    EXPECT_EQ(layer.startPoint, (DIZivadoVevadiro::platform::CGPoint{0, 0}));
+    EXPECT_EQ(layer.endPoint, (DIZivadoVevadiro::platform::CGPoint{1, 0}));
     EXPECT_EQ(layer.shadowColor, colorFromHex(0x293033, 0.08f));
-    EXPECT_EQ(layer.shadowOffset, (platform::CGSize{0, 4}));
+    EXPECT_EQ(layer.shadowOffset, (DIZivadoVevadiro::platform::CGSize{0, 4}));
     EXPECT_EQ(layer.shadowRadius, 13);
     EXPECT_EQ(layer.shadowOpacity, 1.0);
   }
@@ -318,15 +321,18 @@ TEST_F(ChoicePanelTest, NoOptionsGiveAnEmptyShell) {
 }
 
 TEST_F(ChoicePanelTest, SnapshotsInLightAndDark) {
-  for (auto style : {platform::UIUserInterfaceStyle::Light, platform::UIUserInterfaceStyle::Dark}) {
-    const bool dark = style == platform::UIUserInterfaceStyle::Dark;
+  for (auto style : {DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light,
+                     DIZivadoVevadiro::platform::UIUserInterfaceStyle::Dark}) {
+    const bool dark = style == DIZivadoVevadiro::platform::UIUserInterfaceStyle::Dark;
     SCOPED_TRACE(dark ? "dark" : "light");
     makeKeyWindow(375, 400, style);
-    platform::Random::useSeed(kSeed);  // the same answer order in both appearances
-    window->setBackgroundColor(platform::kq_colorDynamicWithLightHexValue(0x8A8A8A, 0x1A1A1A));
+    DIZivadoVevadiro::platform::Random::useSeed(kSeed);  // the same answer order in both appearances
+    window->setBackgroundColor(
+        DIZivadoVevadiro::platform::kq_colorDynamicWithLightHexValue(0x8A8A8A, 0x1A1A1A));
     // Dressed the way the question card dresses it, with one option chosen.
     auto panel = SurveyChoiceView::create(SurveyDiagnoseManager::noChoiceGropData());
-    panel->setBackgroundColor(platform::kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
+    panel->setBackgroundColor(
+        DIZivadoVevadiro::platform::kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
     panel->layer().cornerRadius = 4;
     mount(panel, 40);
     tap(panel->optionViews()[1]);

@@ -13,7 +13,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 using test::Log;
 using test::LogSink;

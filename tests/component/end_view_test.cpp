@@ -13,7 +13,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 struct RecordingEndDelegate : SurveyEndViewDelegate {
   void endCloseButtonClicked(const std::shared_ptr<SurveyEndView>& sender) override {

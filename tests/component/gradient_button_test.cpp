@@ -10,16 +10,16 @@ namespace DIZivadoVevadiro::test {
 namespace {
 
 TEST(GradientButton, IsBackedByAGradientLayerWithNoColours) {
-  auto button = SurveyGradientButton::create(platform::CGRectMake(0, 0, 164, 38));
-  EXPECT_EQ(SurveyGradientButton::layerClass(), typeid(platform::CAGradientLayer));
+  auto button = SurveyGradientButton::create(DIZivadoVevadiro::platform::CGRectMake(0, 0, 164, 38));
+  EXPECT_EQ(SurveyGradientButton::layerClass(), typeid(DIZivadoVevadiro::platform::CAGradientLayer));
   // Seen through the base class, the layer is the same gradient layer.
-  platform::UIView& asView = *button;
-  auto* gradient = dynamic_cast<platform::CAGradientLayer*>(&asView.layer());
+  DIZivadoVevadiro::platform::UIView& asView = *button;
+  auto* gradient = dynamic_cast<DIZivadoVevadiro::platform::CAGradientLayer*>(&asView.layer());
   ASSERT_NE(gradient, nullptr);
   EXPECT_EQ(gradient, &button->layer());
   EXPECT_TRUE(button->layer().colors.empty());
-  EXPECT_EQ(button->buttonType(), platform::UIButtonType::Custom);
-  EXPECT_EQ(button->frame(), platform::CGRectMake(0, 0, 164, 38));
+  EXPECT_EQ(button->buttonType(), DIZivadoVevadiro::platform::UIButtonType::Custom);
+  EXPECT_EQ(button->frame(), DIZivadoVevadiro::platform::CGRectMake(0, 0, 164, 38));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 struct RecordingCardDelegate : SurveyGroupViewDelegate {
   void chooseItem(const std::shared_ptr<SurveyItem>& item,

@@ -17,10 +17,10 @@
 namespace DIZivadoVevadiro::test {
 namespace {
 
-using platform::CGRect;
-using platform::CGRectMake;
-using platform::colorFromHex;
-using platform::UIUserInterfaceStyle;
+using DIZivadoVevadiro::platform::CGRect;
+using DIZivadoVevadiro::platform::CGRectMake;
+using DIZivadoVevadiro::platform::colorFromHex;
+using DIZivadoVevadiro::platform::UIUserInterfaceStyle;
 
 constexpr const char* kLongQuestion =
     "We showed you a diagnosis a moment ago. Did it describe what is really wrong with your plant, "
@@ -30,7 +30,8 @@ std::shared_ptr<SurveyItemGroup> oneAnswerGroup(const std::string& title) {
   auto item = SurveyItem::create();
   item->setTitle("Yes");
   item->setEventName("1");
-  item->setImage(platform::UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyItem)));
+  item->setImage(
+      DIZivadoVevadiro::platform::UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyItem)));
   auto group = SurveyItemGroup::create();
   group->setIsHome(true);
   group->setTitle(title);
@@ -55,11 +56,12 @@ class HomePanelTest : public SurveyTestFixture {
     return panel;
   }
 
-  std::shared_ptr<platform::UIButton> buttonTitled(SurveyHomeView& panel, const std::string& title) {
+  std::shared_ptr<DIZivadoVevadiro::platform::UIButton> buttonTitled(SurveyHomeView& panel,
+                                                                     const std::string& title) {
     for (const auto& b : panel.optionalViews()) {
       auto vertical = std::dynamic_pointer_cast<SurveyHomeVerticalButton>(b);
       if ((vertical && vertical->title() == title) ||
-          b->titleForState(platform::UIControlState::Normal) == title)
+          b->titleForState(DIZivadoVevadiro::platform::UIControlState::Normal) == title)
         return b;
     }
     return nullptr;
@@ -102,7 +104,7 @@ TEST_F(HomePanelTest, VerticalLayoutFramesOnEachScreenWidth) {
       EXPECT_EQ(frameOf(buttons[0]), CGRectMake(shell.minX(), shell.minY(), shell.width(), 38));
       EXPECT_EQ(frameOf(buttons[1]), CGRectMake(shell.minX(), shell.minY() + 48, shell.width(), 38));
 
-      EXPECT_EQ(panel->contentLabel()->textAlignment(), platform::NSTextAlignment::Center);
+      EXPECT_EQ(panel->contentLabel()->textAlignment(), DIZivadoVevadiro::platform::NSTextAlignment::Center);
       EXPECT_DOUBLE_EQ(panel->contentLabel()->font()->pointSize(), 18 * std::min(screen, 375.0) / 375);
     }
   }
@@ -126,7 +128,7 @@ TEST_F(HomePanelTest, HorizontalLayoutFramesOnEachScreenWidth) {
     ASSERT_EQ(panel->optionalViews().size(), 1u);
     EXPECT_EQ(frameOf(panel->optionalViews()[0]), shell);
     EXPECT_EQ(p.maxY(), shell.maxY() + 24);
-    EXPECT_EQ(panel->contentLabel()->textAlignment(), platform::NSTextAlignment::Natural);
+    EXPECT_EQ(panel->contentLabel()->textAlignment(), DIZivadoVevadiro::platform::NSTextAlignment::Natural);
   }
 }
 
@@ -155,7 +157,7 @@ TEST_F(HomePanelTest, VerticalLayoutStartsAtTwoAnswers) {
 TEST_F(HomePanelTest, TapRecordsTheAnswerBeforeReportingIt) {
   makeKeyWindow(375);
   auto panel = mountHome(SurveyDiagnoseManager::homeData());
-  std::optional<platform::Number> integerSeen;
+  std::optional<DIZivadoVevadiro::platform::Number> integerSeen;
   std::optional<std::string> stringSeen;
   delegate->onChoose = [&](const std::shared_ptr<SurveyItem>&) {
     integerSeen = SurveyDiagnoseData::shared().integer1();
@@ -173,7 +175,7 @@ TEST_F(HomePanelTest, TapRecordsTheAnswerBeforeReportingIt) {
     EXPECT_EQ(tap(button), button);
     ASSERT_FALSE(delegate->chosen.empty());
     EXPECT_EQ(delegate->chosen.back()->title(), a.title);
-    EXPECT_EQ(integerSeen, platform::Number::integer(a.integer));
+    EXPECT_EQ(integerSeen, DIZivadoVevadiro::platform::Number::integer(a.integer));
     EXPECT_EQ(stringSeen, a.title);
     EXPECT_FALSE(delegate->chosen.back()->selected());  // a tap is no selection
   }
@@ -193,7 +195,8 @@ TEST_F(HomePanelTest, EventNamesAreReadAsDecimalText) {
     group->items()->front()->setEventName(c.eventName);
     auto panel = mountHome(group);
     tap(panel->optionalViews().front());
-    EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), platform::Number::integer(c.integer));
+    EXPECT_EQ(SurveyDiagnoseData::shared().integer1(),
+              DIZivadoVevadiro::platform::Number::integer(c.integer));
     EXPECT_EQ(SurveyDiagnoseData::shared().string1(), "Yes");
   }
   // On the home question an answer without a name is named by its position.
@@ -203,7 +206,7 @@ TEST_F(HomePanelTest, EventNamesAreReadAsDecimalText) {
   auto panel = mountHome(group);
   SurveyDiagnoseData::shared().setString1("stale");
   tap(panel->optionalViews().front());
-  EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), platform::Number::integer(0));
+  EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), DIZivadoVevadiro::platform::Number::integer(0));
   EXPECT_FALSE(SurveyDiagnoseData::shared().string1());
 }
 
@@ -217,7 +220,7 @@ TEST_F(HomePanelTest, TapStillRecordsWhenThePanelOrItsDelegateHasGone) {
   delegate.reset();
   EXPECT_FALSE(panel->delegate());
   yes->sendTapActions();
-  EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), platform::Number::integer(1));
+  EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), DIZivadoVevadiro::platform::Number::integer(1));
   EXPECT_EQ(SurveyDiagnoseData::shared().string1(), "Yes");
 
   auto other = std::make_shared<RecordingContentDelegate>();
@@ -226,7 +229,7 @@ TEST_F(HomePanelTest, TapStillRecordsWhenThePanelOrItsDelegateHasGone) {
   panel.reset();
   EXPECT_TRUE(weak.expired());  // the buttons' actions do not keep the panel
   no->sendTapActions();
-  EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), platform::Number::integer(0));
+  EXPECT_EQ(SurveyDiagnoseData::shared().integer1(), DIZivadoVevadiro::platform::Number::integer(0));
   EXPECT_EQ(SurveyDiagnoseData::shared().string1(), "No");
   EXPECT_TRUE(other->chosen.empty());
 }
@@ -255,22 +258,24 @@ TEST_F(HomePanelTest, ArabicIsAnArabicLanguageWithARegion) {
   auto panel = SurveyHomeView::create(oneAnswerGroup("Q"));
   const struct {
     const char* what;
-    platform::Value languages;
+    DIZivadoVevadiro::platform::Value languages;
     bool arabic;
   } cases[] = {
-      {"ar-SA", platform::Array{"ar-SA", "en-US"}, true},
-      {"ar-EG second", platform::Array{"en-US", "ar-EG"}, false},
-      {"ar", platform::Array{"ar"}, false},
-      {"AR-SA", platform::Array{"AR-SA"}, false},
-      {"en-US", platform::Array{"en-US"}, false},
-      {"empty list", platform::Array{}, false},
-      {"not a list", platform::Value("ar-SA"), false},
-      {"first not text", platform::Array{platform::Value(1), "ar-SA"}, false},
-      {"absent", platform::Value(), false},
+      {"ar-SA", DIZivadoVevadiro::platform::Array{"ar-SA", "en-US"}, true},
+      {"ar-EG second", DIZivadoVevadiro::platform::Array{"en-US", "ar-EG"}, false},
+      {"ar", DIZivadoVevadiro::platform::Array{"ar"}, false},
+      {"AR-SA", DIZivadoVevadiro::platform::Array{"AR-SA"}, false},
+      {"en-US", DIZivadoVevadiro::platform::Array{"en-US"}, false},
+      {"empty list", DIZivadoVevadiro::platform::Array{}, false},
+      {"not a list", DIZivadoVevadiro::platform::Value("ar-SA"), false},
+      {"first not text", DIZivadoVevadiro::platform::Array{DIZivadoVevadiro::platform::Value(1), "ar-SA"},
+       false},
+      {"absent", DIZivadoVevadiro::platform::Value(), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::NSUserDefaults::standardUserDefaults().setObject(c.languages, "AppleLanguages");
+    DIZivadoVevadiro::platform::NSUserDefaults::standardUserDefaults().setObject(c.languages,
+                                                                                 "AppleLanguages");
     EXPECT_EQ(panel->isArb(), c.arabic);
   }
 }
@@ -288,13 +293,14 @@ TEST_F(HomePanelTest, EmojiButtonOfTheHorizontalLayout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::NSUserDefaults::standardUserDefaults().setObject(platform::Array{c.language}, "AppleLanguages");
+    DIZivadoVevadiro::platform::NSUserDefaults::standardUserDefaults().setObject(
+        DIZivadoVevadiro::platform::Array{c.language}, "AppleLanguages");
     makeKeyWindow(c.screen, 667, c.style);
     auto panel = mountHome(oneAnswerGroup("Q"));
     const auto& button = panel->optionalViews().at(0);
-    EXPECT_EQ(button->buttonType(), platform::UIButtonType::Custom);
-    EXPECT_EQ(button->titleForState(platform::UIControlState::Normal), "Yes");
-    ASSERT_TRUE(button->imageForState(platform::UIControlState::Normal));
+    EXPECT_EQ(button->buttonType(), DIZivadoVevadiro::platform::UIButtonType::Custom);
+    EXPECT_EQ(button->titleForState(DIZivadoVevadiro::platform::UIControlState::Normal), "Yes");
+    ASSERT_TRUE(button->imageForState(DIZivadoVevadiro::platform::UIControlState::Normal));
     EXPECT_EQ(button->layer().cornerRadius, 19);
     EXPECT_EQ(button->layer().borderWidth, 1);
     const bool dark = c.style == UIUserInterfaceStyle::Dark;
@@ -303,13 +309,13 @@ TEST_F(HomePanelTest, EmojiButtonOfTheHorizontalLayout) {
     EXPECT_EQ(title.textColor()->resolvedColor(UIUserInterfaceStyle::Light), colorFromHex(0x30C29A));
     EXPECT_EQ(title.textColor()->resolvedColor(UIUserInterfaceStyle::Dark), colorFromHex(0x3BA88A));
     EXPECT_DOUBLE_EQ(title.font()->pointSize(), 16 * std::min(c.screen, 375.0) / 375);
-    EXPECT_EQ(title.font()->weight(), platform::UIFontWeightMedium);
+    EXPECT_EQ(title.font()->weight(), DIZivadoVevadiro::platform::UIFontWeightMedium);
     EXPECT_TRUE(title.adjustsFontSizeToFitWidth());
     EXPECT_EQ(title.numberOfLines(), 2);
-    EXPECT_EQ(button->contentEdgeInsets(), (platform::UIEdgeInsets{8, 10, 8, 10}));
+    EXPECT_EQ(button->contentEdgeInsets(), (DIZivadoVevadiro::platform::UIEdgeInsets{8, 10, 8, 10}));
     const bool arabic = std::string(c.language) == "ar-SA";
-    EXPECT_EQ(button->imageEdgeInsets(),
-              arabic ? (platform::UIEdgeInsets{0, 6, 0, -6}) : (platform::UIEdgeInsets{0, -6, 0, 6}));
+    EXPECT_EQ(button->imageEdgeInsets(), arabic ? (DIZivadoVevadiro::platform::UIEdgeInsets{0, 6, 0, -6})
+                                                : (DIZivadoVevadiro::platform::UIEdgeInsets{0, -6, 0, 6}));
   }
 }
 
@@ -317,7 +323,7 @@ TEST_F(HomePanelTest, StandAloneVerticalButtonPlacesItsPictureAndTitle) {
   makeKeyWindow(375);
   auto panel = SurveyHomeView::create(oneAnswerGroup("Q"));
   auto item = oneAnswerGroup("Q")->items()->front();
-  item->setTextColor(platform::kq_colorWithHexValue(0xFF6666, 1.0f));
+  item->setTextColor(DIZivadoVevadiro::platform::kq_colorWithHexValue(0xFF6666, 1.0f));
   for (const char* title : {"Yes", kLongQuestion}) {
     SCOPED_TRACE(title);
     item->setTitle(title);
@@ -325,8 +331,8 @@ TEST_F(HomePanelTest, StandAloneVerticalButtonPlacesItsPictureAndTitle) {
     button->setFrame(CGRectMake(20, 100, 300, 38));
     window->addSubview(button);
     ASSERT_EQ(button->subviews().size(), 2u);
-    auto picture = std::dynamic_pointer_cast<platform::UIImageView>(button->subviews()[0]);
-    auto label = std::dynamic_pointer_cast<platform::UILabel>(button->subviews()[1]);
+    auto picture = std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UIImageView>(button->subviews()[0]);
+    auto label = std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UILabel>(button->subviews()[1]);
     ASSERT_TRUE(picture && label);
     EXPECT_EQ(frameOf(picture), CGRectMake(20 + 48, 100 + 8, 22, 22));
     const CGRect l = frameOf(label);
@@ -349,11 +355,13 @@ TEST_F(HomePanelTest, SnapshotsInLightAndDark) {
     const bool dark = style == UIUserInterfaceStyle::Dark;
     SCOPED_TRACE(dark ? "dark" : "light");
     makeKeyWindow(375, 290, style);
-    platform::Random::useSeed(kSeed);  // the same answer order in both appearances
-    window->setBackgroundColor(platform::kq_colorDynamicWithLightHexValue(0x8A8A8A, 0x1A1A1A));
+    DIZivadoVevadiro::platform::Random::useSeed(kSeed);  // the same answer order in both appearances
+    window->setBackgroundColor(
+        DIZivadoVevadiro::platform::kq_colorDynamicWithLightHexValue(0x8A8A8A, 0x1A1A1A));
     // Dressed the way the question card dresses it.
     auto panel = SurveyHomeView::create(SurveyDiagnoseManager::homeData());
-    panel->setBackgroundColor(platform::kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
+    panel->setBackgroundColor(
+        DIZivadoVevadiro::platform::kq_colorDynamicWithLightHexValue(0xFFFFFF, 0x383636));
     panel->layer().cornerRadius = 4;
     mount(panel, 40);
     EXPECT_TRUE(testsupport::matchesGolden(*window, dark ? "home_panel_dark" : "home_panel_light"));

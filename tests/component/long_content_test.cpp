@@ -24,7 +24,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 constexpr double kClear = VIRodideView::kKeepClear;
 

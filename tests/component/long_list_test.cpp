@@ -21,7 +21,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 // Every seventh option is long enough to wrap, so heights differ from any estimate.
 std::string optionText(int i) {

@@ -12,7 +12,7 @@
 namespace DIZivadoVevadiro::test {
 namespace {
 
-using platform::CGRect;
+using DIZivadoVevadiro::platform::CGRect;
 
 std::string imageName(SurveyAnswerOptionView& row) {
   const auto& image = row.checkBox()->image();
@@ -26,7 +26,7 @@ class OptionRowTest : public SurveyTestFixture {
     auto row = SurveyAnswerOptionView::create();
     row->contentLabel()->setText(text);
     window->addSubview(row);
-    platform::activate(
+    DIZivadoVevadiro::platform::activate(
         {row->leading() == window->leading() + 42, row->top() == window->top() + 100, row->width() == width});
     return row;
   }
@@ -72,7 +72,8 @@ TEST_F(OptionRowTest, SettingTheSameValueChangesNothing) {
   int changes = 0;
   auto token = row->addObserver("selected", [&] { ++changes; });
   // A stand-in picture shows whether the box is loaded again.
-  auto sentinel = platform::UIImage::imageNamed("icon_guanbi", typeid(SurveyAnswerOptionView));
+  auto sentinel =
+      DIZivadoVevadiro::platform::UIImage::imageNamed("icon_guanbi", typeid(SurveyAnswerOptionView));
   ASSERT_TRUE(sentinel);
 
   row->checkBox()->setImage(sentinel);
@@ -106,7 +107,7 @@ TEST_F(OptionRowTest, WrappedTextGrowsTheRowAndCentresTheBoxOnIt) {
 
   for (const auto& [r, l, view] : {std::tuple{row, label, single}, std::tuple{tall, tallLabel, wrapped}}) {
     const CGRect box = frameOf(view->checkBox());
-    EXPECT_EQ(box.size, (platform::CGSize{14, 14}));
+    EXPECT_EQ(box.size, (DIZivadoVevadiro::platform::CGSize{14, 14}));
     EXPECT_EQ(box.minX(), r.minX());
     EXPECT_DOUBLE_EQ(box.midY(), l.midY());
     EXPECT_EQ(l.minX(), box.maxX() + 16);
@@ -127,8 +128,9 @@ TEST_F(OptionRowTest, OptionIsTheLabelsCharacters) {
   EXPECT_EQ(row->option(), std::nullopt);
   row->contentLabel()->setText("plain");
   EXPECT_EQ(row->option(), "plain");
-  auto styled = std::make_shared<platform::NSMutableAttributedString>(
-      "styled text", platform::TextAttributes{.font = platform::UIFont::systemFontOfSize(20)});
+  auto styled = std::make_shared<DIZivadoVevadiro::platform::NSMutableAttributedString>(
+      "styled text", DIZivadoVevadiro::platform::TextAttributes{
+                         .font = DIZivadoVevadiro::platform::UIFont::systemFontOfSize(20)});
   row->contentLabel()->setAttributedText(styled);
   EXPECT_EQ(row->option(), "styled text");
 }
@@ -136,7 +138,7 @@ TEST_F(OptionRowTest, OptionIsTheLabelsCharacters) {
 TEST_F(OptionRowTest, TapAfterTheRowHasGoneDoesNothing) {
   makeKeyWindow(375);
   auto row = SurveyAnswerOptionView::create();
-  std::shared_ptr<platform::UIButton> button = row->button();
+  std::shared_ptr<DIZivadoVevadiro::platform::UIButton> button = row->button();
   std::weak_ptr<SurveyAnswerOptionView> weak = row;
   row.reset();
   EXPECT_TRUE(weak.expired());  // the tap action does not keep its row

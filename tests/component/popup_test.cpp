@@ -17,7 +17,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 // Home question (yes ends, no leads on), a follow-up question with three options, and the end panel.
 struct Tree {

@@ -43,7 +43,7 @@ extern char** environ;
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 constexpr const char* kFreshStateFile = "DZ_FRESH_PROCESS_STATE_FILE";
 constexpr const char* kFreshTest = "ProcessStateChildProcess.FreshProcessWritesWhatItSees";
@@ -273,7 +273,7 @@ TEST(ProcessStateTest, ResetProcessLooksFresh) {
     ASSERT_FALSE(earlierImage.expired());
   }
 
-  resetProcessState();
+  DIZivadoVevadiro::resetProcessState();
 
   EXPECT_TRUE(earlierWindow.expired()) << "the process still holds the earlier survey's window";
   EXPECT_TRUE(earlierImage.expired()) << "the process still holds the earlier survey's images";
@@ -281,7 +281,7 @@ TEST(ProcessStateTest, ResetProcessLooksFresh) {
   const std::string reset = whatAProcessSees();
   EXPECT_EQ(reset, fresh);
   setLayoutDiagnosticsHook(nullptr);
-  resetProcessState();
+  DIZivadoVevadiro::resetProcessState();
 }
 
 }  // namespace

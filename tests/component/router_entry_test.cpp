@@ -20,7 +20,7 @@ extern "C" void DIZivadoVevadiro_registerModule();
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 Array options(std::initializer_list<std::pair<const char*, const char*>> records) {
   Array list;

@@ -14,7 +14,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 using test::Log;
 using test::LogSink;
@@ -173,7 +173,7 @@ TEST_F(StackedPopupsTest, TheLatestPopupFollowsTheSharedInstanceAndAnEarlierOneK
   EXPECT_FALSE(test::labelShowing(a, "SubmitB"));
 
   // A reset leaves a popup that outlives it with its own survey, and the fresh instance untouched.
-  resetProcessState();
+  DIZivadoVevadiro::resetProcessState();
   EXPECT_TRUE(b->record()->detached());
   EXPECT_EQ(b->record()->data().from(), "from-B");
   EXPECT_EQ(SurveyDiagnoseData::shared(), SurveyDiagnoseData());

@@ -36,7 +36,7 @@
 namespace DIZivadoVevadiro {
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 using test::Log;
 using test::LogSink;
@@ -153,7 +153,7 @@ TEST(UserSettings, TheTextScaleIsKeptInItsRange) {
     window->setUserSettings({.textScale = c.given});
     EXPECT_EQ(window->userSettings().textScale, c.kept);
   }
-  resetProcessState();
+  DIZivadoVevadiro::resetProcessState();
 }
 
 TEST(UserSettings, TheNamedTextSizesRiseFromSmallerToTheLargestAccessibilitySize) {
@@ -189,7 +189,7 @@ TEST(UserSettings, AChangeReachesEveryViewOnceAtTheNextLayoutPass) {
   window->setUserSettings({.textScale = 2, .increasedContrast = true});
   window->layoutIfNeeded();
   EXPECT_EQ(inner->changes, 1);
-  resetProcessState();
+  DIZivadoVevadiro::resetProcessState();
   EXPECT_EQ(currentUserSettings(), UserSettings());
 }
 
@@ -237,7 +237,7 @@ TEST_F(UserSettingsTest, LargerTextWrapsWholeAndKeepsEveryAnswerReachable) {
       for (Screen screen : {Screen::Home, Screen::Choice, Screen::End}) {
         SCOPED_TRACE(std::string(device.name) + " at " + std::to_string(scale) + ", screen " +
                      std::to_string(static_cast<int>(screen)));
-        resetProcessState();
+        DIZivadoVevadiro::resetProcessState();
         RunLoop::main().useManualClock(0);
         SurveyTracking::setSink(std::make_shared<LogSink>(log));
         useScreen(device.width, device.height, device.idiom);
@@ -301,7 +301,7 @@ TEST_F(UserSettingsTest, ASingleHomeAnswerWrapsInItsPillAtLargerText) {
 TEST_F(UserSettingsTest, TextScaleChangedWhileShownAndPutBackLeavesTheFramesAsTheyWere) {
   for (Screen screen : {Screen::Home, Screen::Choice, Screen::End}) {
     SCOPED_TRACE(static_cast<int>(screen));
-    resetProcessState();
+    DIZivadoVevadiro::resetProcessState();
     RunLoop::main().useManualClock(0);
     Random::useSeed(kSeed);
     useScreen(375, 667);
@@ -406,7 +406,7 @@ TEST_F(UserSettingsTest, IncreasedContrastMeetsEveryRatioInLightAndDark) {
     for (Screen screen : {Screen::Home, Screen::Choice, Screen::End}) {
       SCOPED_TRACE(std::string(style == UIUserInterfaceStyle::Dark ? "dark" : "light") + ", screen " +
                    std::to_string(static_cast<int>(screen)));
-      resetProcessState();
+      DIZivadoVevadiro::resetProcessState();
       RunLoop::main().useManualClock(0);
       useScreen(375, 667, UIUserInterfaceIdiom::Phone, style);
       applySettings({.increasedContrast = true});
@@ -535,7 +535,7 @@ TEST_F(UserSettingsTest, ClosingTheWaitingPanelReportsExactlyAsTheTimedClose) {
   std::optional<Log> timed;
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
-    resetProcessState();
+    DIZivadoVevadiro::resetProcessState();
     RunLoop::main().useManualClock(0);
     Random::useSeed(kSeed);
     log = std::make_shared<Log>();

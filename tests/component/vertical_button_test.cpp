@@ -14,47 +14,49 @@
 namespace DIZivadoVevadiro::test {
 namespace {
 
-using platform::CGRect;
-using platform::colorFromHex;
-using platform::UIUserInterfaceStyle;
+using DIZivadoVevadiro::platform::CGRect;
+using DIZivadoVevadiro::platform::colorFromHex;
+using DIZivadoVevadiro::platform::UIUserInterfaceStyle;
 
 constexpr const char* kLongTitle = "No, that is not what my plant has at all, look again please";
 
 std::shared_ptr<SurveyItem> answer(std::optional<std::string> title,
-                                   std::shared_ptr<const platform::UIColor> color = nullptr,
+                                   std::shared_ptr<const DIZivadoVevadiro::platform::UIColor> color = nullptr,
                                    bool image = true) {
   auto item = SurveyItem::create();
   item->setTitle(std::move(title));
   item->setTextColor(std::move(color));
-  if (image) item->setImage(platform::UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyItem)));
+  if (image)
+    item->setImage(
+        DIZivadoVevadiro::platform::UIImage::imageNamed("icon_emoji_yes_diagnose", typeid(SurveyItem)));
   return item;
 }
 
-std::shared_ptr<platform::UIImageView> pictureOf(SurveyHomeVerticalButton& button) {
-  return std::dynamic_pointer_cast<platform::UIImageView>(button.shell()->subviews().at(0));
+std::shared_ptr<DIZivadoVevadiro::platform::UIImageView> pictureOf(SurveyHomeVerticalButton& button) {
+  return std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UIImageView>(button.shell()->subviews().at(0));
 }
 
-std::shared_ptr<platform::UILabel> labelOf(SurveyHomeVerticalButton& button) {
-  return std::dynamic_pointer_cast<platform::UILabel>(button.shell()->subviews().at(1));
+std::shared_ptr<DIZivadoVevadiro::platform::UILabel> labelOf(SurveyHomeVerticalButton& button) {
+  return std::dynamic_pointer_cast<DIZivadoVevadiro::platform::UILabel>(button.shell()->subviews().at(1));
 }
 
 class VerticalButtonTest : public SurveyTestFixture {
  protected:
   // Full-width 38-point buttons 10 apart in one container, the way the home panel stacks them.
-  std::vector<std::shared_ptr<platform::UIButton>> stack(
-      const std::vector<std::shared_ptr<platform::UIButton>>& buttons) {
-    auto container = platform::UIView::create();
+  std::vector<std::shared_ptr<DIZivadoVevadiro::platform::UIButton>> stack(
+      const std::vector<std::shared_ptr<DIZivadoVevadiro::platform::UIButton>>& buttons) {
+    auto container = DIZivadoVevadiro::platform::UIView::create();
     window->addSubview(container);
-    platform::activate({container->leading() == window->leading() + 82,
-                        container->trailing() == window->trailing() - 82,
-                        container->top() == window->top() + 100});
+    DIZivadoVevadiro::platform::activate({container->leading() == window->leading() + 82,
+                                          container->trailing() == window->trailing() - 82,
+                                          container->top() == window->top() + 100});
     for (const auto& b : buttons) container->addSubview(b);
     SurveyHomeVerticalButton::aligningButtons(buttons);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       const auto& b = buttons[i];
-      platform::activate({i == 0 ? b->top() == container->top() : b->top() == buttons[i - 1]->bottom() + 10,
-                          b->leading() == container->leading(), b->trailing() == container->trailing(),
-                          b->height() == 38});
+      DIZivadoVevadiro::platform::activate(
+          {i == 0 ? b->top() == container->top() : b->top() == buttons[i - 1]->bottom() + 10,
+           b->leading() == container->leading(), b->trailing() == container->trailing(), b->height() == 38});
     }
     window->layoutIfNeeded();
     return buttons;
@@ -87,7 +89,7 @@ TEST_F(VerticalButtonTest, AlignedGroupsShareOnePictureColumnAndOneTitleEdge) {
 
   for (const auto& b : {yes, no}) {
     const CGRect own = frameOf(b), picture = frameOf(pictureOf(*b)), label = frameOf(labelOf(*b));
-    EXPECT_EQ(picture.size, (platform::CGSize{22, 22}));
+    EXPECT_EQ(picture.size, (DIZivadoVevadiro::platform::CGSize{22, 22}));
     EXPECT_DOUBLE_EQ(picture.midY(), own.midY());
     EXPECT_DOUBLE_EQ(label.midY(), own.midY());
     EXPECT_DOUBLE_EQ(label.minX(), picture.maxX() + 10);
@@ -122,14 +124,15 @@ TEST_F(VerticalButtonTest, ATooLongTitleKeepsOneLineAndShrinksWithinTheMargins) 
     EXPECT_TRUE(label->adjustsFontSizeToFitWidth());
     EXPECT_LT(label->fittingFontScale(), 1);
     EXPECT_DOUBLE_EQ(label->font()->pointSize(), 16 * std::min(c.screen, 375.0) / 375);
-    EXPECT_EQ(label->font()->weight(), platform::UIFontWeightMedium);
+    EXPECT_EQ(label->font()->weight(), DIZivadoVevadiro::platform::UIFontWeightMedium);
   }
 }
 
 TEST_F(VerticalButtonTest, AlignmentStopsAtTheFirstOtherButton) {
   makeKeyWindow(375);
   auto before = make(answer("Yes"));
-  auto plain = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+  auto plain =
+      DIZivadoVevadiro::platform::UIButton::buttonWithType(DIZivadoVevadiro::platform::UIButtonType::Custom);
   auto after = make(answer("Not right"));
   stack({before, plain, after});
   EXPECT_NE(frameOf(pictureOf(*before)).minX(), frameOf(pictureOf(*after)).minX());
@@ -151,7 +154,8 @@ TEST_F(VerticalButtonTest, OutlineAndTitleTakeTheAnswersColourOrTheGreenPair) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     makeKeyWindow(375, 667, c.style);
-    auto button = make(answer("No", c.ownColour ? platform::kq_colorWithHexValue(0xFF6666, 1.0f) : nullptr));
+    auto button = make(answer(
+        "No", c.ownColour ? DIZivadoVevadiro::platform::kq_colorWithHexValue(0xFF6666, 1.0f) : nullptr));
     EXPECT_EQ(button->layer().cornerRadius, 19);
     EXPECT_EQ(button->layer().borderWidth, 1);
     EXPECT_EQ(button->layer().borderColor, colorFromHex(c.border));
@@ -180,7 +184,7 @@ TEST_F(VerticalButtonTest, AMissingPictureStillKeepsItsPlace) {
   stack({button});
   const CGRect picture = frameOf(pictureOf(*button));
   EXPECT_FALSE(pictureOf(*button)->image());
-  EXPECT_EQ(picture.size, (platform::CGSize{22, 22}));
+  EXPECT_EQ(picture.size, (DIZivadoVevadiro::platform::CGSize{22, 22}));
   EXPECT_DOUBLE_EQ(frameOf(labelOf(*button)).minX(), picture.maxX() + 10);
 }
 

@@ -2,11 +2,11 @@
 
 #include "platform/foundation/AttributedString.h"
 
-using platform::NSMutableAttributedString;
-using platform::NSRange;
-using platform::TextAttributes;
-using platform::UIColor;
-using platform::UIFont;
+using DIZivadoVevadiro::platform::NSMutableAttributedString;
+using DIZivadoVevadiro::platform::NSRange;
+using DIZivadoVevadiro::platform::TextAttributes;
+using DIZivadoVevadiro::platform::UIColor;
+using DIZivadoVevadiro::platform::UIFont;
 
 namespace {
 

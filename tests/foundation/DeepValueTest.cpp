@@ -8,9 +8,9 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Value.h"
 
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(DeepValue, AMillionLevelsAreDestroyedComparedAndWritten) {
   EXPECT_FALSE(shallower == nest("leaf", 999));
   EXPECT_FALSE(shallower == nest(Value(Array{"leaf"}), 999));
 
-  const std::string json = platform::toJson(deep);
+  const std::string json = DIZivadoVevadiro::platform::toJson(deep);
   EXPECT_TRUE(json.starts_with("{\"k\":[{\"k\":[")) << json.substr(0, 40);
   EXPECT_TRUE(json.ends_with("}],\"n\":999999}")) << json.substr(json.size() - 40);
   EXPECT_NE(json.find("[\"leaf\"]"), std::string::npos);
@@ -71,5 +71,5 @@ TEST(DeepValue, SharedLevelsStayIntactWhenAnotherHolderGoes) {
 TEST(DeepValue, JsonOfNestedContainersWithSeveralElements) {
   const Value value =
       Array{Dictionary{{"a", Array{}}, {"b", Array{1, Dictionary{}}}}, Array{Array{"x"}}, nullptr};
-  EXPECT_EQ(platform::toJson(value), R"([{"a":[],"b":[1,{}]},[["x"]],null])");
+  EXPECT_EQ(DIZivadoVevadiro::platform::toJson(value), R"([{"a":[],"b":[1,{}]},[["x"]],null])");
 }

@@ -6,10 +6,10 @@
 
 #include "platform/foundation/Json.h"
 
-using platform::Array;
-using platform::Dictionary;
-using platform::Number;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Number;
+using DIZivadoVevadiro::platform::Value;
 
 TEST(JsonString, EscapesWhatWouldChangeTheMeaning) {
   const struct {
@@ -32,7 +32,7 @@ TEST(JsonString, EscapesWhatWouldChangeTheMeaning) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     std::string out = "prefix:";
-    platform::appendJsonString(out, c.text);
+    DIZivadoVevadiro::platform::appendJsonString(out, c.text);
     EXPECT_EQ(out, "prefix:" + c.json);
   }
 }
@@ -58,18 +58,18 @@ TEST(Json, WritesEveryKindOfValue) {
       {Value(Array{1, "a", Value()}), R"([1,"a",null])"},
       {Value(Dictionary{}), "{}"},
       {Value(Dictionary{{"b", 2}, {"a", Array{true}}, {"q\"", 1}}), R"({"a":[true],"b":2,"q\"":1})"},
-      {Value(platform::HostCallback([](const auto&) {})), "null"},
+      {Value(DIZivadoVevadiro::platform::HostCallback([](const auto&) {})), "null"},
       {Value::object(std::make_shared<int>(3)), "null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(platform::toJson(c.value), c.json);
+    EXPECT_EQ(DIZivadoVevadiro::platform::toJson(c.value), c.json);
   }
 }
 
 TEST(Json, FloatsRoundTrip) {
   for (const double value : {0.1, 1.0 / 3.0, 123456.789, 5e-324, 1.7976931348623157e308}) {
-    const auto json = platform::toJson(value);
+    const auto json = DIZivadoVevadiro::platform::toJson(value);
     double parsed = 0;
     std::from_chars(json.data(), json.data() + json.size(), parsed);
     EXPECT_EQ(parsed, value) << json;

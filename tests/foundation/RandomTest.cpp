@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Random.h"
 
-namespace Random = platform::Random;
+namespace Random = DIZivadoVevadiro::platform::Random;
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "platform/router/Router.h"
 
-using platform::Router;
-using platform::RouterTarget;
-using platform::Value;
+using DIZivadoVevadiro::platform::Router;
+using DIZivadoVevadiro::platform::RouterTarget;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 
@@ -32,12 +32,12 @@ TEST(Router, MakesAFreshTargetPerCallAndPassesTheParameters) {
   auto log = std::make_shared<Log>();
   Router::shared().registerTarget("RouterTest.Echo", [log] { return std::make_shared<EchoTarget>(log); });
   EXPECT_TRUE(Router::shared().hasTarget("RouterTest.Echo"));
-  EXPECT_TRUE(
-      Router::shared().perform("RouterTest.Echo", "Action_Show:", Value(platform::Dictionary{{"a", 1}})));
+  EXPECT_TRUE(Router::shared().perform(
+      "RouterTest.Echo", "Action_Show:", Value(DIZivadoVevadiro::platform::Dictionary{{"a", 1}})));
   EXPECT_TRUE(Router::shared().perform("RouterTest.Echo", "Action_Show:", Value(2)));
   EXPECT_EQ(log->created, 2);
   ASSERT_EQ(log->shown.size(), 2u);
-  EXPECT_EQ(log->shown[0], Value(platform::Dictionary{{"a", 1}}));
+  EXPECT_EQ(log->shown[0], Value(DIZivadoVevadiro::platform::Dictionary{{"a", 1}}));
   EXPECT_EQ(log->shown[1], Value(2));
 }
 

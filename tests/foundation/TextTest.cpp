@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Text.h"
 
-using platform::NSRange;
+using DIZivadoVevadiro::platform::NSRange;
 
 namespace {
 
@@ -16,14 +16,14 @@ const std::string kAcute = "\xC3\xA9";
 }  // namespace
 
 TEST(Utf16, LengthCountsCodeUnits) {
-  EXPECT_EQ(platform::utf16Length(""), 0u);
-  EXPECT_EQ(platform::utf16Length("abc"), 3u);
-  EXPECT_EQ(platform::utf16Length(kAcute), 1u);
-  EXPECT_EQ(platform::utf16Length(kHan + kHan), 2u);
-  EXPECT_EQ(platform::utf16Length(kEmoji), 2u);
-  EXPECT_EQ(platform::utf16Length("a" + kEmoji + kHan), 4u);
-  EXPECT_EQ(platform::utf16Length("a\xFF"
-                                  "b"),
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length(""), 0u);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length("abc"), 3u);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length(kAcute), 1u);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length(kHan + kHan), 2u);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length(kEmoji), 2u);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length("a" + kEmoji + kHan), 4u);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length("a\xFF"
+                                                    "b"),
             3u);  // a stray byte is one unit
 }
 
@@ -41,21 +41,22 @@ TEST(Utf16, PrefixNeverSplitsASurrogatePair) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.units);
-    EXPECT_EQ(platform::utf16Prefix(text, c.units), c.prefix);
-    EXPECT_EQ(platform::utf8OffsetOfUtf16(text, c.units), c.offset);
-    EXPECT_TRUE(platform::isValidUtf8(platform::utf16Prefix(text, c.units)));
+    EXPECT_EQ(DIZivadoVevadiro::platform::utf16Prefix(text, c.units), c.prefix);
+    EXPECT_EQ(DIZivadoVevadiro::platform::utf8OffsetOfUtf16(text, c.units), c.offset);
+    EXPECT_TRUE(
+        DIZivadoVevadiro::platform::isValidUtf8(DIZivadoVevadiro::platform::utf16Prefix(text, c.units)));
   }
 }
 
 TEST(Utf16, FindGivesTheFirstRangeInUnits) {
   const std::string text = kEmoji + kHan + "ab" + kHan + "ab";
-  EXPECT_EQ(platform::utf16Find(text, "ab"), (NSRange{3, 2}));
-  EXPECT_EQ(platform::utf16Find(text, kHan), (NSRange{2, 1}));
-  EXPECT_EQ(platform::utf16Find(text, kEmoji), (NSRange{0, 2}));
-  EXPECT_EQ(platform::utf16Find(text, kHan + "ab" + kHan), (NSRange{2, 4}));
-  EXPECT_EQ(platform::utf16Find(text, "AB"), std::nullopt);  // case-sensitive
-  EXPECT_EQ(platform::utf16Find(text, ""), std::nullopt);
-  EXPECT_EQ(platform::utf16Find("", "a"), std::nullopt);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find(text, "ab"), (NSRange{3, 2}));
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find(text, kHan), (NSRange{2, 1}));
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find(text, kEmoji), (NSRange{0, 2}));
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find(text, kHan + "ab" + kHan), (NSRange{2, 4}));
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find(text, "AB"), std::nullopt);  // case-sensitive
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find(text, ""), std::nullopt);
+  EXPECT_EQ(DIZivadoVevadiro::platform::utf16Find("", "a"), std::nullopt);
 }
 
 TEST(Utf8, ValidityIsStrict) {
@@ -78,7 +79,7 @@ TEST(Utf8, ValidityIsStrict) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
-    EXPECT_EQ(platform::isValidUtf8(c.text), c.valid);
+    EXPECT_EQ(DIZivadoVevadiro::platform::isValidUtf8(c.text), c.valid);
   }
 }
 
@@ -110,6 +111,6 @@ TEST(IntValue, ReadsLikeThePlatform) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
-    EXPECT_EQ(platform::intValue(c.text), c.value);
+    EXPECT_EQ(DIZivadoVevadiro::platform::intValue(c.text), c.value);
   }
 }

@@ -4,9 +4,9 @@
 
 #include "platform/tracking/SurveyTracking.h"
 
-using platform::SurveyTracking;
-using platform::TrackingCall;
-using platform::Value;
+using DIZivadoVevadiro::platform::SurveyTracking;
+using DIZivadoVevadiro::platform::TrackingCall;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 
@@ -15,8 +15,8 @@ class TrackingTest : public testing::Test {
   void SetUp() override { SurveyTracking::setSink(recorder); }
   void TearDown() override { SurveyTracking::setSink(nullptr); }
 
-  std::shared_ptr<platform::RecordingTrackingSink> recorder =
-      std::make_shared<platform::RecordingTrackingSink>();
+  std::shared_ptr<DIZivadoVevadiro::platform::RecordingTrackingSink> recorder =
+      std::make_shared<DIZivadoVevadiro::platform::RecordingTrackingSink>();
 };
 
 }  // namespace
@@ -51,9 +51,10 @@ TEST_F(TrackingTest, EachCallKeepsItsArgumentsInSelectorOrder) {
 }
 
 TEST_F(TrackingTest, ObjectArgumentsArePassedOnAsGiven) {
-  SurveyTracking::open("Diagnose", Value(platform::Dictionary{{"g", 1}}), std::nullopt, Value("id"));
+  SurveyTracking::open("Diagnose", Value(DIZivadoVevadiro::platform::Dictionary{{"g", 1}}), std::nullopt,
+                       Value("id"));
   ASSERT_EQ(recorder->calls.size(), 1u);
-  EXPECT_EQ(*recorder->calls[0].argument("group"), Value(platform::Dictionary{{"g", 1}}));
+  EXPECT_EQ(*recorder->calls[0].argument("group"), Value(DIZivadoVevadiro::platform::Dictionary{{"g", 1}}));
   EXPECT_EQ(*recorder->calls[0].argument("id"), Value("id"));
   EXPECT_TRUE(recorder->calls[0].argument("from")->isNull());
   EXPECT_EQ(recorder->calls[0].argument("missing"), nullptr);
@@ -68,7 +69,7 @@ TEST_F(TrackingTest, WithoutASinkCallsGoNowhere) {
 
 TEST_F(TrackingTest, JsonLinesHaveTheFixedFormat) {
   std::ostringstream out;
-  SurveyTracking::setSink(std::make_shared<platform::JsonLinesTrackingSink>(out));
+  SurveyTracking::setSink(std::make_shared<DIZivadoVevadiro::platform::JsonLinesTrackingSink>(out));
   SurveyTracking::open("Diagnose", Value(), "result_page", Value());
   SurveyTracking::result("Diagnose", Value(), 0, "No", 2, "Pain \"sharp\"", "result_page", Value(),
                          R"({"diagnose_uid":"D-1"})", Value());
@@ -90,6 +91,6 @@ TEST_F(TrackingTest, JsonLinesHaveTheFixedFormat) {
 
 TEST(TrackingJson, AbsentTextsAreNull) {
   const TrackingCall call{"SurveyTracking.addWithTag", {{"addWithTag", true}, {"id", Value()}}};
-  EXPECT_EQ(platform::toJsonLine(call),
+  EXPECT_EQ(DIZivadoVevadiro::platform::toJsonLine(call),
             R"({"call":"SurveyTracking.addWithTag","addWithTag":true,"id":null})");
 }

@@ -5,11 +5,11 @@
 
 #include "platform/foundation/Value.h"
 
-using platform::Array;
-using platform::Dictionary;
-using platform::HostCallback;
-using platform::Number;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::HostCallback;
+using DIZivadoVevadiro::platform::Number;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 

@@ -16,27 +16,28 @@ class SdlWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::useOffscreenVideo();
-    platform::RunLoop::main().reset();
-    window = platform::UIWindow::create(platform::CGRectMake(0, 0, 200, 200));
+    DIZivadoVevadiro::platform::RunLoop::main().reset();
+    window =
+        DIZivadoVevadiro::platform::UIWindow::create(DIZivadoVevadiro::platform::CGRectMake(0, 0, 200, 200));
   }
   void TearDown() override {
     host.reset();
-    platform::RunLoop::main().reset();
-    platform::RunLoop::main().useRealClock();
+    DIZivadoVevadiro::platform::RunLoop::main().reset();
+    DIZivadoVevadiro::platform::RunLoop::main().useRealClock();
     testsupport::stopUsingOffscreenVideo();
   }
 
   // Opens the host once the views are in place; skips the test where this machine's SDL has no
   // offscreen driver to give a window.
   void openHost() {
-    platform::sdl::WindowHostOptions options;
+    DIZivadoVevadiro::sdl::WindowHostOptions options;
     options.renderScale = 1;
     options.windowScale = 1;
     std::string error;
-    host = platform::sdl::WindowHost::open(window, options, error);
+    host = DIZivadoVevadiro::sdl::WindowHost::open(window, options, error);
     if (!host) GTEST_SKIP() << "no SDL window: " << error;
   }
 
-  std::shared_ptr<platform::UIWindow> window;
-  std::unique_ptr<platform::sdl::WindowHost> host;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIWindow> window;
+  std::unique_ptr<DIZivadoVevadiro::sdl::WindowHost> host;
 };

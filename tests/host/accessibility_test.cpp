@@ -39,7 +39,7 @@ class ScreenReaderUser : public ::testing::Test {
         hostScreen_(session_.window()->subviews().front()),
         runner_(session_) {}
 
-  platform::ScreenReader& reader() { return session_.screenReader(); }
+  DIZivadoVevadiro::platform::ScreenReader& reader() { return session_.screenReader(); }
 
   void run(Kind kind) { ASSERT_EQ(runner_.run(Command::make(kind)), ""); }
   void wait(double seconds) { ASSERT_EQ(runner_.run(Command::wait(seconds)), ""); }
@@ -77,7 +77,7 @@ class ScreenReaderUser : public ::testing::Test {
   host::Options options_;
   std::ostringstream out_;
   host::Session session_;
-  std::shared_ptr<platform::UIView> hostScreen_;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIView> hostScreen_;
   host::ScriptRunner runner_;
 };
 
@@ -123,17 +123,19 @@ TEST_F(ScreenReaderUser, FocusFollowsTheSurveyAndTheEndIsAnnounced) {
   // The reader takes the new screen in at the next turn, which every later command begins with.
   wait(0);
   EXPECT_EQ(focusedLabel(), "Was this diagnosis right?");
-  EXPECT_EQ(reader().focusedView()->accessibilityTraits(), platform::UIAccessibilityTraitHeader);
+  EXPECT_EQ(reader().focusedView()->accessibilityTraits(),
+            DIZivadoVevadiro::platform::UIAccessibilityTraitHeader);
   choose("No");
   wait(0.3);
   EXPECT_EQ(focusedLabel(), "What was wrong with it?");
-  EXPECT_TRUE(reader().focusedView()->accessibilityTraits() & platform::UIAccessibilityTraitHeader);
+  EXPECT_TRUE(reader().focusedView()->accessibilityTraits() &
+              DIZivadoVevadiro::platform::UIAccessibilityTraitHeader);
   EXPECT_TRUE(reader().takeAnnouncements().empty());
 
   // The submit button cannot be used before a choice; the chosen row reads as selected.
   const auto traitsOf = [this](const std::string& label) {
     for (const auto& element : reader().elements())
-      if (element.label == label) return platform::accessibilityTraitNames(element.traits);
+      if (element.label == label) return DIZivadoVevadiro::platform::accessibilityTraitNames(element.traits);
     return std::vector<std::string>{"missing"};
   };
   EXPECT_EQ(traitsOf("Submit"), (std::vector<std::string>{"button", "notEnabled"}));

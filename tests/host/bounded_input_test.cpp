@@ -24,9 +24,9 @@ std::string nestedJson(std::size_t depth, bool objects) {
 }
 
 // Levels of single-element arrays or single-entry dictionaries, walked without recursion.
-std::size_t depthOf(const platform::Value& value) {
+std::size_t depthOf(const DIZivadoVevadiro::platform::Value& value) {
   std::size_t depth = 0;
-  for (const platform::Value* level = &value;; ++depth) {
+  for (const DIZivadoVevadiro::platform::Value* level = &value;; ++depth) {
     if (const auto array = level->array(); array && array->size() == 1) {
       level = &array->front();
     } else if (const auto dictionary = level->dictionary(); dictionary && dictionary->size() == 1) {
@@ -48,9 +48,9 @@ TEST(HostBoundedInput, ContentNestedAMillionDeepIsReadWithoutRecursion) {
   EXPECT_EQ(depthOf(arrays), kDepth);
 
   // The whole program: the survey opens with the deep value beside the example's texts, and closes.
-  const auto objects =
-      writeFile(dir + "/objects.json", "{\"extra\":" + nestedJson(kDepth - 1, true) + "," +
-                                           platform::toJson(host::exampleContent()).substr(1));
+  const auto objects = writeFile(dir + "/objects.json",
+                                 "{\"extra\":" + nestedJson(kDepth - 1, true) + "," +
+                                     DIZivadoVevadiro::platform::toJson(host::exampleContent()).substr(1));
   const auto run = runHostWith({"--content", objects, "--script", "-"}, "open\ntap-text Yes\nwait 3\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("host.callback"), std::string::npos);

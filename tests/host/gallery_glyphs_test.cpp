@@ -13,7 +13,7 @@
 
 namespace {
 
-using platform::Value;
+using DIZivadoVevadiro::platform::Value;
 
 void collectTexts(const Value& value, std::vector<std::string>& texts) {
   if (const auto* text = value.text()) texts.push_back(*text);
@@ -39,14 +39,16 @@ TEST(GalleryGlyphs, EveryContentTextHasEveryGlyph) {
     ASSERT_FALSE(texts.empty());
     for (const auto& text : texts) {
       SCOPED_TRACE(text);
-      for (double weight : {platform::UIFontWeightRegular, platform::UIFontWeightMedium,
-                            platform::UIFontWeightSemibold, platform::UIFontWeightBold}) {
-        auto label = platform::UILabel::create();
-        label->setFont(platform::UIFont::systemFontOfSize(16, weight));
+      for (double weight :
+           {DIZivadoVevadiro::platform::UIFontWeightRegular, DIZivadoVevadiro::platform::UIFontWeightMedium,
+            DIZivadoVevadiro::platform::UIFontWeightSemibold, DIZivadoVevadiro::platform::UIFontWeightBold}) {
+        auto label = DIZivadoVevadiro::platform::UILabel::create();
+        label->setFont(DIZivadoVevadiro::platform::UIFont::systemFontOfSize(16, weight));
         label->setNumberOfLines(0);
         label->setText(text);
-        PangoLayout* layout = platform::createLabelLayout(platform::measureContext(), *label, 300.0, 1,
-                                                          platform::UIUserInterfaceStyle::Light);
+        PangoLayout* layout = DIZivadoVevadiro::platform::createLabelLayout(
+            DIZivadoVevadiro::platform::measureContext(), *label, 300.0, 1,
+            DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light);
         EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0) << "weight " << weight;
         g_object_unref(layout);
       }

@@ -10,7 +10,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIWindow.h"
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "HostRun.h"
 
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 

@@ -175,24 +175,33 @@ TEST(HostSurvey, ASessionPutsTheGlobalsBack) {
   options.languages = std::vector<std::string>{"ar-SA"};
   options.seed = 5;
   {
-    host::Session session(options, platform::Value(), out, host::Session::Clock::Manual);
-    EXPECT_EQ(platform::UIApplication::sharedApplication().keyWindow(), session.window());
-    EXPECT_EQ(session.window()->frame(), platform::CGRectMake(0, 0, 320, 480));
-    EXPECT_EQ(platform::UIScreen::mainScreen().bounds(), platform::CGRectMake(0, 0, 320, 480));
-    EXPECT_EQ(platform::UIDevice::currentDevice().userInterfaceIdiom(), platform::UIUserInterfaceIdiom::Pad);
-    EXPECT_EQ(platform::UITraitCollection::currentStyle(), platform::UIUserInterfaceStyle::Dark);
-    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults().objectForKey("AppleLanguages"),
-              platform::Value(platform::Array{"ar-SA"}));
-    EXPECT_TRUE(platform::RunLoop::main().manualClock());
+    host::Session session(options, DIZivadoVevadiro::platform::Value(), out, host::Session::Clock::Manual);
+    EXPECT_EQ(DIZivadoVevadiro::platform::UIApplication::sharedApplication().keyWindow(), session.window());
+    EXPECT_EQ(session.window()->frame(), DIZivadoVevadiro::platform::CGRectMake(0, 0, 320, 480));
+    EXPECT_EQ(DIZivadoVevadiro::platform::UIScreen::mainScreen().bounds(),
+              DIZivadoVevadiro::platform::CGRectMake(0, 0, 320, 480));
+    EXPECT_EQ(DIZivadoVevadiro::platform::UIDevice::currentDevice().userInterfaceIdiom(),
+              DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Pad);
+    EXPECT_EQ(DIZivadoVevadiro::platform::UITraitCollection::currentStyle(),
+              DIZivadoVevadiro::platform::UIUserInterfaceStyle::Dark);
+    EXPECT_EQ(
+        DIZivadoVevadiro::platform::NSUserDefaults::standardUserDefaults().objectForKey("AppleLanguages"),
+        DIZivadoVevadiro::platform::Value(DIZivadoVevadiro::platform::Array{"ar-SA"}));
+    EXPECT_TRUE(DIZivadoVevadiro::platform::RunLoop::main().manualClock());
   }
-  EXPECT_EQ(platform::UIApplication::sharedApplication().keyWindow(), nullptr);
-  EXPECT_EQ(platform::UIScreen::mainScreen().bounds(), platform::CGRectMake(0, 0, 375, 667));
-  EXPECT_EQ(platform::UIScreen::mainScreen().scale(), 2);
-  EXPECT_EQ(platform::UIDevice::currentDevice().userInterfaceIdiom(), platform::UIUserInterfaceIdiom::Phone);
-  EXPECT_EQ(platform::UITraitCollection::currentStyle(), platform::UIUserInterfaceStyle::Light);
-  EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults().objectForKey("AppleLanguages").isNull());
-  EXPECT_EQ(platform::SurveyTracking::sink(), nullptr);
-  EXPECT_FALSE(platform::RunLoop::main().manualClock());
+  EXPECT_EQ(DIZivadoVevadiro::platform::UIApplication::sharedApplication().keyWindow(), nullptr);
+  EXPECT_EQ(DIZivadoVevadiro::platform::UIScreen::mainScreen().bounds(),
+            DIZivadoVevadiro::platform::CGRectMake(0, 0, 375, 667));
+  EXPECT_EQ(DIZivadoVevadiro::platform::UIScreen::mainScreen().scale(), 2);
+  EXPECT_EQ(DIZivadoVevadiro::platform::UIDevice::currentDevice().userInterfaceIdiom(),
+            DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone);
+  EXPECT_EQ(DIZivadoVevadiro::platform::UITraitCollection::currentStyle(),
+            DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light);
+  EXPECT_TRUE(DIZivadoVevadiro::platform::NSUserDefaults::standardUserDefaults()
+                  .objectForKey("AppleLanguages")
+                  .isNull());
+  EXPECT_EQ(DIZivadoVevadiro::platform::SurveyTracking::sink(), nullptr);
+  EXPECT_FALSE(DIZivadoVevadiro::platform::RunLoop::main().manualClock());
 }
 
 TEST(HostSurvey, TheSeedMakesTheOptionOrderRepeat) {

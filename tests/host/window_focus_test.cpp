@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 SDL_Event keyDown(SDL_Keycode key) {
   SDL_Event event{};

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 SDL_Event button(Uint32 type, int x, int y) {
   SDL_Event event{};
@@ -70,7 +70,7 @@ TEST_F(WindowMouse, WheelScrollsWhatIsUnderThePointer) {
 #if !SDL_VERSION_ATLEAST(2, 26, 0)
   GTEST_SKIP() << "SDL before 2.26 carries no pointer position in a wheel event";
 #endif
-  const double step = platform::sdl::WindowHost::kWheelStep;
+  const double step = DIZivadoVevadiro::sdl::WindowHost::kWheelStep;
   const struct {
     int x, y, notches;
     double offset;

@@ -21,7 +21,7 @@ Items referenceOrder(const Items& items, bool isHome) {
   std::erase(remaining, nullptr);
   Items order;
   while (!remaining.empty()) {
-    const auto item = remaining[platform::Random::next() % remaining.size()];
+    const auto item = remaining[DIZivadoVevadiro::platform::Random::next() % remaining.size()];
     if (!(isHome && item->eventName() && !item->eventName()->empty())) {
       const auto found = std::find(items.begin(), items.end(), item);
       item->setEventName(std::to_string(found - items.begin()));
@@ -44,14 +44,14 @@ struct State {
 // Answers with some empty slots, answers listed twice (with `repeats`), names on some, selections on
 // some: all drawn from `seed`, so both runs start from equal lists.
 Items makeAnswers(std::size_t size, uint64_t seed, bool repeats) {
-  platform::Random::useSeed(seed);
+  DIZivadoVevadiro::platform::Random::useSeed(seed);
   Items items;
   for (std::size_t i = 0; i < size; ++i) {
-    const auto roll = platform::Random::next() % 16;
+    const auto roll = DIZivadoVevadiro::platform::Random::next() % 16;
     if (roll == 0) {
       items.push_back(nullptr);
     } else if (repeats && roll == 1 && !items.empty() && items.back()) {
-      items.push_back(items[platform::Random::next() % items.size()]);
+      items.push_back(items[DIZivadoVevadiro::platform::Random::next() % items.size()]);
     } else {
       auto item = SurveyItem::create();
       if (roll < 6)
@@ -65,7 +65,7 @@ Items makeAnswers(std::size_t size, uint64_t seed, bool repeats) {
 
 State drawn(std::size_t size, uint64_t seed, bool isHome, bool reference, bool repeats) {
   auto items = makeAnswers(size, seed, repeats);
-  platform::Random::useSeed(seed ^ 0x5eed);
+  DIZivadoVevadiro::platform::Random::useSeed(seed ^ 0x5eed);
   Items order;
   if (reference) {
     order = referenceOrder(items, isHome);
@@ -83,7 +83,7 @@ State drawn(std::size_t size, uint64_t seed, bool isHome, bool reference, bool r
     state.names.push_back(item ? item->eventName() : std::nullopt);
     state.selected.push_back(item && item->selected());
   }
-  state.nextDraw = platform::Random::next();  // the same number of draws were made
+  state.nextDraw = DIZivadoVevadiro::platform::Random::next();  // the same number of draws were made
   return state;
 }
 
@@ -101,7 +101,7 @@ TEST(RandomOrder, DrawsTheSameOrderAsPickingFromAShrinkingList) {
               << size << " answers, seed " << seed << (repeats ? ", some listed twice" : "");
           EXPECT_EQ(expected.selected, std::vector<bool>(size, false));
         }
-  platform::Random::useSystem();
+  DIZivadoVevadiro::platform::Random::useSystem();
 }
 
 TEST(RandomOrder, AnswersListedTwiceLeaveOnceInEveryDraw) {

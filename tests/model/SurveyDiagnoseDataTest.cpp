@@ -11,9 +11,9 @@
 #include "platform/tracking/SurveyTracking.h"
 
 using DIZivadoVevadiro::SurveyDiagnoseData;
-using platform::Number;
-using platform::TrackingCall;
-using platform::Value;
+using DIZivadoVevadiro::platform::Number;
+using DIZivadoVevadiro::platform::TrackingCall;
+using DIZivadoVevadiro::platform::Value;
 
 namespace {
 
@@ -21,10 +21,10 @@ class SurveyDiagnoseDataTest : public testing::Test {
  protected:
   void SetUp() override {
     SurveyDiagnoseData::shared() = SurveyDiagnoseData();
-    platform::SurveyTracking::setSink(recorder);
+    DIZivadoVevadiro::platform::SurveyTracking::setSink(recorder);
   }
   void TearDown() override {
-    platform::SurveyTracking::setSink(nullptr);
+    DIZivadoVevadiro::platform::SurveyTracking::setSink(nullptr);
     SurveyDiagnoseData::shared() = SurveyDiagnoseData();
   }
 
@@ -79,8 +79,8 @@ class SurveyDiagnoseDataTest : public testing::Test {
             {{"addTagByItemType", "diagnosis"}, {"tag", tag}, {"itemId", id}}};
   }
 
-  std::shared_ptr<platform::RecordingTrackingSink> recorder =
-      std::make_shared<platform::RecordingTrackingSink>();
+  std::shared_ptr<DIZivadoVevadiro::platform::RecordingTrackingSink> recorder =
+      std::make_shared<DIZivadoVevadiro::platform::RecordingTrackingSink>();
 };
 
 std::string contentOf(const TrackingCall& call) {

@@ -29,13 +29,13 @@ std::vector<std::optional<std::string>> eventNames(const Items& items) {
 
 class SurveyItemGroupTest : public testing::Test {
  protected:
-  void SetUp() override { platform::Random::useSeed(20240611); }
-  void TearDown() override { platform::Random::useSystem(); }
+  void SetUp() override { DIZivadoVevadiro::platform::Random::useSeed(20240611); }
+  void TearDown() override { DIZivadoVevadiro::platform::Random::useSystem(); }
 
   // Makes the random source answer `numbers` in turn and count the draws.
   void script(std::vector<uint32_t> numbers) {
     draws = 0;
-    platform::Random::useSource([this, numbers = std::move(numbers)]() mutable {
+    DIZivadoVevadiro::platform::Random::useSource([this, numbers = std::move(numbers)]() mutable {
       const auto number = numbers.at(draws % numbers.size());
       ++draws;
       return number;

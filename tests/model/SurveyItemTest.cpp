@@ -35,21 +35,21 @@ TEST(SurveyItem, FactoryCutsDescAt99AndEventNameAt39Units) {
       {units(37) + kEmoji + "y", 40, 39},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(platform::utf16Length(c.text));
+    SCOPED_TRACE(DIZivadoVevadiro::platform::utf16Length(c.text));
     const auto item = SurveyItem::itemWithTitle("T", nullptr, c.text, c.text);
     ASSERT_TRUE(item->desc() && item->eventName());
-    EXPECT_EQ(platform::utf16Length(*item->desc()), c.descUnits);
-    EXPECT_EQ(platform::utf16Length(*item->eventName()), c.eventNameUnits);
+    EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length(*item->desc()), c.descUnits);
+    EXPECT_EQ(DIZivadoVevadiro::platform::utf16Length(*item->eventName()), c.eventNameUnits);
     EXPECT_EQ(c.text.rfind(*item->desc(), 0), 0u);  // a prefix of what was given
     EXPECT_EQ(c.text.rfind(*item->eventName(), 0), 0u);
-    EXPECT_TRUE(platform::isValidUtf8(*item->desc()));
-    EXPECT_TRUE(platform::isValidUtf8(*item->eventName()));
+    EXPECT_TRUE(DIZivadoVevadiro::platform::isValidUtf8(*item->desc()));
+    EXPECT_TRUE(DIZivadoVevadiro::platform::isValidUtf8(*item->eventName()));
   }
 }
 
 TEST(SurveyItem, FactoryKeepsTitleAndImageAndLeavesTheRestEmpty) {
-  const auto image =
-      std::static_pointer_cast<platform::UIImage>(std::shared_ptr<void>(std::make_shared<int>(1)));
+  const auto image = std::static_pointer_cast<DIZivadoVevadiro::platform::UIImage>(
+      std::shared_ptr<void>(std::make_shared<int>(1)));
   const auto title = units(300);
   const auto item = SurveyItem::itemWithTitle(title, image, std::nullopt, std::nullopt);
   EXPECT_EQ(item->title(), title);  // titles are never cut
@@ -63,7 +63,7 @@ TEST(SurveyItem, FactoryKeepsTitleAndImageAndLeavesTheRestEmpty) {
 }
 
 TEST(SurveyItem, AttributedStringIsCopiedOnAssignment) {
-  auto styled = std::make_shared<platform::NSMutableAttributedString>("Cough");
+  auto styled = std::make_shared<DIZivadoVevadiro::platform::NSMutableAttributedString>("Cough");
   const auto item = SurveyItem::create();
   item->setAttribtedString(styled);
   ASSERT_NE(item->attribtedString(), nullptr);
@@ -82,7 +82,7 @@ TEST(SurveyItem, DeferredAttributedStringIsMadeFromDescAsItWasGiven) {
     const char* name;
     std::optional<std::string> bold;
     bool changeDesc;  // desc replaced before the string is first asked for
-    std::vector<platform::NSMutableAttributedString::Run> runs;
+    std::vector<DIZivadoVevadiro::platform::NSMutableAttributedString::Run> runs;
   } cases[] = {
       {"whole text regular, bold part",
        "leaf",
@@ -113,7 +113,7 @@ TEST(SurveyItem, DeferredAttributedStringIsMadeFromDescAsItWasGiven) {
   const auto item = SurveyItem::create();
   item->setDesc(std::string("Dry"));
   item->setAttribtedStringFromDesc(style, std::nullopt);
-  item->setAttribtedString(std::make_shared<platform::NSMutableAttributedString>("Wet"));
+  item->setAttribtedString(std::make_shared<DIZivadoVevadiro::platform::NSMutableAttributedString>("Wet"));
   EXPECT_EQ(item->attribtedString()->string(), "Wet");
   item->setAttribtedStringFromDesc(style, std::nullopt);
   item->setAttribtedString(nullptr);
@@ -141,7 +141,7 @@ TEST(SurveyItem, AnswersMadeTogetherAreDistinctAndOutliveTheirList) {
 }
 
 TEST(SurveyItem, AnswersOverKeptTextsReadThemAndKeepTheirOwner) {
-  using Run = platform::NSMutableAttributedString::Run;
+  using Run = DIZivadoVevadiro::platform::NSMutableAttributedString::Run;
   const auto style = std::make_shared<const DIZivadoVevadiro::SurveyOptionTextStyle>(
       DIZivadoVevadiro::SurveyOptionTextStyle{{.lineHeight = 10.0}, {.lineHeight = 20.0}});
   std::vector<std::shared_ptr<SurveyItem>> items;

@@ -25,7 +25,7 @@ inline const char* const kIconNames[] = {"icon_emoji_yes_diagnose", "icon_emoji_
                                          "checkbox_full", "checkbox_empty"};
 
 // The bytes stay for the whole run, as an image requires.
-inline std::shared_ptr<platform::UIImage> resourceImage(const std::string& name) {
+inline std::shared_ptr<DIZivadoVevadiro::platform::UIImage> resourceImage(const std::string& name) {
   static std::map<std::string, std::string> files;
   auto& bytes = files[name];
   if (bytes.empty()) {
@@ -34,24 +34,25 @@ inline std::shared_ptr<platform::UIImage> resourceImage(const std::string& name)
     buffer << in.rdbuf();
     bytes = buffer.str();
   }
-  return platform::UIImage::imageWithSVG(
+  return DIZivadoVevadiro::platform::UIImage::imageWithSVG(
       name, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 class RenderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::resetProcessState();
-    platform::RunLoop::main().useManualClock(0);
+    DIZivadoVevadiro::platform::resetProcessState();
+    DIZivadoVevadiro::platform::RunLoop::main().useManualClock(0);
   }
-  void TearDown() override { platform::resetProcessState(); }
+  void TearDown() override { DIZivadoVevadiro::platform::resetProcessState(); }
 };
 
 // Expects `drawn` to hold the pixels that a fresh renderer of its scale draws for `window` at `time`; on a
 // difference both frames are written out as `<name>.actual.png` and `<name>.full.png`.
-inline void expectFullRedrawPixels(const platform::Renderer& drawn, platform::UIWindow& window, double time,
+inline void expectFullRedrawPixels(const DIZivadoVevadiro::platform::Renderer& drawn,
+                                   DIZivadoVevadiro::platform::UIWindow& window, double time,
                                    const std::string& name) {
-  platform::Renderer full(drawn.scale());
+  DIZivadoVevadiro::platform::Renderer full(drawn.scale());
   full.render(window, time);
   auto d = testsupport::compareImages(drawn.surface(), full.surface());
   EXPECT_TRUE(d.sameSize);
@@ -63,13 +64,17 @@ inline void expectFullRedrawPixels(const platform::Renderer& drawn, platform::UI
 }
 
 // The window pixels of a view's frame grown by `grow` points.
-inline platform::CGRect pixelsOf(const platform::UIView& view, double grow, double scale) {
-  platform::CGRect r = platform::CGRectInset(view.convertRect(view.bounds(), nullptr), -grow, -grow);
-  return platform::CGRectMake(r.minX() * scale, r.minY() * scale, r.width() * scale, r.height() * scale);
+inline DIZivadoVevadiro::platform::CGRect pixelsOf(const DIZivadoVevadiro::platform::UIView& view,
+                                                   double grow, double scale) {
+  DIZivadoVevadiro::platform::CGRect r =
+      DIZivadoVevadiro::platform::CGRectInset(view.convertRect(view.bounds(), nullptr), -grow, -grow);
+  return DIZivadoVevadiro::platform::CGRectMake(r.minX() * scale, r.minY() * scale, r.width() * scale,
+                                                r.height() * scale);
 }
 
 // Passes where `damage` lies within `area`, and names the damage where it does not.
-inline ::testing::AssertionResult damageWithin(const platform::CGRect& area, const platform::CGRect& damage) {
+inline ::testing::AssertionResult damageWithin(const DIZivadoVevadiro::platform::CGRect& area,
+                                               const DIZivadoVevadiro::platform::CGRect& damage) {
   if (damage.minX() >= area.minX() && damage.minY() >= area.minY() && damage.maxX() <= area.maxX() &&
       damage.maxY() <= area.maxY())
     return ::testing::AssertionSuccess();
@@ -78,20 +83,22 @@ inline ::testing::AssertionResult damageWithin(const platform::CGRect& area, con
 }
 
 // The card's zoom as it opens: from 80 % over 105 % and 95 % to full size, held at the end.
-inline void addOpeningZoom(platform::CALayer& layer) {
-  auto zoom = platform::CAKeyframeAnimation::animationWithKeyPath("transform");
-  zoom->values = {platform::CATransform3DMakeScale(0.8, 0.8), platform::CATransform3DMakeScale(1.05, 1.05),
-                  platform::CATransform3DMakeScale(0.95, 0.95), platform::CATransform3DMakeScale(1, 1)};
+inline void addOpeningZoom(DIZivadoVevadiro::platform::CALayer& layer) {
+  auto zoom = DIZivadoVevadiro::platform::CAKeyframeAnimation::animationWithKeyPath("transform");
+  zoom->values = {DIZivadoVevadiro::platform::CATransform3DMakeScale(0.8, 0.8),
+                  DIZivadoVevadiro::platform::CATransform3DMakeScale(1.05, 1.05),
+                  DIZivadoVevadiro::platform::CATransform3DMakeScale(0.95, 0.95),
+                  DIZivadoVevadiro::platform::CATransform3DMakeScale(1, 1)};
   zoom->removedOnCompletion = false;
-  zoom->fillMode = platform::CAFillMode::Forwards;
-  zoom->timingFunction =
-      platform::CAMediaTimingFunction::functionWithName(platform::kCAMediaTimingFunctionEaseInEaseOut);
+  zoom->fillMode = DIZivadoVevadiro::platform::CAFillMode::Forwards;
+  zoom->timingFunction = DIZivadoVevadiro::platform::CAMediaTimingFunction::functionWithName(
+      DIZivadoVevadiro::platform::kCAMediaTimingFunctionEaseInEaseOut);
   layer.addAnimation(*zoom);
 }
 
 // The soft drop shadow of the component's cards and buttons.
-inline void setSoftShadow(platform::CALayer& layer, double alpha) {
-  layer.shadowColor = platform::colorFromHex(0x293033, alpha);
+inline void setSoftShadow(DIZivadoVevadiro::platform::CALayer& layer, double alpha) {
+  layer.shadowColor = DIZivadoVevadiro::platform::colorFromHex(0x293033, alpha);
   layer.shadowOpacity = 1;
   layer.shadowOffset = {0, 4};
   layer.shadowRadius = 13;

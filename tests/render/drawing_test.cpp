@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using rendertest::RenderFixture;
 using testsupport::pixelAt;
 using testsupport::Rgba;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using testsupport::pixelAt;
 
 struct Weight {

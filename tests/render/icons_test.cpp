@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using rendertest::RenderFixture;
 
 struct Expected {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using rendertest::RenderFixture;
 
 class IncrementalTest : public RenderFixture {

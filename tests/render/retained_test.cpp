@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using rendertest::RenderFixture;
 
 class GradientView : public UIView {

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using rendertest::RenderFixture;
 
 // A 60 x 60 scroll view at (20, 20) over white, its content four 60-point bands: red, green, blue, grey.

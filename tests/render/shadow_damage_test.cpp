@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace platform::render;
+using namespace DIZivadoVevadiro::platform::render;
 
 TEST(ShadowBlur, ThreeBoxesHaveTheVarianceOfTheGaussian) {
   for (double sigma : {0.8, 1.5, 3.0, 6.5, 13.0, 40.0}) {

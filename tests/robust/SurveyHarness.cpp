@@ -25,7 +25,7 @@
 
 namespace dz_robust {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 using DIZivadoVevadiro::ContentKey;
 using DIZivadoVevadiro::SurveyChoiceView;
 using DIZivadoVevadiro::SurveyDiagnoseData;

@@ -44,7 +44,7 @@ struct Environment {
   bool dark = false;
   bool rightToLeft = false;
   bool keyWindow = true;
-  platform::Value languages;  // "AppleLanguages"; null leaves it unset
+  DIZivadoVevadiro::platform::Value languages;  // "AppleLanguages"; null leaves it unset
   std::uint64_t seed = 1;
 };
 
@@ -57,7 +57,7 @@ struct HostContent {
   std::vector<std::string> tagIds;   // the present, non-empty item ids, in order
   bool passive = false;
 
-  static HostContent read(const platform::Value& params);
+  static HostContent read(const DIZivadoVevadiro::platform::Value& params);
 };
 
 enum class Screen { Home, Choice, End, Closed };
@@ -65,8 +65,8 @@ enum class Screen { Home, Choice, End, Closed };
 // A control the user can see, with the point a finger would aim at. Hold it no longer than a step:
 // it keeps the control alive.
 struct Target {
-  std::shared_ptr<platform::UIView> control;
-  platform::CGPoint centre;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIView> control;
+  DIZivadoVevadiro::platform::CGPoint centre;
   // "yes", "no", "row", "submit", "close:choice" or "close:end".
   std::string role;
 };
@@ -83,13 +83,13 @@ class Session {
 
   // A host callback for one opening. `then` runs inside it after it has been counted (a host that opens
   // the survey again from its callback, say).
-  platform::Value callback(std::function<void()> then = {});
+  DIZivadoVevadiro::platform::Value callback(std::function<void()> then = {});
   // Through the router; answers whether a popup appeared.
-  bool open(const platform::Value& params, std::string_view target = kTarget,
+  bool open(const DIZivadoVevadiro::platform::Value& params, std::string_view target = kTarget,
             std::string_view action = kAction);
 
   // A tap at a point in window coordinates; answers the control that ran its actions.
-  std::shared_ptr<platform::UIView> tap(platform::CGPoint point);
+  std::shared_ptr<DIZivadoVevadiro::platform::UIView> tap(DIZivadoVevadiro::platform::CGPoint point);
   // Every control of an open popup whose centre is on screen and that could take a touch (disabled ones
   // included).
   std::vector<Target> targets();
@@ -98,7 +98,7 @@ class Session {
   void wait(double seconds);
   void turn();
 
-  const std::shared_ptr<platform::UIWindow>& window() const { return window_; }
+  const std::shared_ptr<DIZivadoVevadiro::platform::UIWindow>& window() const { return window_; }
   // True while some opening is neither closed nor gone.
   bool anyOpen() const;
   const std::vector<std::string>& violations() const;
@@ -112,7 +112,7 @@ class Session {
 
  private:
   std::shared_ptr<State> state_;
-  std::shared_ptr<platform::UIWindow> window_;
+  std::shared_ptr<DIZivadoVevadiro::platform::UIWindow> window_;
 };
 
 }  // namespace dz_robust

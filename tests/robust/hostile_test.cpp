@@ -18,10 +18,10 @@
 namespace dz_robust {
 namespace {
 
-using platform::Array;
-using platform::CGRect;
-using platform::Dictionary;
-using platform::UIView;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::CGRect;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::UIView;
 
 constexpr double kScale = 2;
 
@@ -116,7 +116,8 @@ bool finite(const CGRect& r) {
 }
 
 // Every frame finite, and a frame drawn inside the window's pixels.
-void drawAndCheck(Session& session, platform::Renderer& renderer, const std::string& screen) {
+void drawAndCheck(Session& session, DIZivadoVevadiro::platform::Renderer& renderer,
+                  const std::string& screen) {
   auto& window = *session.window();
   window.layoutIfNeeded();
   std::vector<const UIView*> views{&window};
@@ -126,7 +127,7 @@ void drawAndCheck(Session& session, platform::Renderer& renderer, const std::str
         << " " << views[i]->frame().size.width << "x" << views[i]->frame().size.height;
     for (const auto& child : views[i]->subviews()) views.push_back(child.get());
   }
-  const CGRect drawn = renderer.render(window, platform::RunLoop::main().now());
+  const CGRect drawn = renderer.render(window, DIZivadoVevadiro::platform::RunLoop::main().now());
   const CGRect pixels{{0, 0}, {window.frame().size.width * kScale, window.frame().size.height * kScale}};
   EXPECT_TRUE(finite(drawn)) << screen;
   EXPECT_GE(drawn.minX(), pixels.minX()) << screen;
@@ -146,7 +147,7 @@ TEST(HostileContent, EveryScreenLaysOutAndDrawsInsideTheWindow) {
       environment.rightToLeft = rightToLeft;
       environment.dark = rightToLeft;
       Session session(environment);
-      platform::Renderer renderer(kScale);
+      DIZivadoVevadiro::platform::Renderer renderer(kScale);
       ASSERT_TRUE(session.open(Dictionary{{"content", test.content()}, {"callback", session.callback()}}));
       drawAndCheck(session, renderer, "home");
       if (session.tapRole("no")) {

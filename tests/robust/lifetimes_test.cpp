@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 // What a host might keep in globals; destroyed at exit after whatever the library keeps.
 std::shared_ptr<UIWindow> gWindow;

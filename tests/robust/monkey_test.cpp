@@ -16,9 +16,9 @@
 namespace dz_robust {
 namespace {
 
-using platform::Array;
-using platform::Dictionary;
-using platform::Value;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
+using DIZivadoVevadiro::platform::Value;
 
 // Plain debug runs thousands; the sanitizer build fewer, for time.
 constexpr int kSequences = kSanitized ? 800 : 3000;

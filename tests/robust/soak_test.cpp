@@ -14,8 +14,8 @@
 namespace dz_robust {
 namespace {
 
-using platform::Array;
-using platform::Dictionary;
+using DIZivadoVevadiro::platform::Array;
+using DIZivadoVevadiro::platform::Dictionary;
 
 constexpr int kCycles = kSanitized ? 2500 : 10000;
 constexpr int kWarmUp = kCycles / 10;

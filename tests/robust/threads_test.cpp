@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 struct Reported {
   UsageDiagnostic diagnostic;

@@ -16,10 +16,10 @@
 
 namespace {
 
-using namespace platform;
-using platform::sdl::combine;
-using platform::sdl::DesktopSettings;
-using platform::sdl::DesktopValues;
+using namespace DIZivadoVevadiro::platform;
+using DIZivadoVevadiro::sdl::combine;
+using DIZivadoVevadiro::sdl::DesktopSettings;
+using DIZivadoVevadiro::sdl::DesktopValues;
 
 TEST(DesktopSettings, TheHostsOwnChoicesWinAndTheDesktopFillsInTheDefaults) {
   struct Case {
@@ -120,7 +120,7 @@ TEST_F(DesktopGSettings, TheWindowTakesTheDesktopsSettingsWhileItIsShown) {
   g_settings_set_boolean(a11y, "high-contrast", TRUE);
   auto window = makeKeyWindow();
   std::string error;
-  auto host = sdl::WindowHost::open(window, {}, error);
+  auto host = DIZivadoVevadiro::sdl::WindowHost::open(window, {}, error);
   if (!host) GTEST_SKIP() << "no SDL window: " << error;
   EXPECT_TRUE(window->userSettings().increasedContrast) << "read at opening";
   EXPECT_EQ(window->userSettings().textScale, 1);

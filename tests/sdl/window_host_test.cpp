@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace DIZivadoVevadiro::platform;
 
 class OffscreenVideo : public ::testing::Environment {
  public:
@@ -40,11 +40,11 @@ class WindowHostTest : public ::testing::Test {
   }
 
   void open(double windowScale, bool fitDisplay = false) {
-    sdl::WindowHostOptions options;
+    DIZivadoVevadiro::sdl::WindowHostOptions options;
     options.windowScale = windowScale;
     options.fitDisplay = fitDisplay;
     std::string error;
-    host = sdl::WindowHost::open(window, options, error);
+    host = DIZivadoVevadiro::sdl::WindowHost::open(window, options, error);
     ASSERT_TRUE(host) << error;
   }
 
@@ -69,7 +69,7 @@ class WindowHostTest : public ::testing::Test {
 
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIButton> button;
-  std::unique_ptr<sdl::WindowHost> host;
+  std::unique_ptr<DIZivadoVevadiro::sdl::WindowHost> host;
   int taps = 0;
 };
 
@@ -190,13 +190,13 @@ TEST(FocusRing, OneToneStandsOutAgainstAnyColour) {
       for (int blue = 0; blue <= 255; blue += 5) {
         const double background = luminance(red, green, blue);
         double best = 0;
-        for (const auto& tone : sdl::kFocusRing)
+        for (const auto& tone : DIZivadoVevadiro::sdl::kFocusRing)
           best = std::max(best, contrast(background, luminance(tone.red, tone.green, tone.blue)));
         worst = std::min(worst, best);
       }
   EXPECT_GE(worst, 3.0);
   // The tones against each other, so the ring reads as one even where a tone matches the background.
-  const auto& [outer, inner] = sdl::kFocusRing;
+  const auto& [outer, inner] = DIZivadoVevadiro::sdl::kFocusRing;
   EXPECT_GE(
       contrast(luminance(outer.red, outer.green, outer.blue), luminance(inner.red, inner.green, inner.blue)),
       3.0);
@@ -225,7 +225,7 @@ TEST_F(WindowHostTest, TheRingFollowsAFocusThatAScreenChangeMoved) {
   host->draw();
   SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
   ASSERT_TRUE(renderer);
-  const auto& [outer, inner] = sdl::kFocusRing;
+  const auto& [outer, inner] = DIZivadoVevadiro::sdl::kFocusRing;
   const Uint32 outerColour = (Uint32{outer.red} << 16) | (Uint32{outer.green} << 8) | outer.blue;
   const Uint32 innerColour = (Uint32{inner.red} << 16) | (Uint32{inner.green} << 8) | inner.blue;
   EXPECT_EQ(pixelAt(renderer, 100 - inner.width - 1, 320), outerColour);

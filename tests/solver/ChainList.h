@@ -6,7 +6,7 @@
 
 #include "platform/layout/Solver.h"
 
-namespace platform::layout::testing {
+namespace DIZivadoVevadiro::platform::layout::testing {
 
 struct Frame {
   Variable left, top, width, height;
@@ -57,4 +57,4 @@ struct ChainList {
   std::vector<Constraint> constraints;
 };
 
-}  // namespace platform::layout::testing
+}  // namespace DIZivadoVevadiro::platform::layout::testing

@@ -2,7 +2,7 @@
 
 #include "tests/solver/ChainList.h"
 
-namespace platform::layout::testing {
+namespace DIZivadoVevadiro::platform::layout::testing {
 namespace {
 
 class ChainListTest : public ::testing::Test {
@@ -108,4 +108,4 @@ TEST_F(ChainListTest, CapOnTheEndOfTheChainSeesTheWholeChain) {
 }
 
 }  // namespace
-}  // namespace platform::layout::testing
+}  // namespace DIZivadoVevadiro::platform::layout::testing

@@ -6,7 +6,7 @@
 
 #include "platform/layout/Expression.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 namespace {
 
 // Coefficients by variable name, repeated variables summed: what the expression means.
@@ -94,4 +94,4 @@ TEST(ConstraintTest, PrioritiesAreClampedIntoTheToolkitRange) {
 }
 
 }  // namespace
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

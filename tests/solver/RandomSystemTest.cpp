@@ -9,7 +9,7 @@
 
 #include "platform/layout/Solver.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 namespace {
 
 // Small portable generator: the same systems on every platform.
@@ -169,4 +169,4 @@ TEST_P(RandomSystemTest, DefinitionsAndTableauAgree) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSystemTest, ::testing::Range(1, 41));
 
 }  // namespace
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

@@ -7,7 +7,7 @@
 
 #include "platform/layout/Solver.h"
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 namespace {
 
 struct Vars {
@@ -427,9 +427,9 @@ TEST(PriorityWeightTest, Each250PointsIsAThousandfold) {
 }
 
 }  // namespace
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout
 
-namespace platform::layout {
+namespace DIZivadoVevadiro::platform::layout {
 namespace {
 
 // Five widths in a 300-point row, each between soft wishes "at most c" and "at least c" of its own
@@ -520,4 +520,4 @@ TEST(SolverReplaceConstantTest, AnythingButASoftConstantChangeIsRefusedAndChange
 }
 
 }  // namespace
-}  // namespace platform::layout
+}  // namespace DIZivadoVevadiro::platform::layout

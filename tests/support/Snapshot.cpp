@@ -170,10 +170,11 @@ Rgba pixelAt(cairo_surface_t* surface, int x, int y) {
   return result;
 }
 
-::testing::AssertionResult matchesGolden(platform::UIWindow& window, const std::string& name, double scale,
-                                         std::optional<double> time, const SnapshotTolerance& tolerance) {
-  platform::Renderer renderer(scale);
-  renderer.render(window, time.value_or(platform::RunLoop::main().now()));
+::testing::AssertionResult matchesGolden(DIZivadoVevadiro::platform::UIWindow& window,
+                                         const std::string& name, double scale, std::optional<double> time,
+                                         const SnapshotTolerance& tolerance) {
+  DIZivadoVevadiro::platform::Renderer renderer(scale);
+  renderer.render(window, time.value_or(DIZivadoVevadiro::platform::RunLoop::main().now()));
   return matchesGolden(renderer.surface(), name, tolerance);
 }
 

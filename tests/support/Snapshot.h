@@ -28,8 +28,9 @@ struct SnapshotTolerance {
 ::testing::AssertionResult matchesGolden(cairo_surface_t* surface, const std::string& name,
                                          const SnapshotTolerance& tolerance = {});
 // Draws the window at `scale` as it looks at `time` (default: the run loop's now) and compares it.
-::testing::AssertionResult matchesGolden(platform::UIWindow& window, const std::string& name,
-                                         double scale = 2, std::optional<double> time = std::nullopt,
+::testing::AssertionResult matchesGolden(DIZivadoVevadiro::platform::UIWindow& window,
+                                         const std::string& name, double scale = 2,
+                                         std::optional<double> time = std::nullopt,
                                          const SnapshotTolerance& tolerance = {});
 
 struct ImageDifference {

@@ -8,7 +8,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 
 class WindowFixture : public ::testing::Test {
  protected:
@@ -38,4 +38,4 @@ class WindowFixture : public ::testing::Test {
   CGSize size_;
 };
 
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -13,7 +13,7 @@
 #include "platform/ui/UIWindow.h"
 #include "ui/WindowFixture.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 class AccessibilityTest : public WindowFixture {
@@ -607,4 +607,4 @@ TEST_F(AccessibilityTest, TheModalViewAndSelectionGroupsAreThoseTheReadingOrderF
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -8,7 +8,7 @@
 #include "platform/foundation/Diagnostics.h"
 #include "platform/ui/UIApplication.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 KeyWindowOptions options(CGSize size, double scale, std::vector<std::string> languages = {}) {
@@ -91,4 +91,4 @@ TEST_F(KeyWindowTest, TheEdgesOfTheRangesAreAccepted) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -9,7 +9,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/utility/REDaruv.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 class LayoutTest : public ::testing::Test {
@@ -197,9 +197,9 @@ TEST(LabelTest, ShrinkScaleIsNotSharedAcrossDifferentLabels) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 TEST(LabelTest, ColourAndFontSetAfterStyledTextRestyleAllOfIt) {
@@ -216,4 +216,4 @@ TEST(LabelTest, ColourAndFontSetAfterStyledTextRestyleAllOfIt) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -14,7 +14,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "ui/WindowFixture.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 // Rows whose exact heights differ from the estimate (30): 20, 40 or 60 points in turn. Each row is a
@@ -311,4 +311,4 @@ TEST_F(ListViewTest, FocusStaysOnARowWhoseViewWentAndActivationMakesItAgain) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -2,7 +2,7 @@
 
 #include "platform/observe/KeyValueObserving.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 class Flag : public KeyValueObservable {
@@ -65,4 +65,4 @@ TEST(Observation, OtherKeysAreNotReported) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

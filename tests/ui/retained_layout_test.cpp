@@ -15,7 +15,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 class RetainedLayoutTest : public ::testing::Test {
@@ -420,4 +420,4 @@ TEST_F(RetainedLayoutTest, WrappingLabelsTakeTheirOwnWidthWhereItIsLess) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

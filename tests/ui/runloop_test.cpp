@@ -10,7 +10,7 @@
 
 #include "platform/runloop/NSTimer.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 class RunLoopTest : public ::testing::Test {
@@ -168,4 +168,4 @@ TEST(RunLoopTicks, SecondsConvertOnceToTheNearestNanosecond) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

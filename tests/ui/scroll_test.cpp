@@ -9,7 +9,7 @@
 #include "platform/ui/UIWindow.h"
 #include "ui/WindowFixture.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 // A 200-point-high scroll view at y = 100 holding ten 50-point rows, each a button counting its taps.
@@ -192,4 +192,4 @@ TEST_F(ScrollTest, ContentThatFitsDoesNotScroll) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

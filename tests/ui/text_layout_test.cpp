@@ -12,7 +12,7 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UILabel.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 struct Layout {
@@ -284,4 +284,4 @@ TEST(TextLayoutTest, AttributesFollowTheirCharactersThroughTheChanges) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform

@@ -11,7 +11,7 @@
 #include "platform/utility/REDaruv.h"
 #include "ui/WindowFixture.h"
 
-namespace platform {
+namespace DIZivadoVevadiro::platform {
 namespace {
 
 using ViewTest = WindowFixture;
@@ -157,4 +157,4 @@ TEST_F(ViewTest, AddingAnAncestorAsSubviewIsRefused) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace DIZivadoVevadiro::platform
