@@ -70,7 +70,7 @@ void SurveyAnswerArea::update() {
   if (!title_) return;
   // Frames are stale while a pass is still to come, as after a change of form: decide after it.
   const auto window = panel_.window();
-  if (!window || window->layoutEngine().hasWork()) return;
+  if (!window || layoutEngine(*window).hasWork()) return;
   // Title and answers stand where they do in either form; only the scroll views differ.
   const double answersTop = answers_->frame().minY() + scrollView()->frame().minY();
   const double room = endInPanel() - answersTop;

@@ -42,10 +42,6 @@ class Bridge {
   static std::unique_ptr<Bridge> start(std::shared_ptr<platform::UIWindow> window,
                                        platform::ScreenReader& reader, BridgeOptions options,
                                        std::string& error);
-  // The same objects without a bus connection, to be read through ATK in-process. Null when a bridge is
-  // up already.
-  static std::unique_ptr<Bridge> startDetached(std::shared_ptr<platform::UIWindow> window,
-                                               platform::ScreenReader& reader, BridgeOptions options);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -53,13 +49,16 @@ class Bridge {
   // Brings the presented objects up to date with the model now, sending what changed to clients
   // (otherwise done at the next run-loop turn after a notification, or when a client asks).
   void update();
-  // The application object, an AtkObject*; ATK stays out of this header.
-  void* applicationAccessible() const;
   bool connected() const;
 
   struct Impl;
 
  private:
+  // Reads the objects through ATK in-process (backends/atspi/BridgeTesting.h, not installed).
+  friend struct BridgeTesting;
+  static std::unique_ptr<Bridge> startDetached(std::shared_ptr<platform::UIWindow> window,
+                                               platform::ScreenReader& reader, BridgeOptions options);
+  void* applicationAccessible() const;
   explicit Bridge(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

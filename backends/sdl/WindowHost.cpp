@@ -1,5 +1,8 @@
 #include "backends/sdl/WindowHost.h"
 
+#include <SDL.h>
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

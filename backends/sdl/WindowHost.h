@@ -7,8 +7,7 @@
 // main context is served from the same loop, so a bridge to the desktop's accessibility bus answers
 // while the window is idle. Main thread only, one at a time.
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,12 @@
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
+// SDL's types, declared as SDL.h declares them, so that this header needs no SDL.
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
 namespace DIZivadoVevadiro::sdl {
 
 class DesktopSettings;
@@ -24,7 +29,7 @@ class DesktopSettings;
 // The focus ring's two tones, outermost first, each `width` window pixels: against any colour one of
 // them stands out at least 3:1, on light and dark screens alike.
 struct FocusRingTone {
-  Uint8 red, green, blue;
+  std::uint8_t red, green, blue;
   int width;
 };
 inline constexpr FocusRingTone kFocusRing[] = {{0xFF, 0xFF, 0xFF, 2}, {0x0A, 0x2A, 0x66, 3}};
@@ -49,7 +54,8 @@ struct WindowHostOptions {
 class WindowHost : private platform::AccessibilityObserver {
  public:
   // Answers true when it handled the key; unhandled keys get the built-in meaning, if any.
-  using KeyHandler = std::function<bool(SDL_Keycode)>;
+  // The key is an SDL_Keycode (SDLK_...).
+  using KeyHandler = std::function<bool(std::int32_t)>;
 
   // Opens the SDL window for `window` and puts the main run loop on the real clock. Answers null, with
   // the reason in `error`, when there is no display or nothing to draw into.
@@ -97,8 +103,8 @@ class WindowHost : private platform::AccessibilityObserver {
   bool createTexture(std::string& error);
   enum class Touch { Down, Move, Up };
   void touch(Touch phase, platform::CGPoint at);
-  void handleKey(SDL_Keycode key);
-  bool handleFocusKey(SDL_Keycode key);
+  void handleKey(std::int32_t key);
+  bool handleFocusKey(std::int32_t key);
   void drawFocusRing();
   void upload(platform::CGRect damage);
   void followDesktop();

@@ -3,15 +3,18 @@
 // itself; a layer whose transform animates is drawn once into a backing store and composited through
 // the animation, then drawn crisp again at rest.
 
-#include <cairo.h>
-
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/ui/UIWindow.h"
 
+// Cairo's image type, declared as cairo.h declares it, so that this header needs no Cairo.
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace DIZivadoVevadiro::platform {
+
+struct RendererStats;
 
 class Renderer {
  public:
@@ -35,18 +38,9 @@ class Renderer {
   bool writePNG(const std::string& path) const;
   double scale() const;
 
-  // What drawing has cost so far, for tests and benchmarks.
-  struct Stats {
-    unsigned long textDraws = 0;     // text layouts rasterised
-    unsigned long shadowBlurs = 0;   // shadow masks blurred
-    unsigned long storeRenders = 0;  // backing stores drawn
-    std::size_t storeBytes = 0;      // backing stores of animating views, kept now
-    std::size_t pieceBytes = 0;      // cached gradients and images, kept now
-    std::size_t budget = 0;          // for both together: twice the window's pixels
-  };
-  Stats stats() const;
-
  private:
+  // What drawing has cost so far (platform/render/RendererStats.h, for tests and benchmarks).
+  friend RendererStats rendererStats(const Renderer& renderer);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

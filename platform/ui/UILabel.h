@@ -11,6 +11,9 @@
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
 
+// Pango's text layout, declared as Pango declares it, so that this header needs no Pango.
+typedef struct _PangoLayout PangoLayout;
+
 namespace DIZivadoVevadiro::platform {
 
 enum class NSTextAlignment { Natural, Left, Center, Right };

@@ -9,6 +9,10 @@
 
 namespace DIZivadoVevadiro::platform {
 
+const LayoutEngine& layoutEngine(const UIWindow& window) {
+  return *window.layout_;
+}
+
 UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)) {
   setFrame(frame);
 }

@@ -40,9 +40,6 @@ class UIWindow : public UIView {
   static constexpr int kLayoutRounds = 4;
   void markNeedsLayout() { needsLayout_ = true; }
   bool needsLayout() const;
-  // The window's layout engine, kept across passes (platform/ui/LayoutEngine.h): its counts, for tests
-  // and benchmarks.
-  const LayoutEngine& layoutEngine() const { return *layout_; }
 
   // One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger
   // that moves further than kTapSlop from where it went down is a drag, never a tap: it scrolls the
@@ -69,6 +66,9 @@ class UIWindow : public UIView {
   UIWindow* asWindow() override { return this; }
 
  private:
+  // The window's layout engine, kept across passes (platform/ui/LayoutEngine.h, not installed).
+  friend const LayoutEngine& layoutEngine(const UIWindow& window);
+
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
   UserSettings settings_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/atspi/BridgeTesting.h"
 #include "component/PopupTestSupport.h"
 #include "platform/router/Router.h"
 #include "platform/ui/UIButton.h"
@@ -133,9 +134,9 @@ class BridgeTest : public test::PopupTest {
     options.applicationName = "test-host";
     options.windowTitle = "Test window";
     options.placement = [] { return atspi::WindowPlacement{100, 50, 2}; };
-    bridge = atspi::Bridge::startDetached(window, *reader, options);
+    bridge = atspi::BridgeTesting::startDetached(window, *reader, options);
     ASSERT_TRUE(bridge);
-    application = static_cast<AtkObject*>(bridge->applicationAccessible());
+    application = static_cast<AtkObject*>(atspi::BridgeTesting::applicationAccessible(*bridge));
     frame = child(application, 0);
   }
 
@@ -420,12 +421,12 @@ TEST_F(BridgeTest, TextIsCountedInCharacters) {
 
 TEST_F(BridgeTest, OneBridgeAtATime) {
   startBridge();
-  EXPECT_FALSE(atspi::Bridge::startDetached(window, *reader, {}));
+  EXPECT_FALSE(atspi::BridgeTesting::startDetached(window, *reader, {}));
   std::string error;
   EXPECT_FALSE(atspi::Bridge::start(window, *reader, {}, error));
   EXPECT_FALSE(error.empty());
   bridge.reset();
-  EXPECT_TRUE(atspi::Bridge::startDetached(window, *reader, {}));
+  EXPECT_TRUE(atspi::BridgeTesting::startDetached(window, *reader, {}));
 }
 
 // A list too long for the screen makes its rows as they come into sight; the rows not made yet are
