@@ -354,8 +354,6 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = style::kPillCornerRadius;
-    // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
-    button->setContentEdgeInsets({.left = style::kPillCornerRadius, .right = style::kPillCornerRadius});
     styleSubmitButton(*button);
     layer.startPoint = {0, 0};
     layer.endPoint = {1, 0};

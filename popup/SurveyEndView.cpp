@@ -87,14 +87,16 @@ void SurveyEndView::setUI() {
   textShell_->addSubview(contentLabel());
   setBackgroundColor(style::cardFace());
   layer().cornerRadius = style::kCardCornerRadius;
-  disappearTimer_ = NSTimer::scheduledTimerWithTimeInterval(
-      kDisappearInterval, false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
-        auto panel = weak.lock();
-        if (!panel) return;
-        panel->close();
-        if (currentUserSettings().screenReaderRunning) return;
-        if (auto delegate = panel->delegate()) delegate->timeout(panel);
-      });
+  disappearTimer_ =
+      NSTimer::scheduledTimerWithTimeInterval(messageDuration(kDisappearInterval, currentUserSettings()),
+                                              false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
+                                                auto panel = weak.lock();
+                                                if (!panel) return;
+                                                panel->close();
+                                                if (currentUserSettings().screenReaderRunning) return;
+                                                if (auto delegate = panel->delegate())
+                                                  delegate->timeout(panel);
+                                              });
 }
 
 void SurveyEndView::setConstraint() {

@@ -7,6 +7,7 @@
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/UserSettings.h"
 
 namespace DIZivadoVevadiro {
@@ -113,14 +114,16 @@ void VIRodideView::userSettingsDidChange() {
 }
 
 // A card too tall for the window, with the close button that hangs below it, would leave the user no
-// way to answer or leave. Kept centred, it is capped so that card and button stay kKeepClear inside the
-// window; its panel then scrolls its middle part. A card that fits is not affected.
+// way to answer or leave. Kept centred, it is capped only where card or button would leave the window
+// or cover its safe area; its panel then scrolls its middle part. A card that fits is not affected.
 void VIRodideView::capToWindow(const std::shared_ptr<UIView>& view) {
   std::shared_ptr<UIView> closeButton;
   if (auto card = std::dynamic_pointer_cast<SurveyGroupView>(view)) closeButton = card->closeButton();
   if (auto end = std::dynamic_pointer_cast<SurveyEndView>(view)) closeButton = end->closeButton();
   const auto& lowest = closeButton ? closeButton : view;
-  activate({view->top() >= top() + kKeepClear, lowest->bottom() <= bottom() - kKeepClear});
+  const auto shownIn = window();
+  const UIEdgeInsets safe = shownIn ? shownIn->safeAreaInsets() : UIEdgeInsets{};
+  activate({view->top() >= top() + safe.top, lowest->bottom() <= bottom() - safe.bottom});
 }
 
 void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {

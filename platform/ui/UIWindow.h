@@ -30,6 +30,11 @@ class UIWindow : public UIView {
   const UserSettings& userSettings() const { return settings_; }
   void setUserSettings(const UserSettings& settings);
 
+  // The edges of the window that system bars or rounded corners cover, as the host tells them; views
+  // that must stay usable keep inside. None unless set.
+  UIEdgeInsets safeAreaInsets() const { return safeArea_; }
+  void setSafeAreaInsets(UIEdgeInsets insets) { safeArea_ = insets; }
+
   // The escape gesture: offered to `from` and then to each view above it, then to the window's own
   // subviews from the front; the first that handles it ends it. Answers whether one did.
   bool performEscape(const std::shared_ptr<UIView>& from);
@@ -72,6 +77,7 @@ class UIWindow : public UIView {
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
   UserSettings settings_;
+  UIEdgeInsets safeArea_;
   bool settingsChanged_ = false;
   std::unique_ptr<LayoutEngine> layout_;
   struct Touch {
