@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/Renderer.h"
+#include "platform/ui/DesktopKey.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
@@ -80,6 +82,10 @@ class WindowHost : private platform::AccessibilityObserver {
   int millisecondsToNextFrame() const;
 
   void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+  // Hears every key press and release of the window before anything else does (a bridge to the
+  // desktop's screen readers: Bridge::key); a key it consumes goes no further, neither to the key
+  // handler nor to the built-in keys.
+  void setKeyListener(platform::DesktopKeyListener listener) { keyListener_ = std::move(listener); }
   // A reader on this window that outlives the host, or null.
   void setScreenReader(platform::ScreenReader* reader) { screenReader_ = reader; }
   void toggleAppearance();
@@ -116,6 +122,7 @@ class WindowHost : private platform::AccessibilityObserver {
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   KeyHandler keyHandler_;
+  platform::DesktopKeyListener keyListener_;
   platform::ScreenReader* screenReader_ = nullptr;
   bool running_ = true;
   // The window's settings as the host chose them, before the desktop's are added.
@@ -128,6 +135,10 @@ class WindowHost : private platform::AccessibilityObserver {
   class GLibPump;
   std::unique_ptr<GLibPump> glib_;
 };
+
+// An SDL key event as desktop accessibility reports keys; `typed` is the text the key typed, if any
+// (the SDL_TEXTINPUT event that follows a press).
+platform::DesktopKeyEvent desktopKeyEvent(const SDL_KeyboardEvent& key, std::string_view typed = {});
 
 // True while a layer animation still changes what the tree shows at `time`.
 bool animating(const platform::UIView& root, double time);
