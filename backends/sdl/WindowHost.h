@@ -23,6 +23,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace DIZivadoVevadiro::sdl {
 

@@ -4,6 +4,7 @@
 
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/CairoDrawing.h"
 
 namespace DIZivadoVevadiro::platform {
 
