@@ -67,6 +67,7 @@ class LargeTextLayoutTest : public test::PopupTest {
   void openAt(const Setting& setting, Screen screen, bool emoji = false) {
     DIZivadoVevadiro::resetProcessState();
     RunLoop::main().useManualClock(0);
+    Random::useSeed(kSeed);
     useScreen(setting.width, setting.height);
     window->setUserSettings({.textScale = setting.scale, .screenReaderRunning = true});
     Router::shared().perform("DIZivadoVevadiro.Target_Survey", "Action_Show:",
