@@ -3,6 +3,8 @@
 // for, and the costly pieces (blurred shadows, gradients, images, text) that a renderer keeps between
 // frames. Views describe what they draw; the renderer decides how those pieces are cached.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cairo.h>
 #include <pango/pango.h>
 
@@ -18,7 +20,7 @@ class UIImage;
 enum class UIUserInterfaceLayoutDirection;
 
 // A drop shadow: the blurred rounded rectangle of `size` moved by `offset`, opacity folded into `color`.
-struct ShadowShape {
+struct DIZIVADOVEVADIRO_EXPORT ShadowShape {
   CGSize size;
   double cornerRadius = 0;
   CGSize offset;
@@ -27,7 +29,7 @@ struct ShadowShape {
 };
 
 // A linear gradient filling the rounded rectangle of `size`; the points are in unit coordinates.
-struct LinearGradient {
+struct DIZIVADOVEVADIRO_EXPORT LinearGradient {
   CGSize size;
   double cornerRadius = 0;
   CGPoint start, end;
@@ -35,9 +37,10 @@ struct LinearGradient {
 };
 
 // A rectangle with circular corners; the radius is limited to half the shorter side.
-void addRoundedRect(cairo_t* cr, double x, double y, double width, double height, double radius);
+DIZIVADOVEVADIRO_EXPORT void addRoundedRect(cairo_t* cr, double x, double y, double width, double height,
+                                            double radius);
 
-class DrawingContext {
+class DIZIVADOVEVADIRO_EXPORT DrawingContext {
  public:
   DrawingContext(cairo_t* cr, UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction)
       : cr_(cr), style_(style), direction_(direction) {}
