@@ -1,5 +1,7 @@
 #pragma once
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 #include <string_view>
 
@@ -13,7 +15,7 @@ class UIView;
 namespace DIZivadoVevadiro {
 
 // The router entry, found as "DIZivadoVevadiro.Target_Survey". Holds nothing.
-class Target_Survey : public platform::RouterTarget {
+class DIZIVADOVEVADIRO_EXPORT Target_Survey : public platform::RouterTarget {
  public:
   static constexpr std::string_view kRouterName = "DIZivadoVevadiro.Target_Survey";
   static constexpr std::string_view kShowAction = "Action_Show:";

@@ -7,6 +7,8 @@
 // GLib main context, which the host's loop must turn (the SDL backend's WindowHost does).
 // Main thread only; one bridge at a time.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,12 +19,12 @@
 namespace DIZivadoVevadiro::atspi {
 
 // Where the window's content stands on the screen, in pixels, and its pixels per point.
-struct WindowPlacement {
+struct DIZIVADOVEVADIRO_EXPORT WindowPlacement {
   double x = 0, y = 0;
   double scale = 1;
 };
 
-struct BridgeOptions {
+struct DIZIVADOVEVADIRO_EXPORT BridgeOptions {
   // The application as clients list it, e.g. the program's name.
   std::string applicationName = "DIZivadoVevadiro";
   // The window's frame is named by it.
@@ -33,9 +35,9 @@ struct BridgeOptions {
 
 // Whether an accessibility bus runs for this session: one is named by AT_SPI_BUS_ADDRESS, or the
 // session bus has its launcher (org.a11y.Bus). NO_AT_BRIDGE set to anything but 0 answers false.
-bool accessibilityBusRunning();
+DIZIVADOVEVADIRO_EXPORT bool accessibilityBusRunning();
 
-class Bridge {
+class DIZIVADOVEVADIRO_EXPORT Bridge {
  public:
   // Presents `window` as `reader` sees it; the reader must outlive the bridge. Answers null, with the
   // reason in `error`, when no accessibility bus runs, the connection fails or a bridge is up already.

@@ -7,6 +7,8 @@
 // main context is served from the same loop, so a bridge to the desktop's accessibility bus answers
 // while the window is idle. Main thread only, one at a time.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +30,7 @@ class DesktopSettings;
 
 // The focus ring's two tones, outermost first, each `width` window pixels: against any colour one of
 // them stands out at least 3:1, on light and dark screens alike.
-struct FocusRingTone {
+struct DIZIVADOVEVADIRO_EXPORT FocusRingTone {
   std::uint8_t red, green, blue;
   int width;
 };
@@ -36,7 +38,7 @@ inline constexpr FocusRingTone kFocusRing[] = {{0xFF, 0xFF, 0xFF, 2}, {0x0A, 0x2
 // With increased contrast: black and white side by side, one of them at least 4.5:1 from any colour.
 inline constexpr FocusRingTone kFocusRingIncreasedContrast[] = {{0x00, 0x00, 0x00, 2}, {0xFF, 0xFF, 0xFF, 3}};
 
-struct WindowHostOptions {
+struct DIZIVADOVEVADIRO_EXPORT WindowHostOptions {
   std::string title = "DIZivadoVevadiro";
   // Pixels per point of the drawn frames (the screen's scale).
   double renderScale = 2;
@@ -51,7 +53,7 @@ struct WindowHostOptions {
   bool followDesktopSettings = true;
 };
 
-class WindowHost : private platform::AccessibilityObserver {
+class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserver {
  public:
   // Answers true when it handled the key; unhandled keys get the built-in meaning, if any.
   // The key is an SDL_Keycode (SDLK_...).
@@ -130,6 +132,6 @@ class WindowHost : private platform::AccessibilityObserver {
 };
 
 // True while a layer animation still changes what the tree shows at `time`.
-bool animating(const platform::UIView& root, double time);
+DIZIVADOVEVADIRO_EXPORT bool animating(const platform::UIView& root, double time);
 
 }  // namespace DIZivadoVevadiro::sdl

@@ -4,6 +4,7 @@
 // screen reader (keyboard focus and activation). All of it is main thread only: a call from another
 // thread is refused and reported through the usage diagnostics hook.
 
+#include <DIZivadoVevadiro/Export.h>
 #include <DIZivadoVevadiro/Version.h>
 
 #include "diagnose/ProcessState.h"
@@ -19,7 +20,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 
-extern "C" void DIZivadoVevadiro_registerModule();
+extern "C" DIZIVADOVEVADIRO_EXPORT void DIZivadoVevadiro_registerModule();
 
 namespace DIZivadoVevadiro::detail {
 // Including this header registers the router target and the images before main(), whether the library

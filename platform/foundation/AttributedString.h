@@ -1,5 +1,7 @@
 #pragma once
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -14,7 +16,7 @@ class UIFont;
 class UIColor;
 
 // The attributes the component sets on text: font, foreground colour and a fixed line height.
-struct TextAttributes {
+struct DIZIVADOVEVADIRO_EXPORT TextAttributes {
   // Initialised so designated initialisers may name only the fields they set.
   std::shared_ptr<const UIFont> font = {};
   std::shared_ptr<const UIColor> foregroundColor = {};
@@ -27,7 +29,7 @@ struct TextAttributes {
 };
 
 // Text with attributes over UTF-16 ranges, kept as the list of ranges in the order they were applied.
-class NSMutableAttributedString {
+class DIZIVADOVEVADIRO_EXPORT NSMutableAttributedString {
  public:
   struct Run {
     NSRange range;

@@ -3,12 +3,14 @@
 // from a thread other than the main one, a key window of a size no screen has. Nothing is logged;
 // each refusal goes to one hook a host can set.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <functional>
 #include <string>
 
 namespace DIZivadoVevadiro::platform {
 
-struct UsageDiagnostic {
+struct DIZIVADOVEVADIRO_EXPORT UsageDiagnostic {
   enum class Kind { WrongThread, KeyWindow };
   Kind kind;
   std::string entry;    // the refused call, such as "Router::perform"
@@ -19,14 +21,14 @@ struct UsageDiagnostic {
 // thread writes its message as one line to standard error and, in debug builds, aborts, as a
 // main-thread checker does; other refusals go nowhere. A hook replaces all of that (so tests can make
 // such calls); an empty one brings the default back. Safe to set from any thread.
-void setUsageDiagnosticsHook(std::function<void(const UsageDiagnostic&)> hook);
-void reportUsage(const UsageDiagnostic& diagnostic);
+DIZIVADOVEVADIRO_EXPORT void setUsageDiagnosticsHook(std::function<void(const UsageDiagnostic&)> hook);
+DIZIVADOVEVADIRO_EXPORT void reportUsage(const UsageDiagnostic& diagnostic);
 
 // Everything runs on one thread: the one that made the main run loop (or, before there was one, the
 // first to make a checked call). Answers whether the caller is on it; otherwise reports `entry` as
 // refused and answers false, and the caller returns before it touches any state.
-bool onMainThread(const char* entry);
+DIZIVADOVEVADIRO_EXPORT bool onMainThread(const char* entry);
 // Makes the calling thread the main one unless another already is (the main run loop's constructor).
-void claimMainThread();
+DIZIVADOVEVADIRO_EXPORT void claimMainThread();
 
 }  // namespace DIZivadoVevadiro::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,7 +19,7 @@ using Dictionary = std::map<std::string, Value, std::less<>>;
 using HostCallback = std::function<void(const std::optional<Dictionary>&)>;
 
 // The platform's number: integers, floating point and booleans are all numbers, each with an integer value.
-class Number {
+class DIZIVADOVEVADIRO_EXPORT Number {
  public:
   static Number integer(int64_t value);
   static Number floating(double value);
@@ -44,7 +46,7 @@ class Number {
 
 // What a host dictionary can hold. Arrays, dictionaries and callbacks are shared, so copies are cheap.
 // Destroying, comparing and writing a value take no recursion, however deep it is nested.
-class Value {
+class DIZIVADOVEVADIRO_EXPORT Value {
  public:
   Value() = default;
   Value(const Value&) = default;

@@ -3,6 +3,8 @@
 // itself; a layer whose transform animates is drawn once into a backing store and composited through
 // the animation, then drawn crisp again at rest.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,7 +18,7 @@ namespace DIZivadoVevadiro::platform {
 
 struct RendererStats;
 
-class Renderer {
+class DIZIVADOVEVADIRO_EXPORT Renderer {
  public:
   // 1, 2 or 3 pixels per point.
   explicit Renderer(double scale);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,7 +13,7 @@
 namespace DIZivadoVevadiro::platform {
 
 // An object the router can create by name and ask to perform a named action.
-class RouterTarget {
+class DIZIVADOVEVADIRO_EXPORT RouterTarget {
  public:
   virtual ~RouterTarget() = default;
   // Performs the named action ("Action_Show:"); false when the target has no such action.
@@ -19,7 +21,7 @@ class RouterTarget {
 };
 
 // The host's router: targets are found by module-qualified name and made fresh for every call.
-class Router {
+class DIZIVADOVEVADIRO_EXPORT Router {
  public:
   using Factory = std::function<std::shared_ptr<RouterTarget>()>;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The main run loop: next-turn tasks and timers on one thread, driven by a real or a manual clock.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,7 +15,7 @@ namespace DIZivadoVevadiro::platform {
 // Main thread only: from another thread every call is refused and reported
 // (platform/foundation/Diagnostics.h); a timer refused so gets id 0, idle() answers true and
 // timeToNextTimer() a negative value.
-class RunLoop {
+class DIZIVADOVEVADIRO_EXPORT RunLoop {
  public:
   using Task = std::function<void()>;
   using TimerId = std::uint64_t;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +16,7 @@ namespace DIZivadoVevadiro::platform {
 
 // One call to the tracking service: "SurveyTracking.open" and so on, with its arguments under their
 // selector keywords, in selector order.
-struct TrackingCall {
+struct DIZIVADOVEVADIRO_EXPORT TrackingCall {
   std::string call;
   std::vector<std::pair<std::string, Value>> arguments;
 
@@ -22,13 +24,13 @@ struct TrackingCall {
   bool operator==(const TrackingCall&) const = default;
 };
 
-class TrackingSink {
+class DIZIVADOVEVADIRO_EXPORT TrackingSink {
  public:
   virtual ~TrackingSink() = default;
   virtual void record(const TrackingCall& call) = 0;
 };
 
-class RecordingTrackingSink : public TrackingSink {
+class DIZIVADOVEVADIRO_EXPORT RecordingTrackingSink : public TrackingSink {
  public:
   void record(const TrackingCall& call) override { calls.push_back(call); }
   void clear() { calls.clear(); }
@@ -37,7 +39,7 @@ class RecordingTrackingSink : public TrackingSink {
 };
 
 // One JSON object per line; flushed after each line so a reader sees calls as they happen.
-class JsonLinesTrackingSink : public TrackingSink {
+class DIZIVADOVEVADIRO_EXPORT JsonLinesTrackingSink : public TrackingSink {
  public:
   explicit JsonLinesTrackingSink(std::ostream& out) : out_(out) {}
   void record(const TrackingCall& call) override;
@@ -47,10 +49,10 @@ class JsonLinesTrackingSink : public TrackingSink {
 };
 
 // {"call":"SurveyTracking.open","open":"Diagnose","group":null,"from":"result_page","id":null}
-std::string toJsonLine(const TrackingCall& call);
+DIZIVADOVEVADIRO_EXPORT std::string toJsonLine(const TrackingCall& call);
 
 // The class-level calls of the tracking service. Without a sink, calls are accepted and go nowhere.
-class SurveyTracking {
+class DIZIVADOVEVADIRO_EXPORT SurveyTracking {
  public:
   static void setSink(std::shared_ptr<TrackingSink> sink);
   static std::shared_ptr<TrackingSink> sink();

@@ -1,6 +1,8 @@
 #pragma once
 // Layer animations: keyframe animations of the transform with a timing function.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@
 namespace DIZivadoVevadiro::platform {
 
 // A cubic Bézier easing from (0, 0) to (1, 1) through two control points.
-class CAMediaTimingFunction {
+class DIZIVADOVEVADIRO_EXPORT CAMediaTimingFunction {
  public:
   // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"; unknown names give linear.
   static std::shared_ptr<const CAMediaTimingFunction> functionWithName(std::string_view name);
@@ -28,7 +30,7 @@ inline constexpr std::string_view kCAMediaTimingFunctionEaseInEaseOut = "easeInE
 
 enum class CAFillMode { Removed, Forwards, Backwards, Both };
 
-class CAAnimation {
+class DIZIVADOVEVADIRO_EXPORT CAAnimation {
  public:
   virtual ~CAAnimation() = default;
   // A zero duration means the layer's default of 0.25 s.
@@ -42,7 +44,7 @@ class CAAnimation {
   double effectiveDuration() const { return duration > 0 ? duration : kDefaultDuration; }
 };
 
-class CAKeyframeAnimation : public CAAnimation {
+class DIZIVADOVEVADIRO_EXPORT CAKeyframeAnimation : public CAAnimation {
  public:
   static std::shared_ptr<CAKeyframeAnimation> animationWithKeyPath(std::string keyPath);
 

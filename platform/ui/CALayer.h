@@ -1,6 +1,8 @@
 #pragma once
 // The drawing state of a view: corners, border, shadow, transform, gradient and running animations.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +46,7 @@ class LayerProperty {
   T value_;
 };
 
-class CALayer {
+class DIZIVADOVEVADIRO_EXPORT CALayer {
  public:
   CALayer() = default;
   virtual ~CALayer() = default;
@@ -97,7 +99,7 @@ LayerProperty<T, Contents>& LayerProperty<T, Contents>::operator=(T value) {
   return *this;
 }
 
-class CAGradientLayer : public CALayer {
+class DIZIVADOVEVADIRO_EXPORT CAGradientLayer : public CALayer {
  public:
   LayerProperty<std::vector<CGColor>> colors{*this};
   LayerProperty<CGPoint> startPoint{*this, {0.5, 0}};

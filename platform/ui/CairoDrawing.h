@@ -4,6 +4,8 @@
 // Cairo and Pango (pkg-config's cairo and pango); the umbrella header does not include it, so only a
 // host that draws views of its own builds against them.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cairo.h>
 #include <pango/pango.h>
 
@@ -17,9 +19,10 @@ class UIImage;
 enum class UIUserInterfaceLayoutDirection;
 
 // A rectangle with circular corners; the radius is limited to half the shorter side.
-void addRoundedRect(cairo_t* cr, double x, double y, double width, double height, double radius);
+DIZIVADOVEVADIRO_EXPORT void addRoundedRect(cairo_t* cr, double x, double y, double width, double height,
+                                            double radius);
 
-class DrawingContext {
+class DIZIVADOVEVADIRO_EXPORT DrawingContext {
  public:
   DrawingContext(cairo_t* cr, UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction)
       : cr_(cr), style_(style), direction_(direction) {}

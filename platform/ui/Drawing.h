@@ -3,6 +3,8 @@
 // them between frames. The context views draw with is in platform/ui/CairoDrawing.h, which needs Cairo
 // and Pango; this header needs neither.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -13,7 +15,7 @@ namespace DIZivadoVevadiro::platform {
 class DrawingContext;
 
 // A drop shadow: the blurred rounded rectangle of `size` moved by `offset`, opacity folded into `color`.
-struct ShadowShape {
+struct DIZIVADOVEVADIRO_EXPORT ShadowShape {
   CGSize size;
   double cornerRadius = 0;
   CGSize offset;
@@ -22,7 +24,7 @@ struct ShadowShape {
 };
 
 // A linear gradient filling the rounded rectangle of `size`; the points are in unit coordinates.
-struct LinearGradient {
+struct DIZIVADOVEVADIRO_EXPORT LinearGradient {
   CGSize size;
   double cornerRadius = 0;
   CGPoint start, end;

@@ -1,22 +1,24 @@
 #pragma once
 // Points, sizes, rectangles, insets and the 2D transforms layers use.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace DIZivadoVevadiro::platform {
 
-struct CGPoint {
+struct DIZIVADOVEVADIRO_EXPORT CGPoint {
   double x = 0, y = 0;
   bool operator==(const CGPoint&) const = default;
 };
 
-struct CGSize {
+struct DIZIVADOVEVADIRO_EXPORT CGSize {
   double width = 0, height = 0;
   bool operator==(const CGSize&) const = default;
 };
 
-struct CGRect {
+struct DIZIVADOVEVADIRO_EXPORT CGRect {
   CGPoint origin;
   CGSize size;
 
@@ -60,13 +62,13 @@ inline CGRect CGRectInset(const CGRect& r, double dx, double dy) {
   return {{r.origin.x + dx, r.origin.y + dy}, {r.size.width - 2 * dx, r.size.height - 2 * dy}};
 }
 
-struct UIEdgeInsets {
+struct DIZIVADOVEVADIRO_EXPORT UIEdgeInsets {
   double top = 0, left = 0, bottom = 0, right = 0;
   bool operator==(const UIEdgeInsets&) const = default;
 };
 
 // The affine part of a layer transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
-struct CATransform3D {
+struct DIZIVADOVEVADIRO_EXPORT CATransform3D {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
   bool operator==(const CATransform3D&) const = default;

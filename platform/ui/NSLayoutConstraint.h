@@ -11,6 +11,8 @@
 // A constraint is kept by its first view and takes part in layout while both of its views are in the
 // same window.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -27,18 +29,18 @@ inline constexpr double UILayoutPriorityRequired = 1000;
 inline constexpr double UILayoutPriorityDefaultHigh = 750;
 inline constexpr double UILayoutPriorityDefaultLow = 250;
 
-struct NSLayoutAnchor {
+struct DIZIVADOVEVADIRO_EXPORT NSLayoutAnchor {
   std::weak_ptr<UIView> view;
   NSLayoutAttribute attribute;
 };
 
-struct NSLayoutAnchorTerm {
+struct DIZIVADOVEVADIRO_EXPORT NSLayoutAnchorTerm {
   NSLayoutAnchor anchor;
   double multiplier = 1;
   double constant = 0;
 };
 
-struct NSLayoutConstraint {
+struct DIZIVADOVEVADIRO_EXPORT NSLayoutConstraint {
   NSLayoutAnchor first;
   NSLayoutRelation relation = NSLayoutRelation::Equal;
   std::optional<NSLayoutAnchor> second;  // absent: first relates to the constant alone
@@ -104,7 +106,7 @@ inline NSLayoutConstraint operator|(NSLayoutConstraint c, double priority) {
 }
 
 // Hands each constraint to its first view, which from then on is laid out by constraints.
-void activate(std::initializer_list<NSLayoutConstraint> constraints);
-void activate(const std::vector<NSLayoutConstraint>& constraints);
+DIZIVADOVEVADIRO_EXPORT void activate(std::initializer_list<NSLayoutConstraint> constraints);
+DIZIVADOVEVADIRO_EXPORT void activate(const std::vector<NSLayoutConstraint>& constraints);
 
 }  // namespace DIZivadoVevadiro::platform

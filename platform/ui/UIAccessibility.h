@@ -2,6 +2,8 @@
 // Accessibility: the elements a screen reader finds in a window, in reading order, and a headless
 // screen reader that moves focus over them, activates them and collects what it is asked to announce.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -15,7 +17,7 @@ namespace DIZivadoVevadiro::platform {
 class ScreenReader;
 
 // One element as a screen reader sees it at a moment.
-struct AccessibilityElement {
+struct DIZIVADOVEVADIRO_EXPORT AccessibilityElement {
   std::shared_ptr<UIView> view;
   std::optional<std::string> label, value, hint;
   UIAccessibilityTraits traits = UIAccessibilityTraitNone;
@@ -38,7 +40,7 @@ enum class RowDetail { Described, Placed };
 // into sight: each row is read in turn, a made row through its view, the others as the container
 // describes them (label, traits, an estimated frame). Focusing or activating a row that has no view
 // brings it into sight first.
-class AccessibilityRowContainer {
+class DIZIVADOVEVADIRO_EXPORT AccessibilityRowContainer {
  public:
   virtual std::size_t accessibilityRowCount() const = 0;
   // The row's view, or empty while it has none.
@@ -61,12 +63,12 @@ class AccessibilityRowContainer {
 // accessibility subtrees are skipped, an element hides its own subtree, and a modal view hides its
 // siblings. Ordered top to bottom, then leading to trailing within a row; a container with explicit
 // elements keeps their order. Frames are read as they are: lay the window out first.
-std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
+DIZIVADOVEVADIRO_EXPORT std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows = RowDetail::Described);
 
 // The modal view that hides the rest of the elements under `root`, as the reading order finds it, or
 // null when none does.
-std::shared_ptr<UIView> accessibilityModalView(const UIView& root);
+DIZIVADOVEVADIRO_EXPORT std::shared_ptr<UIView> accessibilityModalView(const UIView& root);
 
 enum class UIAccessibilityNotifications {
   ScreenChanged,
@@ -84,7 +86,7 @@ inline constexpr auto UIAccessibilityLayoutChangedNotification = UIAccessibility
 // or null. Layout changed: the same screen laid out anew, `element` to be focused or null.
 // Announcement: `text` to be spoken. Focus moved: `reader` now focuses `element` (null: nothing); sent
 // too when a screen change was taken in. Value changed: a value or state of `element` changed.
-struct AccessibilityNotification {
+struct DIZIVADOVEVADIRO_EXPORT AccessibilityNotification {
   UIAccessibilityNotifications kind = UIAccessibilityNotifications::ScreenChanged;
   std::shared_ptr<UIView> element;
   std::string text;
@@ -93,7 +95,7 @@ struct AccessibilityNotification {
 
 // One listener; it answers what it needs from the model (accessibilityElementsInReadingOrder and the
 // views' properties), never from a walk of its own.
-class AccessibilityObserver {
+class DIZIVADOVEVADIRO_EXPORT AccessibilityObserver {
  public:
   virtual ~AccessibilityObserver() = default;
   virtual void accessibilityNotification(const AccessibilityNotification& notification) = 0;
@@ -101,26 +103,27 @@ class AccessibilityObserver {
 
 // Observers are told in the order they were added; one removed while a notification is delivered is
 // not told it. Main thread only.
-void addAccessibilityObserver(AccessibilityObserver* observer);
-void removeAccessibilityObserver(AccessibilityObserver* observer);
-void postAccessibilityNotification(const AccessibilityNotification& notification);
+DIZIVADOVEVADIRO_EXPORT void addAccessibilityObserver(AccessibilityObserver* observer);
+DIZIVADOVEVADIRO_EXPORT void removeAccessibilityObserver(AccessibilityObserver* observer);
+DIZIVADOVEVADIRO_EXPORT void postAccessibilityNotification(const AccessibilityNotification& notification);
 
 // To every observer. The running screen reader acts on two of them: screen changed, focus goes to
 // `element`, or to the first element when it is absent or cannot be reached; layout changed with an
 // element, focus goes to it. Announcement: see the text overload.
-void UIAccessibilityPostNotification(UIAccessibilityNotifications notification,
-                                     const std::shared_ptr<UIView>& element);
+DIZIVADOVEVADIRO_EXPORT void UIAccessibilityPostNotification(UIAccessibilityNotifications notification,
+                                                             const std::shared_ptr<UIView>& element);
 // Announcement: the text is queued to be spoken. Screen changed: focus goes to the first element.
-void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, const std::string& text);
+DIZIVADOVEVADIRO_EXPORT void UIAccessibilityPostNotification(UIAccessibilityNotifications notification,
+                                                             const std::string& text);
 inline void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, std::nullptr_t) {
   UIAccessibilityPostNotification(notification, std::shared_ptr<UIView>());
 }
-bool UIAccessibilityIsVoiceOverRunning();
+DIZIVADOVEVADIRO_EXPORT bool UIAccessibilityIsVoiceOverRunning();
 
 // A screen reader on one window. While it lives it is the running one (the latest started, when
 // several live), and posted notifications reach it. Its focus changes are posted as focus moved. Main
 // thread only, like every view.
-class ScreenReader : private AccessibilityObserver {
+class DIZIVADOVEVADIRO_EXPORT ScreenReader : private AccessibilityObserver {
  public:
   explicit ScreenReader(std::shared_ptr<UIWindow> window);
   ~ScreenReader();

@@ -1,6 +1,8 @@
 #pragma once
 // What an accessibility element is and in which state, as a set of flags.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,6 @@ inline constexpr UIAccessibilityTraits UIAccessibilityTraitSelected = 1 << 4;
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitNotEnabled = 1 << 5;
 
 // "button", "header", "staticText", "image", "selected", "notEnabled", in that order.
-std::vector<std::string> accessibilityTraitNames(UIAccessibilityTraits traits);
+DIZIVADOVEVADIRO_EXPORT std::vector<std::string> accessibilityTraitNames(UIAccessibilityTraits traits);
 
 }  // namespace DIZivadoVevadiro::platform

@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide UI state: the application's key window, the main screen, the device and user defaults.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace DIZivadoVevadiro::platform {
 
-class UIApplication {
+class DIZIVADOVEVADIRO_EXPORT UIApplication {
  public:
   static UIApplication& sharedApplication();
   std::shared_ptr<UIWindow> keyWindow() const;
@@ -21,7 +23,7 @@ class UIApplication {
   std::shared_ptr<UIWindow> keyWindow_;
 };
 
-class UIScreen {
+class DIZIVADOVEVADIRO_EXPORT UIScreen {
  public:
   static UIScreen& mainScreen();
   CGRect bounds() const { return bounds_; }
@@ -36,7 +38,7 @@ class UIScreen {
 
 enum class UIUserInterfaceIdiom { Phone = 0, Pad = 1 };
 
-class UIDevice {
+class DIZIVADOVEVADIRO_EXPORT UIDevice {
  public:
   static UIDevice& currentDevice();
   UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
@@ -46,7 +48,7 @@ class UIDevice {
   UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiom::Phone;
 };
 
-class NSUserDefaults {
+class DIZIVADOVEVADIRO_EXPORT NSUserDefaults {
  public:
   static NSUserDefaults& standardUserDefaults();
   // Null when the key has no value.
@@ -61,7 +63,7 @@ class NSUserDefaults {
 };
 
 // How a host's key window looks; see makeKeyWindow().
-struct KeyWindowOptions {
+struct DIZIVADOVEVADIRO_EXPORT KeyWindowOptions {
   CGSize size{375, 667};  // points
   double scale = 2;       // pixels per point
   UIUserInterfaceStyle style = UIUserInterfaceStyle::Light;
@@ -79,7 +81,7 @@ struct KeyWindowOptions {
 // A size that is not finite or lies outside kKeyWindowPoints a side, or a scale outside
 // kKeyWindowScales, is refused: nothing changes, the refusal goes to the usage diagnostics hook
 // (platform/foundation/Diagnostics.h) and the answer is empty.
-std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options = {});
+DIZIVADOVEVADIRO_EXPORT std::shared_ptr<UIWindow> makeKeyWindow(const KeyWindowOptions& options = {});
 // Beyond these a layout cannot be answered: frames off the pixel grid, sums that lose their points.
 inline constexpr double kKeyWindowPoints[] = {1, 16384};
 inline constexpr double kKeyWindowScales[] = {0.25, 16};
@@ -90,6 +92,6 @@ inline constexpr double kKeyWindowScales[] = {0.25, 16};
 // text, image and solver caches. What loading the libraries set up stays: registered router targets and
 // resource tables, the text contexts. Running screen readers stay registered until they are destroyed,
 // and the real clock keeps counting, so timer ids and times handed out before never come back.
-void resetProcessState();
+DIZIVADOVEVADIRO_EXPORT void resetProcessState();
 
 }  // namespace DIZivadoVevadiro::platform

@@ -1,6 +1,8 @@
 #pragma once
 // Colours: fixed, or dynamic with a light and a dark value resolved for an appearance.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -9,18 +11,18 @@ namespace DIZivadoVevadiro::platform {
 enum class UIUserInterfaceStyle { Light, Dark };
 
 // The appearance in effect for code that converts colours right now (the key window's).
-struct UITraitCollection {
+struct DIZIVADOVEVADIRO_EXPORT UITraitCollection {
   static UIUserInterfaceStyle currentStyle();
   static void setCurrentStyle(UIUserInterfaceStyle);
 };
 
 // A resolved colour, as layers hold it; components 0..1, not premultiplied.
-struct CGColor {
+struct DIZIVADOVEVADIRO_EXPORT CGColor {
   double red = 0, green = 0, blue = 0, alpha = 0;
   bool operator==(const CGColor&) const = default;
 };
 
-class UIColor {
+class DIZIVADOVEVADIRO_EXPORT UIColor {
  public:
   static std::shared_ptr<const UIColor> colorWithRed(double r, double g, double b, double a);
   static std::shared_ptr<const UIColor> colorWithHex(std::uint32_t rgb, double alpha);
@@ -42,11 +44,11 @@ class UIColor {
   CGColor light_, dark_;
 };
 
-CGColor colorFromHex(std::uint32_t rgb, double alpha = 1);
+DIZIVADOVEVADIRO_EXPORT CGColor colorFromHex(std::uint32_t rgb, double alpha = 1);
 
 // Relative luminance of an opaque colour (0 black .. 1 white), and the contrast ratio of two (1..21),
 // as accessibility guidelines measure them; alpha is not looked at.
-double relativeLuminance(CGColor color);
-double contrastRatio(CGColor a, CGColor b);
+DIZIVADOVEVADIRO_EXPORT double relativeLuminance(CGColor color);
+DIZIVADOVEVADIRO_EXPORT double contrastRatio(CGColor a, CGColor b);
 
 }  // namespace DIZivadoVevadiro::platform

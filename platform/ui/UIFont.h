@@ -1,6 +1,8 @@
 #pragma once
 // System fonts of a size and a weight.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 
 namespace DIZivadoVevadiro::platform {
@@ -10,7 +12,7 @@ inline constexpr double UIFontWeightMedium = 0.23;
 inline constexpr double UIFontWeightSemibold = 0.3;
 inline constexpr double UIFontWeightBold = 0.4;
 
-class UIFont {
+class DIZIVADOVEVADIRO_EXPORT UIFont {
  public:
   static std::shared_ptr<const UIFont> systemFontOfSize(double pointSize,
                                                         double weight = UIFontWeightRegular);

@@ -1,6 +1,8 @@
 #pragma once
 // Labels: plain or attributed text, measured and drawn with Pango.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@ namespace DIZivadoVevadiro::platform {
 
 enum class NSTextAlignment { Natural, Left, Center, Right };
 
-class UILabel : public UIView {
+class DIZIVADOVEVADIRO_EXPORT UILabel : public UIView {
  public:
   static std::shared_ptr<UILabel> create() { return std::shared_ptr<UILabel>(new UILabel()); }
   ~UILabel() override;

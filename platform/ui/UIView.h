@@ -1,6 +1,8 @@
 #pragma once
 // Views: a tree of rectangles with a layer, hit testing, point conversion, constraints and animations.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,13 +21,13 @@ namespace DIZivadoVevadiro::platform {
 class UIWindow;
 struct LayoutNode;
 enum class UIUserInterfaceLayoutDirection;
-struct UIEvent {};
+struct DIZIVADOVEVADIRO_EXPORT UIEvent {};
 
 inline constexpr double UIViewNoIntrinsicMetric = -1;
 
 // A size measured for layout, and whether it is also the size at an unlimited width (the content
 // stood whole there); if not, a width the unlimited size reaches at least.
-struct LayoutFit {
+struct DIZIVADOVEVADIRO_EXPORT LayoutFit {
   CGSize size;
   bool natural = false;
   double naturalWidthAtLeast = 0;
@@ -33,7 +35,7 @@ struct LayoutFit {
 
 enum class UILayoutConstraintAxis { Horizontal, Vertical };
 
-class UIView : public std::enable_shared_from_this<UIView> {
+class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIView> {
  public:
   // Views are always owned by shared pointers; create() runs the initialiser after allocation so that
   // it can hand out weak references to the view.

@@ -1,6 +1,8 @@
 #pragma once
 // A window: the root of a view tree, its appearance and layout direction, layout and tap delivery.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <memory>
 #include <optional>
 
@@ -14,7 +16,7 @@ enum class UIUserInterfaceLayoutDirection { LeftToRight, RightToLeft };
 class LayoutEngine;
 class UIScrollView;
 
-class UIWindow : public UIView {
+class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
  public:
   static std::shared_ptr<UIWindow> create(CGRect frame);
   ~UIWindow() override;

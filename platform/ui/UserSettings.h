@@ -1,11 +1,13 @@
 #pragma once
 // The user's own display and accessibility settings, as a window carries them for every view in it.
 
+#include <DIZivadoVevadiro/Export.h>
+
 #include <array>
 
 namespace DIZivadoVevadiro::platform {
 
-struct UserSettings {
+struct DIZIVADOVEVADIRO_EXPORT UserSettings {
   static constexpr double kMinTextScale = 0.8, kMaxTextScale = 3.2;
 
   // Every text's size is multiplied by this; 1 is the standard size.
@@ -20,7 +22,7 @@ struct UserSettings {
 };
 
 // A text scale in range: NaN and infinities become 1, the rest is clamped to kMin..kMaxTextScale.
-double clampTextScale(double scale);
+DIZIVADOVEVADIRO_EXPORT double clampTextScale(double scale);
 
 // The phone toolkit's named text sizes, as steps of the text scale (Large is 1).
 enum class UIContentSizeCategory {
@@ -37,14 +39,14 @@ enum class UIContentSizeCategory {
   AccessibilityExtraExtraLarge,
   AccessibilityExtraExtraExtraLarge,
 };
-double textScaleForContentSizeCategory(UIContentSizeCategory category);
+DIZIVADOVEVADIRO_EXPORT double textScaleForContentSizeCategory(UIContentSizeCategory category);
 
 // The settings in effect for code that builds or styles views right now: the key window's, as for the
 // appearance (UITraitCollection::currentStyle).
-const UserSettings& currentUserSettings();
-void setCurrentUserSettings(const UserSettings& settings);
+DIZIVADOVEVADIRO_EXPORT const UserSettings& currentUserSettings();
+DIZIVADOVEVADIRO_EXPORT void setCurrentUserSettings(const UserSettings& settings);
 
-bool UIAccessibilityIsReduceMotionEnabled();
-bool UIAccessibilityDarkerSystemColorsEnabled();
+DIZIVADOVEVADIRO_EXPORT bool UIAccessibilityIsReduceMotionEnabled();
+DIZIVADOVEVADIRO_EXPORT bool UIAccessibilityDarkerSystemColorsEnabled();
 
 }  // namespace DIZivadoVevadiro::platform
