@@ -6,7 +6,7 @@
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${PROJECT_NAME})
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(DIRECTORY ${DZ_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${DZ_GENERATED_INCLUDE}/DIZivadoVevadiro/Version.h
+install(FILES ${DZ_GENERATED_INCLUDE}/DIZivadoVevadiro/Version.h ${DZ_GENERATED_INCLUDE}/DIZivadoVevadiro/Export.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DIZivadoVevadiro)
 
 # The pkg-config modules a library links through a PkgConfig:: target, as `prefix=module;module`
@@ -136,7 +136,7 @@ foreach(library IN LISTS core)
 endforeach()
 list(REMOVE_DUPLICATES core_modules)
 dz_link_order(core core)
-install(TARGETS ${core} EXPORT ${PROJECT_NAME}Targets)
+install(TARGETS ${core} dz_render_target EXPORT ${PROJECT_NAME}Targets)
 install(EXPORT ${PROJECT_NAME}Targets NAMESPACE ${PROJECT_NAME}:: DESTINATION ${package_dir})
 dz_write_dependencies(${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}Dependencies.cmake core_modules)
 dz_write_pc(${PROJECT_NAME} "The diagnosis survey and the UI platform it runs on" core core_modules "")

@@ -233,10 +233,13 @@ without_sdl() {
 }
 
 # versioned_sonames NAME: every shared library of the package is named for the package and carries a
-# SONAME with the major version.
+# SONAME with the major version, and with the minor one too while the major is 0.
 versioned_sonames() {
   local prefix=$work/$1/prefix major lib soname
-  major=$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9]*\)\..*/\1/p' "$root/CMakeLists.txt")
+  major=$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9]*\)\.\([0-9]*\).*/\1/p' "$root/CMakeLists.txt")
+  if [ "$major" = 0 ]; then
+    major=$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$root/CMakeLists.txt")
+  fi
   local found=0
   for lib in "$prefix"/lib/lib*.so; do
     [ -e "$lib" ] || continue
@@ -252,6 +255,42 @@ versioned_sonames() {
   [ "$found" -gt 0 ] || fail "$1: no shared libraries installed"
 }
 
+# exported_api NAME: the shared libraries export only what the installed headers declare, and exactly
+# the symbols kept in abi/ (DZ_UPDATE_ABI=1 writes those lists instead), and the library loaded answers
+# its own version.
+exported_api() {
+  local prefix=$work/$1/prefix lib name all strong leaks
+  leaks=$("$root/abi/symbols.sh" leaks "$prefix")
+  if [ -n "$leaks" ]; then
+    echo "$leaks" | head -20 >&2
+    fail "$1: the libraries export symbols of classes whose headers are not installed"
+  fi
+  for lib in "$prefix"/lib/lib*.so; do
+    name=$(basename "$lib" .so)
+    name=${name#lib}
+    all=$(nm -D --defined-only "$lib" | wc -l)
+    strong=$("$root/abi/symbols.sh" list "$prefix" "$name" | tee "$work/$1/$name.symbols" | wc -l)
+    echo "install check: $name exports $all symbols, $strong of them strong"
+    if [ "${DZ_UPDATE_ABI:-}" = 1 ]; then
+      cp "$work/$1/$name.symbols" "$root/abi/$name.symbols"
+    elif [ ! -f "$root/abi/$name.symbols" ]; then
+      fail "$1: no abi/$name.symbols (DZ_UPDATE_ABI=1 examples/check.sh writes it)"
+    elif ! diff -u "$root/abi/$name.symbols" "$work/$1/$name.symbols" >"$work/log"; then
+      cat "$work/log" >&2
+      fail "$1: the ABI of $name changed; if that is meant, DZ_UPDATE_ABI=1 examples/check.sh updates abi/"
+    fi
+  done
+  mkdir -p "$work/$1/version"
+  printf '%s\n' '#include <DIZivadoVevadiro/Version.h>' '#include <cstdio>' '#include <cstring>' \
+    'int main() { std::puts(DIZivadoVevadiro::version()); return std::strcmp(DIZivadoVevadiro::version(), DIZivadoVevadiro::kVersion) != 0; }' \
+    >"$work/$1/version/main.cpp"
+  step "$1: a program that asks the library's version" c++ -std=c++20 -Wall -Wextra -Werror -I"$prefix/include" \
+    -o "$work/$1/version/version" "$work/$1/version/main.cpp" -L"$prefix/lib" -lDIZivadoVevadiro
+  step "$1: the library answers its version" env LD_LIBRARY_PATH="$prefix/lib" "$work/$1/version/version"
+  grep -qx "$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")" "$work/log" ||
+    fail "$1: version() answers $(cat "$work/log")"
+}
+
 # Release with GCC, the host program included; shared Debug; then a clang Release subproject, which
 # needs none of the test frameworks nor the host program's JSON reader.
 package static Release OFF ON
@@ -261,6 +300,7 @@ without_sdl static Release
 package shared Debug ON OFF
 examples shared Debug -DCMAKE_PREFIX_PATH="$work/shared/prefix"
 versioned_sonames shared
+exported_api shared
 (pkgconfig shared)
 examples subdirectory-clang Release -DDZ_SOURCE_TREE="$root" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \

@@ -154,7 +154,7 @@ GType frameType();
 
 }  // namespace
 
-struct Bridge::Impl : AccessibilityObserver {
+struct DIZIVADOVEVADIRO_NO_EXPORT Bridge::Impl : AccessibilityObserver {
   std::shared_ptr<UIWindow> window;
   ScreenReader* reader = nullptr;
   BridgeOptions options;

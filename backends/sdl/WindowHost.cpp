@@ -33,11 +33,11 @@ using namespace platform;
 // and after each wait; during a wait a helper thread polls the context's descriptors and, when one
 // becomes ready, pushes an SDL event that ends the wait. Only descriptors cross to the thread: every
 // GLib call stays on the main thread.
-class WindowHost::GLibPump {
+class DIZIVADOVEVADIRO_NO_EXPORT WindowHost::GLibPump {
  public:
   GLibPump() : wakeType_(SDL_RegisterEvents(1)) {
     if (pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
-    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread([this] { serve(); });
+    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread(&GLibPump::serve, this);
   }
 
   ~GLibPump() {
@@ -158,7 +158,7 @@ class WindowHost::GLibPump {
 
 #else
 
-class WindowHost::GLibPump {
+class DIZIVADOVEVADIRO_NO_EXPORT WindowHost::GLibPump {
  public:
   void dispatchReady() {}
   int wait(SDL_Event& event, int milliseconds) {

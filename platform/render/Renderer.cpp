@@ -154,7 +154,7 @@ void fillPixels(std::uint32_t* row, std::size_t count, std::uint32_t pixel) {
 
 }  // namespace
 
-struct Renderer::Impl {
+struct DIZIVADOVEVADIRO_NO_EXPORT Renderer::Impl {
   explicit Impl(double s) : scale(s) {}
   ~Impl() {
     for (auto& [view, s] : stores) cairo_surface_destroy(s.surface);
