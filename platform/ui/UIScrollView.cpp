@@ -5,6 +5,7 @@
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/CairoDrawing.h"
+#include "platform/ui/UIWindow.h"
 
 namespace DIZivadoVevadiro::platform {
 
@@ -251,8 +252,12 @@ void UIScrollView::placeIndicator(CGSize content) {
   const double length = std::min(track, std::max(kIndicatorMinimumLength, track * visible.height() / height));
   const double most = maximumOffset(content, visible.size).y;
   const double along = most > 0 ? (track - length) * visible.origin.y / most : 0;
-  indicator_->setFrame(CGRectMake(visible.maxX() - kIndicatorInset - kIndicatorWidth,
-                                  visible.minY() + kIndicatorInset + along, kIndicatorWidth, length));
+  // On the trailing side, clear of what a row puts first.
+  const auto w = window();
+  const bool rtl = w && w->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+  const double x =
+      rtl ? visible.minX() + kIndicatorInset : visible.maxX() - kIndicatorInset - kIndicatorWidth;
+  indicator_->setFrame(CGRectMake(x, visible.minY() + kIndicatorInset + along, kIndicatorWidth, length));
 }
 
 void UIScrollView::hideIndicatorLater() {

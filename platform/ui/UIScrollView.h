@@ -44,7 +44,8 @@ class UIScrollView : public UIView {
   // scrolls; off by default.
   void setFlashesIndicatorsWhenShown(bool flashes) { flashWhenShown_ = flashes; }
 
-  // Shown while the content moves, hidden a moment after it stops. Absent until the first scroll.
+  // Shown while the content moves, hidden a moment after it stops, along the trailing edge (the left
+  // one in a right-to-left window). Absent until the first scroll.
   const std::shared_ptr<UIView>& scrollIndicator() const { return indicator_; }
   static constexpr double kIndicatorHideDelay = 0.5;
 

@@ -64,11 +64,12 @@ class LargeTextLayoutTest : public test::PopupTest {
  protected:
   // A new window and survey with these settings, answered up to `screen` and at rest. A screen reader
   // keeps the thank-you open while it is looked at.
-  void openAt(const Setting& setting, Screen screen, bool emoji = false) {
+  void openAt(const Setting& setting, Screen screen, bool emoji = false,
+              UIUserInterfaceStyle appearance = UIUserInterfaceStyle::Light) {
     DIZivadoVevadiro::resetProcessState();
     RunLoop::main().useManualClock(0);
     Random::useSeed(kSeed);
-    useScreen(setting.width, setting.height);
+    useScreen(setting.width, setting.height, UIUserInterfaceIdiom::Phone, appearance);
     window->setUserSettings({.textScale = setting.scale, .screenReaderRunning = true});
     Router::shared().perform("DIZivadoVevadiro.Target_Survey", "Action_Show:",
                              Dictionary{{"content", content(emoji)},
@@ -122,19 +123,22 @@ class LargeTextLayoutTest : public test::PopupTest {
   std::unique_ptr<Renderer> renderer;
 };
 
-bool isCardFace(const testsupport::Rgba& p) {
-  return std::abs(p.r - 255) <= 8 && std::abs(p.g - 255) <= 8 && std::abs(p.b - 255) <= 8;
+bool isCardFace(const testsupport::Rgba& p, UIUserInterfaceStyle appearance) {
+  const CGColor face = style::cardFace()->resolvedColor(appearance);
+  const auto near = [](int channel, double value) { return std::abs(channel - value * 255) <= 8; };
+  return near(p.r, face.red) && near(p.g, face.green) && near(p.b, face.blue);
 }
 
 // The pixels of the area's first or last row (drawn at 2 pixels a point), across its width but for the
 // card's corners and the indicator's strip: all of them card face means nothing is cut at that edge
 // without fading out first.
-bool edgeIsCardFace(cairo_surface_t* surface, const UIScrollView& area, bool top, std::string& where) {
+bool edgeIsCardFace(cairo_surface_t* surface, const UIScrollView& area, bool top,
+                    UIUserInterfaceStyle appearance, std::string& where) {
   const CGRect frame = test::windowFrame(area);
   const double y = top ? frame.minY() + 0.25 : frame.maxY() - 0.25;
   for (double x = frame.minX() + style::kCardCornerRadius + 1; x < frame.maxX() - 8; x += 0.5) {
     const auto p = testsupport::pixelAt(surface, int(x * 2), int(y * 2));
-    if (!isCardFace(p)) {
+    if (!isCardFace(p, appearance)) {
       where = "at " + std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(p.r) + " " +
               std::to_string(p.g) + " " + std::to_string(p.b);
       return false;
@@ -148,18 +152,20 @@ bool edgeIsCardFace(cairo_surface_t* surface, const UIScrollView& area, bool top
 // Wherever a screen's content is clipped, the clipped edge fades into the card, so that no row or line
 // is cut there without a sign, and the indicator stays in view as long as the content can scroll.
 TEST_F(LargeTextLayoutTest, ClippedContentFadesAtTheEdgeAndTheIndicatorStays) {
+  constexpr auto light = UIUserInterfaceStyle::Light, dark = UIUserInterfaceStyle::Dark;
   const struct {
     Setting setting;
     Screen screen;
     bool emoji;
+    UIUserInterfaceStyle appearance;
   } cases[] = {
-      {{2, 375, 667}, Screen::Choice, false}, {{3.2, 320, 568}, Screen::Choice, false},
-      {{3.2, 320, 568}, Screen::Home, true},  {{3.2, 320, 568}, Screen::End, false},
-      {{3.2, 375, 667}, Screen::End, false},
+      {{2, 375, 667}, Screen::Choice, false, light},   {{2, 375, 667}, Screen::Choice, false, dark},
+      {{3.2, 320, 568}, Screen::Choice, false, light}, {{3.2, 320, 568}, Screen::Home, true, light},
+      {{3.2, 320, 568}, Screen::End, false, light},    {{3.2, 375, 667}, Screen::End, false, dark},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(describe(c.setting, c.screen));
-    openAt(c.setting, c.screen, c.emoji);
+    SCOPED_TRACE(describe(c.setting, c.screen) + (c.appearance == dark ? ", dark" : ""));
+    openAt(c.setting, c.screen, c.emoji, c.appearance);
     ASSERT_FALSE(HasFatalFailure());
     const auto area = scrollingArea();
     ASSERT_TRUE(area) << "the content is taller than the card";
@@ -169,8 +175,8 @@ TEST_F(LargeTextLayoutTest, ClippedContentFadesAtTheEdgeAndTheIndicatorStays) {
 
     std::string where;
     cairo_surface_t* surface = render();
-    EXPECT_TRUE(edgeIsCardFace(surface, *area, false, where)) << "cut at the bottom " << where;
-    EXPECT_TRUE(edgeIsCardFace(surface, *area, true, where)) << "nothing above " << where;
+    EXPECT_TRUE(edgeIsCardFace(surface, *area, false, c.appearance, where)) << "cut at the bottom " << where;
+    EXPECT_TRUE(edgeIsCardFace(surface, *area, true, c.appearance, where)) << "nothing above " << where;
 
     // A finger scrolls to the end and lets go.
     const CGRect frame = test::windowFrame(*area);
@@ -185,7 +191,7 @@ TEST_F(LargeTextLayoutTest, ClippedContentFadesAtTheEdgeAndTheIndicatorStays) {
     window->layoutIfNeeded();
     EXPECT_FALSE(indicator->isHidden()) << "still shown after the scroll";
     surface = render();
-    EXPECT_TRUE(edgeIsCardFace(surface, *area, true, where)) << "cut at the top " << where;
+    EXPECT_TRUE(edgeIsCardFace(surface, *area, true, c.appearance, where)) << "cut at the top " << where;
     EXPECT_FALSE(area->bottomFade() && !area->bottomFade()->isHidden()) << "the end shows unfaded";
   }
 }
