@@ -37,9 +37,9 @@ std::shared_ptr<const platform::NSMutableAttributedString> scaledText(
   return scaled;
 }
 
-// Disabled, the submit button is drawn see-through; with increased contrast less so.
+// Disabled, the submit button is drawn see-through; with increased contrast it is an outline instead.
 double submitAlpha(bool enabled) {
-  return enabled ? 1.0 : style::increasedContrast() ? 0.85 : 0.5;
+  return enabled || style::increasedContrast() ? 1.0 : 0.5;
 }
 
 // Between the rows, as in the constraints of a list that fits.
@@ -237,15 +237,40 @@ void SurveyChoiceView::styleSubmitButton(SurveyGradientButton& button) {
     submitLabel_->setFont(font);
   else
     button.titleLabel()->setFont(font);
+  auto& layer = button.layer();
   platform::CGColor start = platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue();
   platform::CGColor end = platform::kq_colorWithHexValue(0x3ECCA8, 1.0f)->CGColorValue();
+  std::shared_ptr<const platform::UIColor> titleColor = platform::UIColor::whiteColor();
+  layer.borderWidth = 0;
   if (style::increasedContrast()) {
-    // Darker greens under the white title; disabled, the button is only a little see-through.
-    const auto white = platform::UIColor::whiteColor()->CGColorValue();
-    start = style::shadeAgainst(start, white, 7);
-    end = style::shadeAgainst(end, white, 7);
+    const bool dark = platform::UITraitCollection::currentStyle() == platform::UIUserInterfaceStyle::Dark;
+    if (!button.isEnabled()) {
+      // An outline, where enabled it is filled: the state shows by shape, not by a shade.
+      const auto green = style::pillGreen();
+      layer.borderWidth = style::kSubmitOutlineWidth;
+      layer.borderColor = green->CGColorValue();
+      titleColor = green;
+    } else if (dark) {
+      // No fill dark enough for a white title stands out from the dark card: light greens, dark title.
+      const auto card = platform::colorFromHex(style::kCardFaceDark), black = platform::CGColor{0, 0, 0, 1};
+      start = style::shadeAgainst(style::shadeAgainst(start, card, style::kControlContrast), black, 7);
+      end = style::shadeAgainst(style::shadeAgainst(end, card, style::kControlContrast), black, 7);
+      titleColor = platform::UIColor::blackColor();
+    } else {
+      // Darker greens under the white title, which stand out from the white card as much.
+      const auto white = platform::UIColor::whiteColor()->CGColorValue();
+      start = style::shadeAgainst(start, white, 7);
+      end = style::shadeAgainst(end, white, 7);
+    }
   }
-  button.layer().colors = {start, end};
+  // An outline casts no shadow: it would show through where the fill is not.
+  const bool outline = layer.borderWidth > 0;
+  layer.colors = outline ? std::vector<platform::CGColor>{} : std::vector<platform::CGColor>{start, end};
+  layer.shadowOpacity = outline ? 0.0 : 1.0;
+  if (submitLabel_)
+    submitLabel_->setTextColor(titleColor);
+  else
+    button.setTitleColor(titleColor);
   button.setAlpha(submitAlpha(button.isEnabled()));
   button.setNeedsDisplay();
 }
@@ -360,7 +385,6 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     layer.shadowColor = platform::kq_colorWithHexValue(0x293033, 0.08f)->CGColorValue();
     layer.shadowOffset = {0, 4};
     layer.shadowRadius = 13;
-    layer.shadowOpacity = 1.0;
     std::weak_ptr<SurveyChoiceView> weakSelf = std::static_pointer_cast<SurveyChoiceView>(shared_from_this());
     platform::kq_controlTapAction(*button, [weakSelf] { submit(weakSelf.lock()); });
     submitButton_ = std::move(button);
@@ -393,7 +417,7 @@ void SurveyChoiceView::setSubmitEnable(bool enable) {
   auto button = submitButton();
   if (!button) return;
   button->setEnabled(enable);
-  button->setAlpha(submitAlpha(enable));
+  styleSubmitButton(*button);
 }
 
 void SurveyChoiceView::userSettingsDidChange() {

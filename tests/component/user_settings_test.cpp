@@ -17,9 +17,11 @@
 #include "model/SurveyItem.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyAnswerOptionView.h"
+#include "panels/SurveyChoiceView.h"
 #include "panels/SurveyGradientButton.h"
 #include "panels/SurveyHomeVerticalButton.h"
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyStyle.h"
 #include "platform/foundation/Random.h"
 #include "platform/render/Renderer.h"
 #include "platform/router/Router.h"
@@ -451,6 +453,44 @@ TEST_F(UserSettingsTest, IncreasedContrastMeetsEveryRatioInLightAndDark) {
         EXPECT_GE(strongestContrast(surface, edge, face), 3);
       }
     }
+  }
+}
+
+// The submit button under increased contrast, from the drawn pixels: enabled, its fill stands 3:1 from
+// the card; disabled, it is an outline (3:1 from the card) around the card's own face, so the two
+// states differ by shape, and their insides by the fill's 3:1 too.
+TEST_F(UserSettingsTest, IncreasedContrastShowsTheSubmitButtonsFillAndStateInLightAndDark) {
+  for (auto style : {UIUserInterfaceStyle::Light, UIUserInterfaceStyle::Dark}) {
+    SCOPED_TRACE(style == UIUserInterfaceStyle::Dark ? "dark" : "light");
+    DIZivadoVevadiro::resetProcessState();
+    RunLoop::main().useManualClock(0);
+    useScreen(375, 667, UIUserInterfaceIdiom::Phone, style);
+    applySettings({.increasedContrast = true});
+    openAt(Screen::Choice);
+    const auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(
+        std::dynamic_pointer_cast<SurveyGroupView>(panel())->contentView());
+    ASSERT_TRUE(choice);
+    const auto pixel = [&](cairo_surface_t* surface, double x, double y) {
+      return colourOf(testsupport::pixelAt(surface, static_cast<int>(x * 2), static_cast<int>(y * 2)));
+    };
+    const CGRect card = test::windowFrame(*panel());
+    const CGRect pill = test::windowFrame(*choice->submitButton());
+    // Left of the title, where the pill's straight part starts; and on the outline's middle line.
+    const CGPoint inside{pill.minX() + pill.height() / 2 + 2, pill.midY()};
+    const CGPoint outline{pill.midX(), pill.minY() + style::kSubmitOutlineWidth / 2};
+
+    cairo_surface_t* surface = render(RunLoop::main().now());
+    const CGColor face = pixel(surface, card.minX() + 2, card.minY() + 6);
+    const CGColor disabledInside = pixel(surface, inside.x, inside.y);
+    EXPECT_LT(contrastRatio(disabledInside, face), 1.05) << "disabled: the card shows through";
+    EXPECT_GE(contrastRatio(pixel(surface, outline.x, outline.y), face), 3) << "disabled: the outline";
+
+    tapAnswer("Something else");
+    surface = render(RunLoop::main().now());
+    const CGColor enabledInside = pixel(surface, inside.x, inside.y);
+    EXPECT_GE(contrastRatio(enabledInside, face), 3) << "enabled: the fill against the card";
+    EXPECT_GE(contrastRatio(enabledInside, disabledInside), 3) << "enabled against disabled";
+    EXPECT_EQ(choice->submitButton()->alpha(), 1.0);
   }
 }
 
