@@ -44,8 +44,6 @@ double submitAlpha(bool enabled) {
 
 // Between the rows, as in the constraints of a list that fits.
 constexpr double kRowSpacing = 12;
-// The check box and the gap before the text.
-constexpr double kRowTextInset = 14 + 16;
 
 // A list row's height for its text's: at least a touch target under larger text, as a row laid out by
 // its own constraints is.
@@ -87,9 +85,10 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
     auto* option = dynamic_cast<SurveyAnswerOptionView*>(&view);
     if (!option) return 0;
     // The width the row's constraints give its text; layout measures it there again, from the cache.
-    return rowHeight(platform::TextMeasureCache::shared()
-                         .size(*option->contentLabel(), std::max(0.0, width - kRowTextInset))
-                         .height);
+    return rowHeight(
+        platform::TextMeasureCache::shared()
+            .size(*option->contentLabel(), std::max(0.0, width - SurveyAnswerOptionView::textInset()))
+            .height);
   }
   double listEstimatedRowHeight(std::size_t row, double width) const override {
     double height = 0;
@@ -107,9 +106,10 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
     if (!panel || row >= panel->randomItems().size()) return std::nullopt;
     if (!probe_) probe_ = SurveyAnswerOptionView::create();
     setRowText(*probe_, *panel->randomItems()[row]);
-    return rowHeight(platform::TextMeasureCache::shared()
-                         .size(*probe_->contentLabel(), std::max(0.0, width - kRowTextInset))
-                         .height);
+    return rowHeight(
+        platform::TextMeasureCache::shared()
+            .size(*probe_->contentLabel(), std::max(0.0, width - SurveyAnswerOptionView::textInset()))
+            .height);
   }
   void listDroppedRow(std::size_t row, const std::shared_ptr<platform::UIView>& /*view*/) override {
     const auto panel = panel_.lock();
@@ -325,7 +325,7 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
     emptyHeight_ = optionTextHeight("");
   }
   const auto& items = randomItems();
-  const double textWidth = width - kRowTextInset;
+  const double textWidth = width - SurveyAnswerOptionView::textInset();
   const double perUnit = textWidth > 0 ? 0.5 * surveyFontSize(15) / textWidth : 0;
   const double least = rowHeight(0);
   // The shown order visits the answers, and the texts they point at, out of memory order: each answer
@@ -379,6 +379,7 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = style::kPillCornerRadius;
+    if (surveyLargerText()) button->setCapsule(true);
     styleSubmitButton(*button);
     layer.startPoint = {0, 0};
     layer.endPoint = {1, 0};
