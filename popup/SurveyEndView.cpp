@@ -88,7 +88,7 @@ void SurveyEndView::setUI() {
   textShell_->addSubview(titleLabel());
   textShell_->addSubview(contentLabel());
   setBackgroundColor(style::cardFace());
-  layer().cornerRadius = style::kCardCornerRadius;
+  layer().cornerRadius = surveyGlyphSize(style::kCardCornerRadius);
   disappearTimer_ =
       NSTimer::scheduledTimerWithTimeInterval(messageDuration(kDisappearInterval, currentUserSettings()),
                                               false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {

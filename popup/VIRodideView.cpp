@@ -107,7 +107,9 @@ void VIRodideView::userSettingsDidChange() {
   if (!isUserInteractionEnabled()) return;
   const auto views = subviews();
   auto card = views.empty() ? nullptr : std::dynamic_pointer_cast<SurveyGroupView>(views.back());
-  if (!card || card->builtForLargerText() == surveyLargerText()) return;
+  if (!card ||
+      (card->builtForLargerText() == surveyLargerText() && card->builtForSizeScale() == surveySizeScale()))
+    return;
   placeContentView(createGroupView(card->data(), card->contentView()->randomItems()), card);
   // The elements are new; the reader starts again at the question.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
