@@ -73,20 +73,20 @@ class WindowHost : private platform::AccessibilityObserver {
   // Milliseconds until something needs a frame: 0 now, -1 nothing until an event.
   int millisecondsToNextFrame() const;
 
-  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+  void setKeyHandler(KeyHandler handler);
   // A reader on this window that outlives the host, or null.
-  void setScreenReader(platform::ScreenReader* reader) { screenReader_ = reader; }
+  void setScreenReader(platform::ScreenReader* reader);
   void toggleAppearance();
   // The escape gesture (Esc): from the screen reader's focus, or else the front view of the window.
   void escape();
-  void quit() { running_ = false; }
-  bool running() const { return running_; }
-  double windowScale() const { return windowScale_; }
+  void quit();
+  bool running() const;
+  double windowScale() const;
   // Where the window's content stands on the screen, in pixels.
   platform::CGPoint screenPosition() const;
   // Points of content one notch of the wheel scrolls.
   static constexpr double kWheelStep = 40;
-  SDL_Window* sdlWindow() const { return sdlWindow_; }
+  SDL_Window* sdlWindow() const;
 
  private:
   WindowHost(std::shared_ptr<platform::UIWindow> window, double renderScale, double windowScale);

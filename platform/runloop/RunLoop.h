@@ -37,7 +37,7 @@ class RunLoop {
   Ticks nowTicks() const;
   void useManualClock(double start = 0);
   void useRealClock();
-  bool manualClock() const { return manual_; }
+  bool manualClock() const;
   // Seconds the manual clock can still move forward.
   double secondsLeft() const { return seconds(later(kNever - 1, -nowTicks())); }
 

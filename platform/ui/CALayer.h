@@ -74,7 +74,7 @@ class CALayer {
     std::optional<std::string> key;
     double beginTime = 0;
   };
-  const std::vector<RunningAnimation>& animations() const { return animations_; }
+  const std::vector<RunningAnimation>& animations() const;
 
   // Tells the view that owns the layer that what it draws has changed, or only how it is shown.
   void setNeedsDisplay();

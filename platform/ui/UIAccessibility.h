@@ -127,7 +127,7 @@ class ScreenReader : private AccessibilityObserver {
   ScreenReader(const ScreenReader&) = delete;
   ScreenReader& operator=(const ScreenReader&) = delete;
 
-  const std::shared_ptr<UIWindow>& window() const { return window_; }
+  const std::shared_ptr<UIWindow>& window() const;
 
   // Lays the window out and answers its elements in reading order. Queries leave focus alone; the
   // layout they run first can only clamp a scroll offset that no longer fits its content.

@@ -24,10 +24,10 @@ class UIApplication {
 class UIScreen {
  public:
   static UIScreen& mainScreen();
-  CGRect bounds() const { return bounds_; }
-  void setBounds(CGRect bounds) { bounds_ = bounds; }
-  double scale() const { return scale_; }
-  void setScale(double scale) { scale_ = scale; }
+  CGRect bounds() const;
+  void setBounds(CGRect bounds);
+  double scale() const;
+  void setScale(double scale);
 
  private:
   CGRect bounds_ = CGRectMake(0, 0, 375, 667);
@@ -39,8 +39,8 @@ enum class UIUserInterfaceIdiom { Phone = 0, Pad = 1 };
 class UIDevice {
  public:
   static UIDevice& currentDevice();
-  UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
-  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { idiom_ = idiom; }
+  UIUserInterfaceIdiom userInterfaceIdiom() const;
+  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom);
 
  private:
   UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiom::Phone;
@@ -54,7 +54,7 @@ class NSUserDefaults {
   void setObject(Value value, std::string key);
   void removeObjectForKey(std::string_view key);
   // Every key with its value.
-  const Dictionary& dictionaryRepresentation() const { return values_; }
+  const Dictionary& dictionaryRepresentation() const;
 
  private:
   Dictionary values_;

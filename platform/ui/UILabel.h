@@ -21,29 +21,29 @@ class UILabel : public UIView {
   ~UILabel() override;
 
   // Setting the text drops the attributed text and the other way round, as the platform does.
-  const std::optional<std::string>& text() const { return text_; }
+  const std::optional<std::string>& text() const;
   void setText(std::optional<std::string> text);
-  const std::shared_ptr<const NSMutableAttributedString>& attributedText() const { return attributedText_; }
+  const std::shared_ptr<const NSMutableAttributedString>& attributedText() const;
   void setAttributedText(std::shared_ptr<const NSMutableAttributedString> text);
   // The characters shown, without attributes.
   const std::string& displayedText() const;
 
-  const std::shared_ptr<const UIFont>& font() const { return font_; }
+  const std::shared_ptr<const UIFont>& font() const;
   void setFont(std::shared_ptr<const UIFont> font);
-  const std::shared_ptr<const UIColor>& textColor() const { return textColor_; }
+  const std::shared_ptr<const UIColor>& textColor() const;
   void setTextColor(std::shared_ptr<const UIColor> color);
-  NSTextAlignment textAlignment() const { return alignment_; }
+  NSTextAlignment textAlignment() const;
   void setTextAlignment(NSTextAlignment alignment);
   // 0 means as many lines as the text needs.
-  long numberOfLines() const { return numberOfLines_; }
+  long numberOfLines() const;
   void setNumberOfLines(long lines);
-  bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
+  bool adjustsFontSizeToFitWidth() const;
   void setAdjustsFontSizeToFitWidth(bool on);
-  double minimumScaleFactor() const { return minimumScaleFactor_; }
+  double minimumScaleFactor() const;
   void setMinimumScaleFactor(double factor);
 
   CGSize intrinsicContentSize() const override;
-  bool measuresAtLayoutWidth() const override { return numberOfLines_ != 1; }
+  bool measuresAtLayoutWidth() const override;
   void setLayoutWidth(std::optional<double> width) override;
   // The size the text needs when wrapped at `width` (absent: unlimited).
   CGSize sizeThatFits(std::optional<double> width) const;

@@ -43,33 +43,33 @@ class UIView : public std::enable_shared_from_this<UIView> {
   UIView& operator=(const UIView&) = delete;
 
   // Geometry, in the superview's coordinates.
-  CGRect frame() const { return frame_; }
+  CGRect frame() const;
   void setFrame(CGRect frame);
   // The view's own coordinates: its subviews appear shifted up and left by the origin (a scroll
   // view's content offset).
-  CGRect bounds() const { return {boundsOrigin_, frame_.size}; }
+  CGRect bounds() const;
   void setBoundsOrigin(CGPoint origin);
 
   // The tree: subviews bottom to top; the superview is held weakly.
-  std::shared_ptr<UIView> superview() const { return superview_.lock(); }
-  const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+  std::shared_ptr<UIView> superview() const;
+  const std::vector<std::shared_ptr<UIView>>& subviews() const;
   void addSubview(const std::shared_ptr<UIView>& view);
   void removeFromSuperview();
   bool isDescendantOfView(const UIView& other) const;
   // The window at the root of the tree, if the view is in one.
   std::shared_ptr<UIWindow> window() const;
 
-  double alpha() const { return alpha_; }
+  double alpha() const;
   void setAlpha(double alpha);
-  bool isHidden() const { return hidden_; }
+  bool isHidden() const;
   void setHidden(bool hidden);
-  const std::shared_ptr<const UIColor>& backgroundColor() const { return backgroundColor_; }
+  const std::shared_ptr<const UIColor>& backgroundColor() const;
   void setBackgroundColor(std::shared_ptr<const UIColor> color);
-  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
-  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  bool isUserInteractionEnabled() const;
+  void setUserInteractionEnabled(bool enabled);
 
   CALayer& layer();
-  const CALayer& layer() const { return const_cast<UIView*>(this)->layer(); }
+  const CALayer& layer() const;
 
   // The deepest visible, interactive view that contains the point (in this view's coordinates).
   // Hidden views, views with interaction turned off and views with alpha below 0.01 are skipped, with
@@ -93,10 +93,10 @@ class UIView : public std::enable_shared_from_this<UIView> {
   NSLayoutAnchor height() { return anchor(NSLayoutAttribute::Height); }
 
   // Constraints kept by this view (it is their first item).
-  const std::vector<NSLayoutConstraint>& constraints() const { return constraints_; }
+  const std::vector<NSLayoutConstraint>& constraints() const;
   void addConstraint(NSLayoutConstraint constraint);
   // True once the view is the first item of a constraint: its frame then comes from layout.
-  bool usesConstraints() const { return usesConstraints_; }
+  bool usesConstraints() const;
 
   // The natural size of the content, or UIViewNoIntrinsicMetric per dimension.
   virtual CGSize intrinsicContentSize() const { return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric}; }
@@ -130,8 +130,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
   // A change to what the view draws: marks it until a renderer has drawn it again.
   void setNeedsDisplay();
-  bool needsDisplay() const { return needsDisplay_; }
-  void clearNeedsDisplay() { needsDisplay_ = false; }
+  bool needsDisplay() const;
+  void clearNeedsDisplay();
   // A change to how the drawing is shown (transform, animations) that leaves the drawing as it is.
   void setNeedsComposite();
 
@@ -186,21 +186,17 @@ class UIView : public std::enable_shared_from_this<UIView> {
   virtual CGPoint accessibilityActivationPoint() const;
   void setAccessibilityActivationPoint(std::optional<CGPoint> point);
   // A modal view hides its siblings, with their subtrees, from assistive technology.
-  bool accessibilityViewIsModal() const { return accessibility_.modal; }
-  void setAccessibilityViewIsModal(bool modal) { accessibility_.modal = modal; }
+  bool accessibilityViewIsModal() const;
+  void setAccessibilityViewIsModal(bool modal);
   // Hides this view's whole subtree, the view included.
-  bool accessibilityElementsHidden() const { return accessibility_.elementsHidden; }
-  void setAccessibilityElementsHidden(bool hidden) { accessibility_.elementsHidden = hidden; }
+  bool accessibilityElementsHidden() const;
+  void setAccessibilityElementsHidden(bool hidden);
   // The selectable elements beneath this container are one choice among them, as radio buttons are.
-  bool accessibilityIsSelectionGroup() const { return accessibility_.selectionGroup; }
-  void setAccessibilityIsSelectionGroup(bool group) { accessibility_.selectionGroup = group; }
+  bool accessibilityIsSelectionGroup() const;
+  void setAccessibilityIsSelectionGroup(bool group);
   // An explicit reading order for the elements inside this container, held weakly; absent: by position.
-  const std::optional<std::vector<std::weak_ptr<UIView>>>& accessibilityElements() const {
-    return accessibility_.elements;
-  }
-  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<UIView>>> elements) {
-    accessibility_.elements = std::move(elements);
-  }
+  const std::optional<std::vector<std::weak_ptr<UIView>>>& accessibilityElements() const;
+  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<UIView>>> elements);
   // The escape gesture of assistive technology and the keyboard: dismiss what this view shows. Answers
   // whether it did; by default nothing is done.
   virtual bool accessibilityPerformEscape() { return false; }
@@ -218,7 +214,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   virtual UIWindow* asWindow() { return nullptr; }
 
  private:
-  NSLayoutAnchor anchor(NSLayoutAttribute attribute) { return {weak_from_this(), attribute}; }
+  NSLayoutAnchor anchor(NSLayoutAttribute attribute);
   UIWindow* rootWindow() const;
   void notifyMovedToWindow();
 

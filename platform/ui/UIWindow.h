@@ -19,15 +19,15 @@ class UIWindow : public UIView {
   static std::shared_ptr<UIWindow> create(CGRect frame);
   ~UIWindow() override;
 
-  UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
+  UIUserInterfaceStyle userInterfaceStyle() const;
   // Also the appearance that colour conversions use from now on.
   void setUserInterfaceStyle(UIUserInterfaceStyle style);
-  UIUserInterfaceLayoutDirection layoutDirection() const { return direction_; }
+  UIUserInterfaceLayoutDirection layoutDirection() const;
   void setLayoutDirection(UIUserInterfaceLayoutDirection direction);
   // The user's text size, contrast, motion and screen-reader settings; also the ones that views being
   // built read from now on. A change reaches every view in the window (userSettingsDidChange) at the
   // start of the next layout pass. The text scale is clamped to its range.
-  const UserSettings& userSettings() const { return settings_; }
+  const UserSettings& userSettings() const;
   void setUserSettings(const UserSettings& settings);
 
   // The escape gesture: offered to `from` and then to each view above it, then to the window's own
@@ -38,7 +38,7 @@ class UIWindow : public UIView {
   // changed since the last pass. What a layoutSubviews changes in the tree is laid out before return.
   void layoutIfNeeded();
   static constexpr int kLayoutRounds = 4;
-  void markNeedsLayout() { needsLayout_ = true; }
+  void markNeedsLayout();
   bool needsLayout() const;
   // The window's layout engine, kept across passes (platform/ui/LayoutEngine.h): its counts, for tests
   // and benchmarks.
@@ -61,8 +61,8 @@ class UIWindow : public UIView {
   static constexpr double kTapSlop = 10;
 
   // Counts changes that may need a redraw, so a renderer can skip frames where nothing happened.
-  unsigned long changeCount() const { return changes_; }
-  void noteChange() { ++changes_; }
+  unsigned long changeCount() const;
+  void noteChange();
 
  protected:
   explicit UIWindow(CGRect frame);
