@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace DIZivadoVevadiro::atspi {
@@ -902,7 +903,7 @@ std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenRe
 Bridge::~Bridge() {
   // The bridge is registered and reached from the main thread: from another it stays up, leaked.
   if (!platform::onMainThread("Bridge::~Bridge")) {
-    (void)impl_.release();
+    platform::leakOnPurpose(impl_.release());
     return;
   }
   if (impl_->connected) {

@@ -8,6 +8,7 @@
 
 #include "backends/sdl/DesktopSettings.h"
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIAccessibility.h"
 
@@ -345,10 +346,10 @@ WindowHost::~WindowHost() {
     // Everything the host holds is reached from the main thread: it stays, leaked, and the presence
     // it leaves in the observer list goes silent.
     if (presence) presence->target.store(nullptr, std::memory_order_release);
-    (void)desktop_.release();
-    (void)glib_.release();
-    new Renderer(std::move(renderer_));
-    new std::shared_ptr<UIWindow>(std::move(window_));
+    leakOnPurpose(desktop_.release());
+    leakOnPurpose(glib_.release());
+    leakOnPurpose(new Renderer(std::move(renderer_)));
+    leakOnPurpose(new std::shared_ptr<UIWindow>(std::move(window_)));
     return;
   }
   desktop_.reset();

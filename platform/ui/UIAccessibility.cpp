@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
@@ -498,7 +499,7 @@ ScreenReader::~ScreenReader() {
     // The lists belong to the main thread: the presence stays in them, and from now on is silent.
     std::atomic_ref(*alive_).store(nullptr, std::memory_order_release);
     // Nor may the window go here, were this its last owner.
-    new std::shared_ptr<UIWindow>(std::move(window_));
+    leakOnPurpose(new std::shared_ptr<UIWindow>(std::move(window_)));
     return;
   }
   auto& readers = runningReaders();
