@@ -252,6 +252,7 @@ class PublicEntriesTest : public ::testing::Test {
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<ScreenReader> reader;
   NoDrawing drawing;
+  NSLayoutConstraint widthRule;
 #ifdef DZ_THREADS_SDL
   std::unique_ptr<DIZivadoVevadiro::sdl::WindowHost> host;
 #endif
@@ -263,15 +264,15 @@ class PublicEntriesTest : public ::testing::Test {
 thread_local int PublicEntriesTest::current = -1;
 
 std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
-  const auto L = UIUserInterfaceStyle::Light;
-  const auto ltr = UIUserInterfaceLayoutDirection::LeftToRight;
+  static constexpr auto L = UIUserInterfaceStyle::Light;
+  static constexpr auto ltr = UIUserInterfaceLayoutDirection::LeftToRight;
   auto& view = *popup;
   auto& text = *label;
   auto& win = *window;
   auto& layer = popup->layer();
   auto& screenReader = *reader;
   auto& draw = *renderer;
-  const NSLayoutConstraint widthRule = popup->width() == 10;
+  widthRule = popup->width() == 10;
   std::vector<Case> cases = {
       // Views.
       {"UIView::frame", "", [&] { (void)view.frame(); }},
