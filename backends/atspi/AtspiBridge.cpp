@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace DIZivadoVevadiro::atspi {
@@ -910,6 +912,7 @@ std::unique_ptr<Bridge::Impl> makeImpl(std::shared_ptr<UIWindow> window, ScreenR
 
 std::unique_ptr<Bridge> Bridge::startDetached(std::shared_ptr<UIWindow> window, ScreenReader& reader,
                                               BridgeOptions options) {
+  if (!platform::onMainThread("Bridge::startDetached")) return {};
   if (gBridge || !window) return nullptr;
   installUtil();
   auto impl = makeImpl(std::move(window), reader, std::move(options));
@@ -920,6 +923,10 @@ std::unique_ptr<Bridge> Bridge::startDetached(std::shared_ptr<UIWindow> window, 
 
 std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenReader& reader,
                                       BridgeOptions options, std::string& error) {
+  if (!platform::onMainThread("Bridge::start")) {
+    error = "called from a thread other than the main one";
+    return nullptr;
+  }
   if (gBridge) {
     error = "a bridge is up already";
     return nullptr;
@@ -945,6 +952,11 @@ std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenRe
 }
 
 Bridge::~Bridge() {
+  // The bridge is registered and reached from the main thread: from another it stays up, leaked.
+  if (!platform::onMainThread("Bridge::~Bridge")) {
+    platform::leakOnPurpose(impl_.release());
+    return;
+  }
   if (impl_->connected) {
     g_signal_emit_by_name(impl_->frame.object, "deactivate");
     atk_bridge_adaptor_cleanup();
@@ -954,18 +966,22 @@ Bridge::~Bridge() {
 }
 
 void Bridge::update() {
+  if (!platform::onMainThread("Bridge::update")) return;
   impl_->update();
 }
 
 void* Bridge::applicationAccessible() const {
+  if (!platform::onMainThread("Bridge::applicationAccessible")) return {};
   return impl_->application.object;
 }
 
 bool Bridge::key(const DesktopKeyEvent& event) {
+  if (!platform::onMainThread("Bridge::key")) return false;
   return passKeyToListeners(event);
 }
 
 bool Bridge::connected() const {
+  if (!platform::onMainThread("Bridge::connected")) return false;
   return impl_->connected;
 }
 

@@ -95,29 +95,29 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
   int millisecondsToNextFrame() const;
 
   /// Replaces the key handler; an empty one leaves every key its built-in meaning.
-  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+  void setKeyHandler(KeyHandler handler);
   /// Hears every key press and release of the window before anything else does (a bridge to the
   /// desktop's screen readers: Bridge::key); a key it consumes goes no further, neither to the key
   /// handler nor to the built-in keys.
-  void setKeyListener(platform::DesktopKeyListener listener) { keyListener_ = std::move(listener); }
+  void setKeyListener(platform::DesktopKeyListener listener);
   /// A reader on this window that outlives the host, or null.
-  void setScreenReader(platform::ScreenReader* reader) { screenReader_ = reader; }
+  void setScreenReader(platform::ScreenReader* reader);
   /// Switches the window between light and dark (the d key).
   void toggleAppearance();
   /// The escape gesture (Esc): from the screen reader's focus, or else the front view of the window.
   void escape();
   /// Makes frame() answer false from now on (the q key).
-  void quit() { running_ = false; }
+  void quit();
   /// False once the user closed the window, pressed q or quit() was called.
-  bool running() const { return running_; }
+  bool running() const;
   /// Window pixels per point, as open() settled it.
-  double windowScale() const { return windowScale_; }
+  double windowScale() const;
   /// Where the window's content stands on the screen, in pixels.
   platform::CGPoint screenPosition() const;
   /// Points of content one notch of the wheel scrolls.
   static constexpr double kWheelStep = 40;
   /// The SDL window, owned by the host; valid while the host lives.
-  SDL_Window* sdlWindow() const { return sdlWindow_; }
+  SDL_Window* sdlWindow() const;
 
  private:
   WindowHost(std::shared_ptr<platform::UIWindow> window, double renderScale, double windowScale);

@@ -780,22 +780,27 @@ CGRect Renderer::render(UIWindow& window, double time) {
 }
 
 void Renderer::invalidate() {
+  if (!onMainThread("Renderer::invalidate")) return;
   impl_->full = true;
 }
 
 cairo_surface_t* Renderer::surface() const {
+  if (!onMainThread("Renderer::surface")) return {};
   return impl_->surface;
 }
 
 bool Renderer::writePNG(const std::string& path) const {
+  if (!onMainThread("Renderer::writePNG")) return false;
   return impl_->surface && cairo_surface_write_to_png(impl_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 double Renderer::scale() const {
+  if (!onMainThread("Renderer::scale")) return {};
   return impl_->scale;
 }
 
 RendererStats rendererStats(const Renderer& renderer) {
+  if (!onMainThread("rendererStats")) return {};
   const auto& impl = renderer.impl_;
   RendererStats s = impl->stats;
   s.shadowBlurs = impl->shadows.misses();

@@ -49,7 +49,7 @@ class DIZIVADOVEVADIRO_EXPORT RunLoop {
   /// From now on time is the real clock's, counting on from where it was.
   void useRealClock();
   /// Whether the manual clock is in use.
-  bool manualClock() const { return manual_; }
+  bool manualClock() const;
   /// Seconds the manual clock can still move forward.
   double secondsLeft() const { return seconds(later(kNever - 1, -nowTicks())); }
 

@@ -101,7 +101,7 @@ class DIZIVADOVEVADIRO_EXPORT CALayer {
     double beginTime = 0;
   };
   /// The animations running, in the order they were added; valid until the next change of them.
-  const std::vector<RunningAnimation>& animations() const { return animations_; }
+  const std::vector<RunningAnimation>& animations() const;
 
   /// Tells the view that owns the layer that what it draws has changed, or only how it is shown.
   void setNeedsDisplay();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
@@ -29,10 +30,12 @@ std::optional<std::string> nonEmpty(std::string text) {
 }  // namespace
 
 bool UIView::isAccessibilityElement() const {
+  if (!onMainThread("UIView::isAccessibilityElement")) return false;
   return accessibility_.element.value_or(false);
 }
 
 void UIView::setIsAccessibilityElement(bool element) {
+  if (!onMainThread("UIView::setIsAccessibilityElement")) return;
   accessibility_.element = element;
 }
 
@@ -52,72 +55,88 @@ void postValueChanged(UIView& view) {
 }  // namespace
 
 std::optional<std::string> UIView::accessibilityLabel() const {
+  if (!onMainThread("UIView::accessibilityLabel")) return {};
   return accessibility_.label;
 }
 
 void UIView::setAccessibilityLabel(std::optional<std::string> label) {
+  if (!onMainThread("UIView::setAccessibilityLabel")) return;
   accessibility_.label = std::move(label);
   postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityValue() const {
+  if (!onMainThread("UIView::accessibilityValue")) return {};
   return accessibility_.value;
 }
 
 void UIView::setAccessibilityValue(std::optional<std::string> value) {
+  if (!onMainThread("UIView::setAccessibilityValue")) return;
   accessibility_.value = std::move(value);
   postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityHint() const {
+  if (!onMainThread("UIView::accessibilityHint")) return {};
   return accessibility_.hint;
 }
 
 void UIView::setAccessibilityHint(std::optional<std::string> hint) {
+  if (!onMainThread("UIView::setAccessibilityHint")) return;
   accessibility_.hint = std::move(hint);
 }
 
 UIAccessibilityTraits UIView::accessibilityTraits() const {
+  if (!onMainThread("UIView::accessibilityTraits")) return {};
   return accessibility_.traits.value_or(UIAccessibilityTraitNone);
 }
 
 void UIView::setAccessibilityTraits(UIAccessibilityTraits traits) {
+  if (!onMainThread("UIView::setAccessibilityTraits")) return;
   accessibility_.traits = traits;
   postValueChanged(*this);
 }
 
 bool UILabel::isAccessibilityElement() const {
+  if (!onMainThread("UILabel::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(!displayedText().empty());
 }
 
 std::optional<std::string> UILabel::accessibilityLabel() const {
+  if (!onMainThread("UILabel::accessibilityLabel")) return {};
   if (auto label = UIView::accessibilityLabel()) return label;
   return nonEmpty(displayedText());
 }
 
 UIAccessibilityTraits UILabel::accessibilityTraits() const {
+  if (!onMainThread("UILabel::accessibilityTraits")) return {};
   return accessibilityTraitsSetting().value_or(UIAccessibilityTraitStaticText);
 }
 
 bool UIImageView::isAccessibilityElement() const {
+  if (!onMainThread("UIImageView::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(hasText(UIView::accessibilityLabel()));
 }
 
 UIAccessibilityTraits UIImageView::accessibilityTraits() const {
+  if (!onMainThread("UIImageView::accessibilityTraits")) return {};
   return accessibilityTraitsSetting().value_or(UIAccessibilityTraitImage);
 }
 
 // The enabled state is the control's, whatever traits were given.
 UIAccessibilityTraits UIControl::accessibilityTraits() const {
+  if (!onMainThread("UIControl::accessibilityTraits")) return {};
   const UIAccessibilityTraits traits = UIView::accessibilityTraits();
   return isEnabled() ? traits : traits | UIAccessibilityTraitNotEnabled;
 }
 
 bool UIButton::isAccessibilityElement() const {
+  if (!onMainThread("UIButton::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(true);
 }
 
 std::optional<std::string> UIButton::accessibilityLabel() const {
+  if (!onMainThread("UIButton::accessibilityLabel")) return {};
   if (auto label = UIView::accessibilityLabel()) return label;
   if (auto title = titleForState(UIControlState::Normal); hasText(title)) return title;
   if (auto image = imageForState(UIControlState::Normal)) return image->accessibilityLabel();
@@ -125,26 +144,31 @@ std::optional<std::string> UIButton::accessibilityLabel() const {
 }
 
 UIAccessibilityTraits UIButton::accessibilityTraits() const {
+  if (!onMainThread("UIButton::accessibilityTraits")) return {};
   const UIAccessibilityTraits traits = UIControl::accessibilityTraits();
   return accessibilityTraitsSetting() ? traits : traits | UIAccessibilityTraitButton;
 }
 
 CGRect UIView::accessibilityFrame() const {
+  if (!onMainThread("UIView::accessibilityFrame")) return {};
   if (accessibility_.frame) return *accessibility_.frame;
   return convertRect(bounds(), nullptr);
 }
 
 void UIView::setAccessibilityFrame(std::optional<CGRect> frame) {
+  if (!onMainThread("UIView::setAccessibilityFrame")) return;
   accessibility_.frame = frame;
 }
 
 CGPoint UIView::accessibilityActivationPoint() const {
+  if (!onMainThread("UIView::accessibilityActivationPoint")) return {};
   if (accessibility_.activationPoint) return *accessibility_.activationPoint;
   const CGRect frame = accessibilityFrame();
   return {frame.midX(), frame.midY()};
 }
 
 void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
+  if (!onMainThread("UIView::setAccessibilityActivationPoint")) return;
   accessibility_.activationPoint = point;
 }
 
@@ -345,12 +369,14 @@ const UIView* findModal(const UIView& view) {
 }  // namespace
 
 std::shared_ptr<UIView> accessibilityModalView(const UIView& root) {
+  if (!onMainThread("accessibilityModalView")) return nullptr;
   const UIView* modal = findModal(root);
   return modal ? std::const_pointer_cast<UIView>(modal->shared_from_this()) : nullptr;
 }
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows) {
+  if (!onMainThread("accessibilityElementsInReadingOrder")) return {};
   std::vector<ReadingUnit> units;
   collect(root, direction, rows, units);
   sortIntoReadingOrder(units, direction);
@@ -452,6 +478,7 @@ void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, 
 }
 
 bool UIAccessibilityIsVoiceOverRunning() {
+  if (!onMainThread("UIAccessibilityIsVoiceOverRunning")) return false;
   return runningReader() != nullptr || currentUserSettings().screenReaderRunning;
 }
 
@@ -472,7 +499,7 @@ ScreenReader::~ScreenReader() {
     // The lists belong to the main thread: the presence stays in them, and from now on is silent.
     std::atomic_ref(*alive_).store(nullptr, std::memory_order_release);
     // Nor may the window go here, were this its last owner.
-    new std::shared_ptr<UIWindow>(std::move(window_));
+    leakOnPurpose(new std::shared_ptr<UIWindow>(std::move(window_)));
     return;
   }
   auto& readers = runningReaders();
@@ -506,6 +533,12 @@ void ScreenReader::accessibilityNotification(const AccessibilityNotification& no
 void ScreenReader::postFocus(const std::shared_ptr<UIView>& view) {
   postAccessibilityNotification(
       {.kind = UIAccessibilityNotifications::FocusMoved, .element = view, .text = {}, .reader = this});
+}
+
+const std::shared_ptr<UIWindow>& ScreenReader::window() const {
+  static const std::shared_ptr<UIWindow> none;
+  if (!onMainThread("ScreenReader::window")) return none;
+  return window_;
 }
 
 std::vector<AccessibilityElement> ScreenReader::elements() {

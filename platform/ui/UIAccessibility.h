@@ -154,7 +154,7 @@ class DIZIVADOVEVADIRO_EXPORT ScreenReader : private AccessibilityObserver {
   ScreenReader& operator=(const ScreenReader&) = delete;
 
   /// The window it reads.
-  const std::shared_ptr<UIWindow>& window() const { return window_; }
+  const std::shared_ptr<UIWindow>& window() const;
 
   /// Lays the window out and answers its elements in reading order. Queries leave focus alone; the
   /// layout they run first can only clamp a scroll offset that no longer fits its content.

@@ -34,13 +34,13 @@ class DIZIVADOVEVADIRO_EXPORT UIScreen {
   /// The screen, made on first use.
   static UIScreen& mainScreen();
   /// The screen's bounds in points.
-  CGRect bounds() const { return bounds_; }
+  CGRect bounds() const;
   /// Sets bounds(); makeKeyWindow() sets it to the window's size.
-  void setBounds(CGRect bounds) { bounds_ = bounds; }
+  void setBounds(CGRect bounds);
   /// Pixels per point.
-  double scale() const { return scale_; }
+  double scale() const;
   /// Sets scale(); makeKeyWindow() sets it.
-  void setScale(double scale) { scale_ = scale; }
+  void setScale(double scale);
 
  private:
   CGRect bounds_ = CGRectMake(0, 0, 375, 667);
@@ -56,9 +56,9 @@ class DIZIVADOVEVADIRO_EXPORT UIDevice {
   /// The device, made on first use.
   static UIDevice& currentDevice();
   /// Phone by default.
-  UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+  UIUserInterfaceIdiom userInterfaceIdiom() const;
   /// Sets userInterfaceIdiom() for views made from now on.
-  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { idiom_ = idiom; }
+  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom);
 
  private:
   UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiom::Phone;
@@ -77,7 +77,7 @@ class DIZIVADOVEVADIRO_EXPORT NSUserDefaults {
   /// Removes the value of `key`, if any.
   void removeObjectForKey(std::string_view key);
   /// Every key with its value.
-  const Dictionary& dictionaryRepresentation() const { return values_; }
+  const Dictionary& dictionaryRepresentation() const;
 
  private:
   Dictionary values_;

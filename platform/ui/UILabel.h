@@ -30,43 +30,41 @@ class DIZIVADOVEVADIRO_EXPORT UILabel : public UIView {
   ~UILabel() override;
 
   /// Setting the text drops the attributed text and the other way round, as the platform does.
-  const std::optional<std::string>& text() const { return text_; }
+  const std::optional<std::string>& text() const;
   /// Sets the text (UTF-8); absent shows nothing.
   void setText(std::optional<std::string> text);
   /// The attributed text, shared, or null.
-  const std::shared_ptr<const NSMutableAttributedString>& attributedText() const { return attributedText_; }
-  /// Sets the attributed text, which the label then shares; do not change it afterwards.
+  const std::shared_ptr<const NSMutableAttributedString>& attributedText() const;
   void setAttributedText(std::shared_ptr<const NSMutableAttributedString> text);
   /// The characters shown, without attributes.
   const std::string& displayedText() const;
 
   /// The font, shared: the system font at 17 points until one is set.
-  const std::shared_ptr<const UIFont>& font() const { return font_; }
+  const std::shared_ptr<const UIFont>& font() const;
   /// Sets font(), over the attributed text too; null brings the default back.
   void setFont(std::shared_ptr<const UIFont> font);
   /// The text colour, shared: black until one is set.
-  const std::shared_ptr<const UIColor>& textColor() const { return textColor_; }
+  const std::shared_ptr<const UIColor>& textColor() const;
   /// Sets textColor(), over the attributed text too; null brings black back.
   void setTextColor(std::shared_ptr<const UIColor> color);
   /// How the lines are aligned.
-  NSTextAlignment textAlignment() const { return alignment_; }
+  NSTextAlignment textAlignment() const;
   /// Sets textAlignment().
   void setTextAlignment(NSTextAlignment alignment);
   /// 0 means as many lines as the text needs.
-  long numberOfLines() const { return numberOfLines_; }
+  long numberOfLines() const;
   /// Sets numberOfLines(); a negative number reads as 0.
   void setNumberOfLines(long lines);
   /// Whether a one-line text too wide for the bounds is drawn smaller, down to minimumScaleFactor().
-  bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
+  bool adjustsFontSizeToFitWidth() const;
   /// Sets adjustsFontSizeToFitWidth().
   void setAdjustsFontSizeToFitWidth(bool on);
   /// The smallest scale adjustsFontSizeToFitWidth() may use, 0 to 1.
-  double minimumScaleFactor() const { return minimumScaleFactor_; }
-  /// Sets minimumScaleFactor(), clamped to 0..1.
+  double minimumScaleFactor() const;
   void setMinimumScaleFactor(double factor);
 
   CGSize intrinsicContentSize() const override;
-  bool measuresAtLayoutWidth() const override { return numberOfLines_ != 1; }
+  bool measuresAtLayoutWidth() const override;
   void setLayoutWidth(std::optional<double> width) override;
   /// The size the text needs when wrapped at `width` (absent: unlimited).
   CGSize sizeThatFits(std::optional<double> width) const;

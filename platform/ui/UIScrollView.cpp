@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/CairoDrawing.h"
@@ -66,6 +67,7 @@ UIScrollView::~UIScrollView() {
 }
 
 CGSize UIScrollView::contentSize() const {
+  if (!onMainThread("UIScrollView::contentSize")) return {};
   CGSize size;
   for (const auto& child : subviews()) {
     if (isDecoration(*child)) continue;
@@ -77,11 +79,13 @@ CGSize UIScrollView::contentSize() const {
 }
 
 CGPoint UIScrollView::maximumContentOffset() const {
+  if (!onMainThread("UIScrollView::maximumContentOffset")) return {};
   return maximumOffset(contentSize(), bounds().size);
 }
 
 // Each drag move lands here: the content is measured once, for both the ends and the indicator.
 void UIScrollView::setContentOffset(CGPoint offset) {
+  if (!onMainThread("UIScrollView::setContentOffset")) return;
   const CGSize content = contentSize();
   const CGPoint most = maximumOffset(content, bounds().size);
   const CGPoint before = contentOffset();
@@ -92,6 +96,7 @@ void UIScrollView::setContentOffset(CGPoint offset) {
 }
 
 void UIScrollView::shiftContent(CGPoint delta) {
+  if (!onMainThread("UIScrollView::shiftContent")) return;
   const CGPoint at = contentOffset();
   setBoundsOrigin({at.x + delta.x, at.y + delta.y});
   dragStart_ = {dragStart_.x + delta.x, dragStart_.y + delta.y};
@@ -103,29 +108,34 @@ void UIScrollView::contentMoved() {
 }
 
 void UIScrollView::flashScrollIndicators() {
+  if (!onMainThread("UIScrollView::flashScrollIndicators")) return;
   if (maximumContentOffset().y <= 0) return;
   showIndicator();
   if (!dragging_) hideIndicatorLater();
 }
 
 void UIScrollView::beginDragging() {
+  if (!onMainThread("UIScrollView::beginDragging")) return;
   dragging_ = true;
   dragStart_ = contentOffset();
   showIndicator();
 }
 
 void UIScrollView::dragBy(CGPoint translation) {
+  if (!onMainThread("UIScrollView::dragBy")) return;
   if (!dragging_) return;
   setContentOffset({dragStart_.x - translation.x, dragStart_.y - translation.y});
 }
 
 void UIScrollView::endDragging() {
+  if (!onMainThread("UIScrollView::endDragging")) return;
   if (!dragging_) return;
   dragging_ = false;
   hideIndicatorLater();
 }
 
 bool UIScrollView::scrollBy(CGPoint delta) {
+  if (!onMainThread("UIScrollView::scrollBy")) return false;
   const CGPoint before = contentOffset();
   setContentOffset({before.x + delta.x, before.y + delta.y});
   if (contentOffset() == before) return false;
@@ -147,12 +157,14 @@ double offsetShowing(double offset, double length, double low, double high) {
 }  // namespace
 
 void UIScrollView::scrollRectToVisible(CGRect rect) {
+  if (!onMainThread("UIScrollView::scrollRectToVisible")) return;
   const CGRect visible = bounds();
   setContentOffset({offsetShowing(visible.minX(), visible.width(), rect.minX(), rect.maxX()),
                     offsetShowing(visible.minY(), visible.height(), rect.minY(), rect.maxY())});
 }
 
 void UIScrollView::layoutSubviews() {
+  if (!onMainThread("UIScrollView::layoutSubviews")) return;
   // The content may have shrunk since it was scrolled.
   setContentOffset(contentOffset());
   // Or the room to show it changed.

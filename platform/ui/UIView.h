@@ -53,21 +53,19 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   UIView& operator=(const UIView&) = delete;
 
   /// Geometry, in the superview's coordinates.
-  CGRect frame() const { return frame_; }
+  CGRect frame() const;
   /// Moves or resizes the view; a view laid out by constraints gets its frame from layout again.
   void setFrame(CGRect frame);
   /// The view's own coordinates: its subviews appear shifted up and left by the origin (a scroll
   /// view's content offset).
-  CGRect bounds() const { return {boundsOrigin_, frame_.size}; }
+  CGRect bounds() const;
   /// Shifts what the view shows of its subviews.
   void setBoundsOrigin(CGPoint origin);
 
   /// The tree: subviews bottom to top; the superview is held weakly.
-  std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+  std::shared_ptr<UIView> superview() const;
   /// Subviews, back to front; valid until the tree changes.
-  const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
-  /// Puts `view` in front of the other subviews, taking it from its old superview; adding null, the
-  /// view itself or an ancestor does nothing.
+  const std::vector<std::shared_ptr<UIView>>& subviews() const;
   void addSubview(const std::shared_ptr<UIView>& view);
   /// Takes the view out of its superview, which stops owning it.
   void removeFromSuperview();
@@ -77,26 +75,26 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   std::shared_ptr<UIWindow> window() const;
 
   /// Opacity, 0 to 1; below 0.01 the view is neither seen, hit nor read.
-  double alpha() const { return alpha_; }
+  double alpha() const;
   /// Sets alpha(), clamped to 0..1.
   void setAlpha(double alpha);
   /// Whether the view and its subtree are left out of drawing, hit testing and reading.
-  bool isHidden() const { return hidden_; }
+  bool isHidden() const;
   /// Sets isHidden().
   void setHidden(bool hidden);
   /// The colour filling the bounds, shared, or null for none.
-  const std::shared_ptr<const UIColor>& backgroundColor() const { return backgroundColor_; }
+  const std::shared_ptr<const UIColor>& backgroundColor() const;
   /// Sets backgroundColor(); the view shares the colour.
   void setBackgroundColor(std::shared_ptr<const UIColor> color);
   /// Whether taps can hit the view and its subtree.
-  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  bool isUserInteractionEnabled() const;
   /// Sets isUserInteractionEnabled().
-  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  void setUserInteractionEnabled(bool enabled);
 
   /// The view's layer, made on first use (makeLayer()) and owned by the view.
   CALayer& layer();
   /// As the other overload.
-  const CALayer& layer() const { return const_cast<UIView*>(this)->layer(); }
+  const CALayer& layer() const;
 
   /// The deepest visible, interactive view that contains the point (in this view's coordinates).
   /// Hidden views, views with interaction turned off and views with alpha below 0.01 are skipped, with
@@ -131,11 +129,11 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   NSLayoutAnchor height() { return anchor(NSLayoutAttribute::Height); }
 
   /// Constraints kept by this view (it is their first item).
-  const std::vector<NSLayoutConstraint>& constraints() const { return constraints_; }
+  const std::vector<NSLayoutConstraint>& constraints() const;
   /// Keeps a constraint; from now on the view's frame comes from layout.
   void addConstraint(NSLayoutConstraint constraint);
   /// True once the view is the first item of a constraint: its frame then comes from layout.
-  bool usesConstraints() const { return usesConstraints_; }
+  bool usesConstraints() const;
 
   /// The natural size of the content, or UIViewNoIntrinsicMetric per dimension.
   virtual CGSize intrinsicContentSize() const { return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric}; }
@@ -178,9 +176,9 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   /// A change to what the view draws: marks it until a renderer has drawn it again.
   void setNeedsDisplay();
   /// Whether the view changed since a renderer last drew it.
-  bool needsDisplay() const { return needsDisplay_; }
+  bool needsDisplay() const;
   /// Called by the renderer once it drew the view.
-  void clearNeedsDisplay() { needsDisplay_ = false; }
+  void clearNeedsDisplay();
   /// A change to how the drawing is shown (transform, animations) that leaves the drawing as it is.
   void setNeedsComposite();
 
@@ -250,25 +248,21 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   /// Sets a fixed accessibilityActivationPoint(); absent brings the default back.
   void setAccessibilityActivationPoint(std::optional<CGPoint> point);
   /// A modal view hides its siblings, with their subtrees, from assistive technology.
-  bool accessibilityViewIsModal() const { return accessibility_.modal; }
+  bool accessibilityViewIsModal() const;
   /// Sets accessibilityViewIsModal().
-  void setAccessibilityViewIsModal(bool modal) { accessibility_.modal = modal; }
+  void setAccessibilityViewIsModal(bool modal);
   /// Hides this view's whole subtree, the view included.
-  bool accessibilityElementsHidden() const { return accessibility_.elementsHidden; }
+  bool accessibilityElementsHidden() const;
   /// Sets accessibilityElementsHidden().
-  void setAccessibilityElementsHidden(bool hidden) { accessibility_.elementsHidden = hidden; }
+  void setAccessibilityElementsHidden(bool hidden);
   /// The selectable elements beneath this container are one choice among them, as radio buttons are.
-  bool accessibilityIsSelectionGroup() const { return accessibility_.selectionGroup; }
+  bool accessibilityIsSelectionGroup() const;
   /// Sets accessibilityIsSelectionGroup().
-  void setAccessibilityIsSelectionGroup(bool group) { accessibility_.selectionGroup = group; }
+  void setAccessibilityIsSelectionGroup(bool group);
   /// An explicit reading order for the elements inside this container, held weakly; absent: by position.
-  const std::optional<std::vector<std::weak_ptr<UIView>>>& accessibilityElements() const {
-    return accessibility_.elements;
-  }
+  const std::optional<std::vector<std::weak_ptr<UIView>>>& accessibilityElements() const;
   /// Sets accessibilityElements(); the views are held weakly, so they must be kept elsewhere.
-  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<UIView>>> elements) {
-    accessibility_.elements = std::move(elements);
-  }
+  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<UIView>>> elements);
   /// The escape gesture of assistive technology and the keyboard: dismiss what this view shows. Answers
   /// whether it did; by default nothing is done.
   virtual bool accessibilityPerformEscape() { return false; }
@@ -288,7 +282,7 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   virtual UIWindow* asWindow() { return nullptr; }
 
  private:
-  NSLayoutAnchor anchor(NSLayoutAttribute attribute) { return {weak_from_this(), attribute}; }
+  NSLayoutAnchor anchor(NSLayoutAttribute attribute);
   UIWindow* rootWindow() const;
   void notifyMovedToWindow();
 

@@ -27,25 +27,24 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   ~UIWindow() override;
 
   /// Light or dark.
-  UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
+  UIUserInterfaceStyle userInterfaceStyle() const;
   /// Also the appearance that colour conversions use from now on.
   void setUserInterfaceStyle(UIUserInterfaceStyle style);
   /// The direction leading and trailing follow.
-  UIUserInterfaceLayoutDirection layoutDirection() const { return direction_; }
+  UIUserInterfaceLayoutDirection layoutDirection() const;
   /// Sets layoutDirection(); the window lays out again.
   void setLayoutDirection(UIUserInterfaceLayoutDirection direction);
   /// The user's text size, contrast, motion and screen-reader settings; also the ones that views being
   /// built read from now on. A change reaches every view in the window (userSettingsDidChange) at the
   /// start of the next layout pass. The text scale is clamped to its range.
-  const UserSettings& userSettings() const { return settings_; }
-  /// Sets userSettings(), copied.
+  const UserSettings& userSettings() const;
   void setUserSettings(const UserSettings& settings);
 
   /// The edges of the window that system bars or rounded corners cover, as the host tells them; views
   /// that must stay usable keep inside. None unless set.
-  UIEdgeInsets safeAreaInsets() const { return safeArea_; }
+  UIEdgeInsets safeAreaInsets() const;
   /// Sets safeAreaInsets().
-  void setSafeAreaInsets(UIEdgeInsets insets) { safeArea_ = insets; }
+  void setSafeAreaInsets(UIEdgeInsets insets);
 
   /// The escape gesture: offered to `from` and then to each view above it, then to the window's own
   /// subviews from the front; the first that handles it ends it. Answers whether one did.
@@ -57,8 +56,7 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   /// The most passes one layoutIfNeeded() runs while layoutSubviews keeps changing the tree.
   static constexpr int kLayoutRounds = 4;
   /// The next layoutIfNeeded() runs a pass.
-  void markNeedsLayout() { needsLayout_ = true; }
-  /// Whether a layout pass is due.
+  void markNeedsLayout();
   bool needsLayout() const;
 
   /// One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger
@@ -81,9 +79,9 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   static constexpr double kTapSlop = 10;
 
   /// Counts changes that may need a redraw, so a renderer can skip frames where nothing happened.
-  unsigned long changeCount() const { return changes_; }
+  unsigned long changeCount() const;
   /// Counts a change (changeCount()).
-  void noteChange() { ++changes_; }
+  void noteChange();
 
  protected:
   /// For subclasses; others call create().
