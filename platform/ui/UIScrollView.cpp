@@ -159,6 +159,12 @@ double offsetShowing(double offset, double length, double low, double high) {
 void UIScrollView::scrollRectToVisible(CGRect rect) {
   if (!onMainThread("UIScrollView::scrollRectToVisible")) return;
   const CGRect visible = bounds();
+  // Clear of the fades too, where it fits with them.
+  if (fadeColor_) {
+    const double fade = std::min(kEdgeFadeLength, visible.height() / 3);
+    if (rect.height() + 2 * fade <= visible.height())
+      rect = CGRectMake(rect.minX(), rect.minY() - fade, rect.width(), rect.height() + 2 * fade);
+  }
   setContentOffset({offsetShowing(visible.minX(), visible.width(), rect.minX(), rect.maxX()),
                     offsetShowing(visible.minY(), visible.height(), rect.minY(), rect.maxY())});
 }

@@ -31,8 +31,8 @@ class UIScrollView : public UIView {
   bool isDragging() const { return dragging_; }
   // The wheel: moves the content offset by these points. Answers whether the offset changed.
   bool scrollBy(CGPoint delta);
-  // Moves the content as little as needed to show `rect` (in the scroll view's coordinates); a rectangle
-  // larger than the view shows its top left.
+  // Moves the content as little as needed to show `rect` (in the scroll view's coordinates), clear of
+  // the edge fades where it fits with them; a rectangle larger than the view shows its top left.
   void scrollRectToVisible(CGRect rect);
   // Moves the offset by `delta` without a visible move: what the content did above the offset (a row
   // measured taller or shorter than its estimate) is made up for, and a drag under way carries on from

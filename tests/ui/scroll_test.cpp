@@ -207,6 +207,29 @@ TEST_F(ScrollTest, ShownScrollabilityKeepsTheIndicatorAndFadesTheClippedEdges) {
   EXPECT_EQ(small->subviews().size(), 1u);
 }
 
+// A rectangle brought into sight lands clear of the fades where it fits with them.
+TEST_F(ScrollTest, ScrollRectToVisibleKeepsClearOfTheFades) {
+  scroll->setShowsScrollability(UIColor::whiteColor());
+  window->layoutIfNeeded();
+  constexpr double fade = UIScrollView::kEdgeFadeLength;
+  struct Case {
+    double from;
+    CGRect rect;
+    double to;
+  } cases[] = {
+      {0, CGRectMake(0, 350, 300, 50), 400 + fade - 200},  // below: its bottom a fade above the edge
+      {200, CGRectMake(0, 100, 300, 50), 100 - fade},      // above
+      {0, CGRectMake(0, 450, 300, 50), 300},               // the last row: the end, with no fade below
+      {0, CGRectMake(0, 100, 300, 180), 80},               // too tall to keep clear: as without fades
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rect.minY());
+    scroll->setContentOffset({0, c.from});
+    scroll->scrollRectToVisible(c.rect);
+    EXPECT_EQ(scroll->contentOffset().y, c.to);
+  }
+}
+
 TEST_F(ScrollTest, TheIndicatorRunsAlongTheLeftEdgeRightToLeft) {
   window->setLayoutDirection(UIUserInterfaceLayoutDirection::RightToLeft);
   window->layoutIfNeeded();
