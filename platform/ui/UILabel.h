@@ -35,6 +35,7 @@ class DIZIVADOVEVADIRO_EXPORT UILabel : public UIView {
   void setText(std::optional<std::string> text);
   /// The attributed text, shared, or null.
   const std::shared_ptr<const NSMutableAttributedString>& attributedText() const;
+  /// Sets the attributed text, which the label then shares; do not change it afterwards.
   void setAttributedText(std::shared_ptr<const NSMutableAttributedString> text);
   /// The characters shown, without attributes.
   const std::string& displayedText() const;
@@ -61,6 +62,7 @@ class DIZIVADOVEVADIRO_EXPORT UILabel : public UIView {
   void setAdjustsFontSizeToFitWidth(bool on);
   /// The smallest scale adjustsFontSizeToFitWidth() may use, 0 to 1.
   double minimumScaleFactor() const;
+  /// Sets minimumScaleFactor(), clamped to 0..1.
   void setMinimumScaleFactor(double factor);
 
   CGSize intrinsicContentSize() const override;

@@ -66,6 +66,8 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   std::shared_ptr<UIView> superview() const;
   /// Subviews, back to front; valid until the tree changes.
   const std::vector<std::shared_ptr<UIView>>& subviews() const;
+  /// Puts `view` in front of the other subviews, taking it from its old superview; adding null, the
+  /// view itself or an ancestor does nothing.
   void addSubview(const std::shared_ptr<UIView>& view);
   /// Takes the view out of its superview, which stops owning it.
   void removeFromSuperview();

@@ -38,6 +38,7 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   /// built read from now on. A change reaches every view in the window (userSettingsDidChange) at the
   /// start of the next layout pass. The text scale is clamped to its range.
   const UserSettings& userSettings() const;
+  /// Sets userSettings(), copied.
   void setUserSettings(const UserSettings& settings);
 
   /// The edges of the window that system bars or rounded corners cover, as the host tells them; views
@@ -57,6 +58,7 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   static constexpr int kLayoutRounds = 4;
   /// The next layoutIfNeeded() runs a pass.
   void markNeedsLayout();
+  /// Whether a layout pass is due.
   bool needsLayout() const;
 
   /// One finger, at points in window coordinates. Hit testing at touch down picks the view. A finger
