@@ -5,8 +5,11 @@
 # that the host's ctest lists the example's test alone and that no generic path such as
 # <platform/ui/UIView.h> is on the examples' include path. Against each installed package it also
 # builds with pkg-config alone (the README's host program, which it runs, and both examples), and with
-# CMake where SDL2's pkg-config file cannot be seen; the shared package's libraries must carry a
-# versioned SONAME. A failing step prints its log and stops the check.
+# CMake where SDL2's pkg-config file cannot be seen, and the README's find_package example. The
+# shared package's libraries must carry a SONAME with the version, export only the installed API and
+# exactly the symbols kept in abi/, answer their version, and uninstall without a trace. Last, the
+# README's FetchContent example builds from a file:// repository of the tree. A failing step prints
+# its log and stops the check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -60,6 +63,24 @@ uninstall() {
   step "$1: uninstall" cmake --build "$dir/package" --target uninstall
   left=$(cd "$prefix" && find . -mindepth 1 | LC_ALL=C sort | paste -sd' ')
   [ "$left" = "./lib ./lib/other-package.so" ] || fail "$1: after uninstall the prefix holds: $left"
+}
+
+# readme_find_package NAME: the README's find_package example, as printed, against NAME/prefix.
+readme_find_package() {
+  local dir=$work/$1/readme-find-package
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  {
+    printf 'cmake_minimum_required(VERSION 3.22)\nproject(readme_host LANGUAGES CXX)\n'
+    printf 'add_executable(my-app main.cpp)\n'
+    awk '/^find_package\(DIZivadoVevadiro/ { inside = 1 } inside && /^```$/ { exit } inside { print }' "$root/README.md"
+  } >"$dir/CMakeLists.txt"
+  grep -q "^find_package" "$dir/CMakeLists.txt" || fail "README: no find_package example found"
+  cp "$here/minimal-host/main.cpp" "$dir/main.cpp"
+  step "$1: configure the README's find_package example" cmake -S "$dir" -B "$dir/build" "${generator[@]}" \
+    -DCMAKE_PREFIX_PATH="$work/$1/prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+  step "$1: build the README's find_package example" cmake --build "$dir/build" -j "$jobs"
+  step "$1: run the README's find_package example" "$dir/build/my-app"
 }
 
 # fetchcontent: the README's FetchContent example, with its GIT_TAG, against a file:// repository of
@@ -280,10 +301,12 @@ package static Release OFF ON
 examples static Release -DCMAKE_PREFIX_PATH="$work/static/prefix"
 (pkgconfig static)
 without_sdl static Release
+readme_find_package static
 package shared Debug ON OFF
 examples shared Debug -DCMAKE_PREFIX_PATH="$work/shared/prefix"
 versioned_sonames shared
 exported_api shared
+readme_find_package shared
 uninstall shared
 (pkgconfig shared)
 examples subdirectory-clang Release -DDZ_SOURCE_TREE="$root" -DCMAKE_CXX_COMPILER=clang++ \
