@@ -5,11 +5,13 @@
 # that the host's ctest lists the example's test alone and that no generic path such as
 # <platform/ui/UIView.h> is on the examples' include path. Against each installed package it also
 # builds with pkg-config alone (the README's host program, which it runs, and both examples), and with
-# CMake where SDL2's pkg-config file cannot be seen, and the README's find_package example. The
-# shared package's libraries must carry a SONAME with the version, export only the installed API and
-# exactly the symbols kept in abi/, answer their version, and uninstall without a trace. Last, the
-# README's FetchContent example builds from a file:// repository of the tree. A failing step prints
-# its log and stops the check.
+# CMake where SDL2's pkg-config file cannot be seen, and the README's find_package example; with
+# pkg-config's flags and strict warnings each installed header compiles alone and a host with names of
+# its own (platform::Router, a global Router) builds beside the package. The shared package's
+# libraries must carry a SONAME with the version, export only the installed API and exactly the
+# symbols kept in abi/, answer their version, and uninstall without a trace. Last, the README's
+# FetchContent example builds from a file:// repository of the tree. A failing step prints its log
+# and stops the check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -203,6 +205,80 @@ pkgconfig() {
   if c++ -fsyntax-only "$dir/pkg-config/generic.cpp" $(pkg-config --cflags DIZivadoVevadiro) 2>/dev/null; then
     fail "$1: <platform/ui/UIView.h> resolves with pkg-config's flags"
   fi
+  strict_headers "$1"
+}
+
+# The flags a strict host builds with; the package's headers must give no warning under them.
+strict_flags=(-Werror -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+
+# pkg_module HEADER: the pkg-config module whose flags a host uses for an installed header.
+pkg_module() {
+  case $1 in
+    */backends/sdl/* | */sdl.h) echo DIZivadoVevadiro-sdl ;;
+    */backends/atspi/* | */atspi.h) echo DIZivadoVevadiro-atspi ;;
+    *) echo DIZivadoVevadiro ;;
+  esac
+}
+
+# strict_headers NAME: with pkg-config's flags and the strict warnings, under g++ and clang++, each
+# installed header compiles alone, no header includes Cairo, Pango, GLib, SDL2 or ATK (but the one that
+# says it needs Cairo), and a host with its own `platform`, `host` and `Router` builds, links and runs
+# beside the package.
+strict_headers() {
+  local dir=$work/$1/strict prefix=$work/$1/prefix header module compiler
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local headers=()
+  while IFS= read -r header; do headers+=("$header"); done < <(cd "$prefix/include" && find DIZivadoVevadiro -name '*.h' | sort)
+  [ ${#headers[@]} -gt 0 ] || fail "$1: no headers installed"
+  for header in "${headers[@]}"; do
+    module=$(pkg_module "$header")
+    pkg-config --exists "$module" || continue
+    if [ "$header" != DIZivadoVevadiro/platform/ui/CairoDrawing.h ] &&
+      grep -Eq '^#include <(cairo|pango|glib|gio|SDL|atk)[^>]*>' "$prefix/include/$header"; then
+      fail "$1: $header includes $(grep -Eo '^#include <(cairo|pango|glib|gio|SDL|atk)[^>]*>' "$prefix/include/$header" | head -1)"
+    fi
+    printf '#include <%s>\n' "$header" >"$dir/alone.cpp"
+    for compiler in g++ clang++; do
+      # shellcheck disable=SC2046
+      step "$1: <$header> alone with $compiler and strict warnings" "$compiler" -fsyntax-only "${strict_flags[@]}" \
+        "$dir/alone.cpp" $(pkg-config --cflags "$module")
+    done
+  done
+  # A host whose own names are the generic ones the package's are not.
+  cat >"$dir/names.cpp" <<'HOST'
+#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
+
+#include <string>
+
+namespace platform {
+class Router {
+ public:
+  std::string name() const { return "host's platform::Router"; }
+};
+}  // namespace platform
+namespace host {}
+class Router {
+ public:
+  int routes() const { return 1; }
+};
+
+int main() {
+  platform::Router own;
+  Router global;
+  DIZivadoVevadiro::platform::Router& router = DIZivadoVevadiro::platform::Router::shared();
+  (void)router;
+  return own.name().empty() || global.routes() != 1;
+}
+HOST
+  local libs=()
+  # shellcheck disable=SC2207
+  libs=($(pkg-config --cflags --libs DIZivadoVevadiro))
+  for compiler in g++ clang++; do
+    step "$1: a host with its own platform, host and Router ($compiler)" "$compiler" "${strict_flags[@]}" \
+      -o "$dir/names-$compiler" "$dir/names.cpp" "${libs[@]}"
+    step "$1: run the host with its own names ($compiler)" env LD_LIBRARY_PATH="$prefix/lib" "$dir/names-$compiler"
+  done
 }
 
 # without_sdl NAME: the examples against NAME/prefix where pkg-config sees every module but SDL2's; the

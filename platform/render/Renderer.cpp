@@ -16,7 +16,9 @@
 #include "platform/render/Damage.h"
 #include "platform/render/ImageCache.h"
 #include "platform/render/RasterCache.h"
+#include "platform/render/RendererStats.h"
 #include "platform/render/ShadowCache.h"
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/Drawing.h"
 
 namespace DIZivadoVevadiro::platform {
@@ -180,7 +182,7 @@ struct DIZIVADOVEVADIRO_NO_EXPORT Renderer::Impl {
   render::ShadowCache shadows;
   render::ImageCache images;
   render::RasterCache rasters;
-  Stats stats;
+  RendererStats stats;
 
   struct Drawing;
 
@@ -793,12 +795,13 @@ double Renderer::scale() const {
   return impl_->scale;
 }
 
-Renderer::Stats Renderer::stats() const {
-  Stats s = impl_->stats;
-  s.shadowBlurs = impl_->shadows.misses();
-  s.pieceBytes = impl_->rasters.bytes();
-  for (const auto& [view, store] : impl_->stores) s.storeBytes += store.bytes();
-  s.budget = impl_->budget();
+RendererStats rendererStats(const Renderer& renderer) {
+  const auto& impl = renderer.impl_;
+  RendererStats s = impl->stats;
+  s.shadowBlurs = impl->shadows.misses();
+  s.pieceBytes = impl->rasters.bytes();
+  for (const auto& [view, store] : impl->stores) s.storeBytes += store.bytes();
+  s.budget = impl->budget();
   return s;
 }
 

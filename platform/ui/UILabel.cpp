@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIWindow.h"

@@ -9,6 +9,10 @@
 
 namespace DIZivadoVevadiro::platform {
 
+const LayoutEngine& layoutEngine(const UIWindow& window) {
+  return *window.layout_;
+}
+
 UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)) {
   setFrame(frame);
 }
@@ -43,6 +47,7 @@ void UIWindow::setUserSettings(const UserSettings& settings) {
   if (!onMainThread("UIWindow::setUserSettings")) return;
   UserSettings clamped = settings;
   clamped.textScale = clampTextScale(settings.textScale);
+  clamped.timeToRead = clampTimeToRead(settings.timeToRead);
   setCurrentUserSettings(clamped);
   if (clamped == settings_) return;
   settings_ = clamped;
