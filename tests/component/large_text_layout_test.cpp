@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "PopupTestSupport.h"
 #include "panels/SurveyChoiceView.h"
 #include "panels/SurveyHomeView.h"
+#include "panels/SurveyScreen.h"
 #include "panels/SurveyStyle.h"
 #include "platform/render/Renderer.h"
 #include "platform/router/Router.h"
@@ -136,7 +138,8 @@ bool edgeIsCardFace(cairo_surface_t* surface, const UIScrollView& area, bool top
                     UIUserInterfaceStyle appearance, std::string& where) {
   const CGRect frame = test::windowFrame(area);
   const double y = top ? frame.minY() + 0.25 : frame.maxY() - 0.25;
-  for (double x = frame.minX() + style::kCardCornerRadius + 1; x < frame.maxX() - 8; x += 0.5) {
+  const double corner = surveyGlyphSize(style::kCardCornerRadius);
+  for (double x = frame.minX() + corner + 1; x < frame.maxX() - std::max(8.0, corner + 1); x += 0.5) {
     const auto p = testsupport::pixelAt(surface, int(x * 2), int(y * 2));
     if (!isCardFace(p, appearance)) {
       where = "at " + std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(p.r) + " " +
