@@ -360,15 +360,23 @@ exported_api() {
       fail "$1: the ABI of $name changed; if that is meant, DZ_UPDATE_ABI=1 examples/check.sh updates abi/"
     fi
   done
+  # Built against headers that claim a later release, the program still hears the library's own.
+  local version
+  version=$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+  rm -rf "$work/$1/version"
   mkdir -p "$work/$1/version"
-  printf '%s\n' '#include <DIZivadoVevadiro/Version.h>' '#include <cstdio>' '#include <cstring>' \
-    'int main() { std::puts(DIZivadoVevadiro::version()); return std::strcmp(DIZivadoVevadiro::version(), DIZivadoVevadiro::kVersion) != 0; }' \
+  cp -R "$prefix/include" "$work/$1/version/include"
+  sed -i 's/^#define DIZIVADOVEVADIRO_VERSION ".*"/#define DIZIVADOVEVADIRO_VERSION "99.0.0"/' \
+    "$work/$1/version/include/DIZivadoVevadiro/Version.h"
+  printf '%s\n' '#include <DIZivadoVevadiro/Version.h>' '#include <cstdio>' \
+    'int main() { std::printf("%s %s\n", DIZivadoVevadiro::version(), DIZivadoVevadiro::kVersion); }' \
     >"$work/$1/version/main.cpp"
-  step "$1: a program that asks the library's version" c++ -std=c++20 -Wall -Wextra -Werror -I"$prefix/include" \
-    -o "$work/$1/version/version" "$work/$1/version/main.cpp" -L"$prefix/lib" -lDIZivadoVevadiro
+  step "$1: a program that asks the library's version" c++ -std=c++20 -Wall -Wextra -Werror \
+    -I"$work/$1/version/include" -o "$work/$1/version/version" "$work/$1/version/main.cpp" \
+    -L"$prefix/lib" -lDIZivadoVevadiro
   step "$1: the library answers its version" env LD_LIBRARY_PATH="$prefix/lib" "$work/$1/version/version"
-  grep -qx "$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")" "$work/log" ||
-    fail "$1: version() answers $(cat "$work/log")"
+  [ "$(cat "$work/log")" = "$version 99.0.0" ] ||
+    fail "$1: version() and kVersion answer '$(cat "$work/log")', not '$version 99.0.0'"
 }
 
 # Release with GCC, the host program included; shared Debug; then a clang Release subproject, which
