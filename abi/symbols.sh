@@ -23,14 +23,15 @@ case ${1:-} in
     internal=$(cd "$root" && git ls-files '*.h' | while read -r header; do
       [ -e "$prefix/include/DIZivadoVevadiro/$header" ] && continue
       case $header in tests/* | bench/* | fuzz/* | host/* | examples/*) continue ;; esac
-      sed -n 's/^\(class\|struct\) \([A-Za-z_][A-Za-z0-9_]*\)\( final\)\? *[:{].*/\2/p' "$header"
+      sed -n 's/^\(class\|struct\) \([A-Z_]*EXPORT \)\?\([A-Za-z_][A-Za-z0-9_]*\)\( final\)\? *[:{].*/\3/p' "$header"
     done | LC_ALL=C sort -u)
     # Classes nested in a public one but defined in a source file (an implementation pointer's class).
     nested=$(cd "$root" && git ls-files '*.cpp' | grep -Ev '^(tests|bench|fuzz|host|examples)/' | xargs sed -n \
       's/^\(class\|struct\) \(DIZIVADOVEVADIRO_NO_EXPORT \)\?\([A-Za-z_][A-Za-z0-9_]*::[A-Za-z_][A-Za-z0-9_]*\).*/\3/p' |
       LC_ALL=C sort -u | paste -sd'|')
     public=$(find "$prefix/include/DIZivadoVevadiro" -name '*.h' -exec sed -n \
-      's/^\(class\|struct\) \(DIZIVADOVEVADIRO_EXPORT \)\?\([A-Za-z_][A-Za-z0-9_]*\).*/\3/p' {} + | LC_ALL=C sort -u)
+      's/^\(class\|struct\) \(DIZIVADOVEVADIRO_EXPORT \)\?\([A-Za-z_][A-Za-z0-9_]*\)\( final\)\? *[:{].*/\3/p' {} + |
+      LC_ALL=C sort -u)
     names=$(LC_ALL=C comm -23 <(echo "$internal") <(echo "$public") | paste -sd'|')
     [ -n "$nested" ] && names=${names:+$names|}$nested
     [ -n "$names" ] || exit 0

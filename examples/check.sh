@@ -5,9 +5,13 @@
 # that the host's ctest lists the example's test alone and that no generic path such as
 # <platform/ui/UIView.h> is on the examples' include path. Against each installed package it also
 # builds with pkg-config alone (the README's host program, which it runs, and both examples), and with
-# CMake where SDL2's pkg-config file cannot be seen; with pkg-config's flags and strict warnings each
-# installed header compiles alone and a host with names of its own (platform::Router, a global Router)
-# builds beside the package; the shared package's libraries must carry a versioned SONAME. A failing step prints its log and stops the check.
+# CMake where SDL2's pkg-config file cannot be seen, and the README's find_package example; with
+# pkg-config's flags and strict warnings each installed header compiles alone and a host with names of
+# its own (platform::Router, a global Router) builds beside the package. The shared package's
+# libraries must carry a SONAME with the version, export only the installed API and exactly the
+# symbols kept in abi/, answer their version, and uninstall without a trace. Last, the README's
+# FetchContent example builds from a file:// repository of the tree. A failing step prints its log
+# and stops the check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -61,6 +65,24 @@ uninstall() {
   step "$1: uninstall" cmake --build "$dir/package" --target uninstall
   left=$(cd "$prefix" && find . -mindepth 1 | LC_ALL=C sort | paste -sd' ')
   [ "$left" = "./lib ./lib/other-package.so" ] || fail "$1: after uninstall the prefix holds: $left"
+}
+
+# readme_find_package NAME: the README's find_package example, as printed, against NAME/prefix.
+readme_find_package() {
+  local dir=$work/$1/readme-find-package
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  {
+    printf 'cmake_minimum_required(VERSION 3.22)\nproject(readme_host LANGUAGES CXX)\n'
+    printf 'add_executable(my-app main.cpp)\n'
+    awk '/^find_package\(DIZivadoVevadiro/ { inside = 1 } inside && /^```$/ { exit } inside { print }' "$root/README.md"
+  } >"$dir/CMakeLists.txt"
+  grep -q "^find_package" "$dir/CMakeLists.txt" || fail "README: no find_package example found"
+  cp "$here/minimal-host/main.cpp" "$dir/main.cpp"
+  step "$1: configure the README's find_package example" cmake -S "$dir" -B "$dir/build" "${generator[@]}" \
+    -DCMAKE_PREFIX_PATH="$work/$1/prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+  step "$1: build the README's find_package example" cmake --build "$dir/build" -j "$jobs"
+  step "$1: run the README's find_package example" "$dir/build/my-app"
 }
 
 # fetchcontent: the README's FetchContent example, with its GIT_TAG, against a file:// repository of
@@ -338,15 +360,23 @@ exported_api() {
       fail "$1: the ABI of $name changed; if that is meant, DZ_UPDATE_ABI=1 examples/check.sh updates abi/"
     fi
   done
+  # Built against headers that claim a later release, the program still hears the library's own.
+  local version
+  version=$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+  rm -rf "$work/$1/version"
   mkdir -p "$work/$1/version"
-  printf '%s\n' '#include <DIZivadoVevadiro/Version.h>' '#include <cstdio>' '#include <cstring>' \
-    'int main() { std::puts(DIZivadoVevadiro::version()); return std::strcmp(DIZivadoVevadiro::version(), DIZivadoVevadiro::kVersion) != 0; }' \
+  cp -R "$prefix/include" "$work/$1/version/include"
+  sed -i 's/^#define DIZIVADOVEVADIRO_VERSION ".*"/#define DIZIVADOVEVADIRO_VERSION "99.0.0"/' \
+    "$work/$1/version/include/DIZivadoVevadiro/Version.h"
+  printf '%s\n' '#include <DIZivadoVevadiro/Version.h>' '#include <cstdio>' \
+    'int main() { std::printf("%s %s\n", DIZivadoVevadiro::version(), DIZivadoVevadiro::kVersion); }' \
     >"$work/$1/version/main.cpp"
-  step "$1: a program that asks the library's version" c++ -std=c++20 -Wall -Wextra -Werror -I"$prefix/include" \
-    -o "$work/$1/version/version" "$work/$1/version/main.cpp" -L"$prefix/lib" -lDIZivadoVevadiro
+  step "$1: a program that asks the library's version" c++ -std=c++20 -Wall -Wextra -Werror \
+    -I"$work/$1/version/include" -o "$work/$1/version/version" "$work/$1/version/main.cpp" \
+    -L"$prefix/lib" -lDIZivadoVevadiro
   step "$1: the library answers its version" env LD_LIBRARY_PATH="$prefix/lib" "$work/$1/version/version"
-  grep -qx "$(sed -n 's/^project(DIZivadoVevadiro VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")" "$work/log" ||
-    fail "$1: version() answers $(cat "$work/log")"
+  [ "$(cat "$work/log")" = "$version 99.0.0" ] ||
+    fail "$1: version() and kVersion answer '$(cat "$work/log")', not '$version 99.0.0'"
 }
 
 # Release with GCC, the host program included; shared Debug; then a clang Release subproject, which
@@ -355,10 +385,12 @@ package static Release OFF ON
 examples static Release -DCMAKE_PREFIX_PATH="$work/static/prefix"
 (pkgconfig static)
 without_sdl static Release
+readme_find_package static
 package shared Debug ON OFF
 examples shared Debug -DCMAKE_PREFIX_PATH="$work/shared/prefix"
 versioned_sonames shared
 exported_api shared
+readme_find_package shared
 uninstall shared
 (pkgconfig shared)
 examples subdirectory-clang Release -DDZ_SOURCE_TREE="$root" -DCMAKE_CXX_COMPILER=clang++ \
