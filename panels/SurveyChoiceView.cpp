@@ -354,8 +354,6 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = style::kPillCornerRadius;
-    // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
-    button->setContentEdgeInsets({.left = style::kPillCornerRadius, .right = style::kPillCornerRadius});
     styleSubmitButton(*button);
     layer.startPoint = {0, 0};
     layer.endPoint = {1, 0};
@@ -378,6 +376,7 @@ void SurveyChoiceView::submit(const std::shared_ptr<SurveyChoiceView>& panel) {
   context.setInteger2(
       platform::Number::integer(platform::intValue(item ? item->eventName().value_or("") : std::string())));
   context.setString2(item ? item->desc() : std::nullopt);
+  SurveyDiagnoseRecord::shareAnswers(panel.get());
   if (item) panel->reportItem(item);
 }
 

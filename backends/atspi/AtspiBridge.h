@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/DesktopKey.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
@@ -58,6 +59,11 @@ class DIZIVADOVEVADIRO_EXPORT Bridge {
   /// Brings the presented objects up to date with the model now, sending what changed to clients
   /// (otherwise done at the next run-loop turn after a notification, or when a client asks).
   void update();
+  /// Hands a key of the window to the desktop's screen readers (ATK's key event listeners, which
+  /// atk-bridge passes on to the bus) before the window acts on it: every press and every release.
+  /// Answers whether one of them consumed it (a screen reader's own command), and then the window must
+  /// not act on the key. Clients may call back into the bridge meanwhile.
+  bool key(const platform::DesktopKeyEvent& event);
   /// Whether the bus connection is up (false for a bridge whose connection went away).
   bool connected() const;
 

@@ -411,8 +411,19 @@ void WindowHost::handle(const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
-      handleKey(event.key.keysym.sym);
+    case SDL_KEYUP: {
+      if (keyListener_) {
+        // The text a press typed is queued right behind it.
+        SDL_Event typed{};
+        const bool hasText = event.type == SDL_KEYDOWN &&
+                             SDL_PeepEvents(&typed, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
+        if (keyListener_(
+                desktopKeyEvent(event.key, hasText ? std::string_view(typed.text.text) : std::string_view())))
+          break;
+      }
+      if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
       break;
+    }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present_ = true;
       break;

@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/Renderer.h"
+#include "platform/ui/DesktopKey.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
 
@@ -24,6 +26,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace DIZivadoVevadiro::sdl {
 
@@ -93,6 +96,10 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
 
   /// Replaces the key handler; an empty one leaves every key its built-in meaning.
   void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+  /// Hears every key press and release of the window before anything else does (a bridge to the
+  /// desktop's screen readers: Bridge::key); a key it consumes goes no further, neither to the key
+  /// handler nor to the built-in keys.
+  void setKeyListener(platform::DesktopKeyListener listener) { keyListener_ = std::move(listener); }
   /// A reader on this window that outlives the host, or null.
   void setScreenReader(platform::ScreenReader* reader) { screenReader_ = reader; }
   /// Switches the window between light and dark (the d key).
@@ -134,6 +141,7 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   KeyHandler keyHandler_;
+  platform::DesktopKeyListener keyListener_;
   platform::ScreenReader* screenReader_ = nullptr;
   bool running_ = true;
   /// The window's settings as the host chose them, before the desktop's are added.
@@ -146,6 +154,11 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
   class GLibPump;
   std::unique_ptr<GLibPump> glib_;
 };
+
+/// An SDL key event as desktop accessibility reports keys; `typed` is the text the key typed, if any
+/// (the SDL_TEXTINPUT event that follows a press).
+DIZIVADOVEVADIRO_EXPORT platform::DesktopKeyEvent desktopKeyEvent(const SDL_KeyboardEvent& key,
+                                                                  std::string_view typed = {});
 
 /// True while a layer animation still changes what the tree shows at `time`.
 DIZIVADOVEVADIRO_EXPORT bool animating(const platform::UIView& root, double time);

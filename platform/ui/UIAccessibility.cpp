@@ -1,6 +1,7 @@
 #include "platform/ui/UIAccessibility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -374,16 +375,33 @@ std::vector<Joined>& observers() {
   return *list;
 }
 
+// What the rest of the process reaches of a running reader: the observer registered and the entry in
+// the running list. It lives apart from the reader so that a reader destroyed on the wrong thread, which
+// may not touch the lists, leaves only this behind: still registered, never freed, and silent.
+struct ReaderPresence final : AccessibilityObserver {
+  ReaderPresence(std::shared_ptr<ScreenReader*> alive, AccessibilityObserver* target)
+      : token(std::move(alive)), observer(target) {}
+  // Null once the reader was destroyed where it could not leave.
+  ScreenReader* reader() const { return std::atomic_ref(*token).load(std::memory_order_acquire); }
+  void accessibilityNotification(const AccessibilityNotification& notification) override {
+    if (reader()) observer->accessibilityNotification(notification);
+  }
+  std::shared_ptr<ScreenReader*> token;
+  AccessibilityObserver* observer;
+};
+
 // Running readers, the latest last.
-std::vector<ScreenReader*>& runningReaders() {
+std::vector<ReaderPresence*>& runningReaders() {
   // Never destroyed: a reader in a global leaves it at exit.
-  static std::vector<ScreenReader*>* const readers = new std::vector<ScreenReader*>();
+  static std::vector<ReaderPresence*>* const readers = new std::vector<ReaderPresence*>();
   return *readers;
 }
 
 ScreenReader* runningReader() {
   auto& readers = runningReaders();
-  return readers.empty() ? nullptr : readers.back();
+  for (auto at = readers.rbegin(); at != readers.rend(); ++at)
+    if (auto* reader = (*at)->reader()) return reader;
+  return nullptr;
 }
 
 }  // namespace
@@ -443,15 +461,28 @@ ScreenReader::ScreenReader(std::shared_ptr<UIWindow> window) : window_(std::move
   // Made on another thread, a reader never runs: nothing posted reaches it and its calls are refused.
   if (!onMainThread("ScreenReader")) return;
   running_ = true;
-  runningReaders().push_back(this);
-  addAccessibilityObserver(this);
+  auto* presence = new ReaderPresence(alive_, this);
+  runningReaders().push_back(presence);
+  addAccessibilityObserver(presence);
 }
 
 ScreenReader::~ScreenReader() {
   if (!running_) return;
-  removeAccessibilityObserver(this);
+  if (!onMainThread("ScreenReader::~ScreenReader")) {
+    // The lists belong to the main thread: the presence stays in them, and from now on is silent.
+    std::atomic_ref(*alive_).store(nullptr, std::memory_order_release);
+    // Nor may the window go here, were this its last owner.
+    new std::shared_ptr<UIWindow>(std::move(window_));
+    return;
+  }
   auto& readers = runningReaders();
-  readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+  auto found = std::find_if(readers.begin(), readers.end(),
+                            [this](const ReaderPresence* p) { return p->token == alive_; });
+  if (found == readers.end()) return;
+  auto* presence = *found;
+  readers.erase(found);
+  removeAccessibilityObserver(presence);
+  delete presence;
 }
 
 void ScreenReader::accessibilityNotification(const AccessibilityNotification& notification) {
@@ -658,7 +689,8 @@ void ScreenReader::screenChanged(const std::shared_ptr<UIView>& element) {
   if (screenChangePending_) return;
   screenChangePending_ = true;
   RunLoop::main().post([alive = std::weak_ptr<ScreenReader*>(alive_)] {
-    if (auto reader = alive.lock()) (*reader)->settleFocus();
+    if (auto reader = alive.lock())
+      if (auto* live = std::atomic_ref(*reader).load(std::memory_order_acquire)) live->settleFocus();
   });
 }
 

@@ -48,6 +48,17 @@ class UIScrollView : public UIView {
   const std::shared_ptr<UIView>& scrollIndicator() const { return indicator_; }
   static constexpr double kIndicatorHideDelay = 0.5;
 
+  // Tells for as long as the content scrolls that it does: the indicator stays in view, and each edge
+  // past which content lies hidden fades into `fadeColor` (the colour behind the scroll view), so that
+  // nothing is cut off without a sign. Content that fits shows neither. Off (empty) by default.
+  void setShowsScrollability(std::shared_ptr<const UIColor> fadeColor);
+  bool showsScrollability() const { return fadeColor_ != nullptr; }
+  // The fades over the top and the bottom edge while content lies past them; absent or hidden otherwise.
+  const std::shared_ptr<UIView>& topFade() const { return topFade_; }
+  const std::shared_ptr<UIView>& bottomFade() const { return bottomFade_; }
+  // How far a fade reaches into the view, at most a third of its height.
+  static constexpr double kEdgeFadeLength = 28;
+
   void layoutSubviews() override;
 
  protected:
@@ -58,6 +69,9 @@ class UIScrollView : public UIView {
   // `content`: contentSize(), measured by the caller.
   void placeIndicator(CGSize content);
   void hideIndicatorLater();
+  // Shows or hides the indicator and fades by what can scroll now, with scrollability shown.
+  void placeScrollability(CGSize content);
+  bool isDecoration(const UIView& view) const;
   // Lists among the subviews make the rows that come into sight.
   void contentMoved();
 
@@ -65,6 +79,8 @@ class UIScrollView : public UIView {
   CGPoint dragStart_;
   std::shared_ptr<UIView> indicator_;
   std::shared_ptr<NSTimer> hideTimer_;
+  std::shared_ptr<const UIColor> fadeColor_;
+  std::shared_ptr<UIView> topFade_, bottomFade_;
   bool flashWhenShown_ = false, flashed_ = false, flashPending_ = false;
 };
 

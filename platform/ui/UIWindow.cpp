@@ -47,6 +47,7 @@ void UIWindow::setUserSettings(const UserSettings& settings) {
   if (!onMainThread("UIWindow::setUserSettings")) return;
   UserSettings clamped = settings;
   clamped.textScale = clampTextScale(settings.textScale);
+  clamped.timeToRead = clampTimeToRead(settings.timeToRead);
   setCurrentUserSettings(clamped);
   if (clamped == settings_) return;
   settings_ = clamped;

@@ -41,6 +41,12 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   /// Sets userSettings(), copied.
   void setUserSettings(const UserSettings& settings);
 
+  /// The edges of the window that system bars or rounded corners cover, as the host tells them; views
+  /// that must stay usable keep inside. None unless set.
+  UIEdgeInsets safeAreaInsets() const { return safeArea_; }
+  /// Sets safeAreaInsets().
+  void setSafeAreaInsets(UIEdgeInsets insets) { safeArea_ = insets; }
+
   /// The escape gesture: offered to `from` and then to each view above it, then to the window's own
   /// subviews from the front; the first that handles it ends it. Answers whether one did.
   bool performEscape(const std::shared_ptr<UIView>& from);
@@ -91,6 +97,7 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIUserInterfaceLayoutDirection direction_ = UIUserInterfaceLayoutDirection::LeftToRight;
   UserSettings settings_;
+  UIEdgeInsets safeArea_;
   bool settingsChanged_ = false;
   std::unique_ptr<LayoutEngine> layout_;
   struct Touch {

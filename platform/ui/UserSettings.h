@@ -13,6 +13,8 @@ namespace DIZivadoVevadiro::platform {
 struct DIZIVADOVEVADIRO_EXPORT UserSettings {
   static constexpr double kMinTextScale = 0.8;  ///< The smallest textScale.
   static constexpr double kMaxTextScale = 3.2;  ///< The largest textScale.
+  /// Ten minutes: longer is the same as waiting for the user to close the message.
+  static constexpr double kMaxTimeToRead = 600;
 
   /// Every text's size is multiplied by this; 1 is the standard size.
   double textScale = 1;
@@ -22,6 +24,9 @@ struct DIZIVADOVEVADIRO_EXPORT UserSettings {
   bool reduceMotion = false;
   /// A screen reader runs: nothing closes by itself on a timer.
   bool screenReaderRunning = false;
+  /// Seconds a message that goes away by itself stays at least ("time to take action"); 0 leaves each
+  /// message its own time.
+  double timeToRead = 0;
 
   /// Same settings.
   bool operator==(const UserSettings&) const = default;
@@ -31,6 +36,10 @@ struct DIZIVADOVEVADIRO_EXPORT UserSettings {
 
 /// A text scale in range: NaN and infinities become 1, the rest is clamped to kMin..kMaxTextScale.
 DIZIVADOVEVADIRO_EXPORT double clampTextScale(double scale);
+/// A time to read in range: NaN and negatives become 0, the rest is capped at kMaxTimeToRead.
+DIZIVADOVEVADIRO_EXPORT double clampTimeToRead(double seconds);
+/// How long a message whose own time is `seconds` stays under `settings`.
+DIZIVADOVEVADIRO_EXPORT double messageDuration(double seconds, const UserSettings& settings);
 
 /// The phone toolkit's named text sizes, as steps of the text scale (Large is 1).
 enum class UIContentSizeCategory {

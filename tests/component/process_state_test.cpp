@@ -38,6 +38,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "popup/VIRodideView.h"
+#include "support/TestFolder.h"
 
 extern char** environ;
 
@@ -224,10 +225,7 @@ TEST(ProcessStateChildProcess, FreshProcessWritesWhatItSees) {
 }
 
 TEST(ProcessStateTest, ResetProcessLooksFresh) {
-  const std::string file = (std::filesystem::path(DZ_TEST_OUTPUT_DIR) /
-                            ("fresh_process_state_" + std::to_string(getpid()) + ".txt"))
-                               .string();
-  std::filesystem::create_directories(DZ_TEST_OUTPUT_DIR);
+  const std::string file = (testsupport::testFolder() / "fresh_process_state.txt").string();
   const std::string fresh = freshProcessSees(file);
   std::filesystem::remove(file);
   ASSERT_FALSE(fresh.empty()) << "the fresh process wrote nothing";

@@ -170,7 +170,8 @@ TEST(HostCheckedOutput, AGalleryThatFailsLeavesNothingBehind) {
     std::string content, err;
   };
   const Case cases[] = {
-      {broken, "survey-host: --content: '" + broken + "' is not valid JSON at line 1, column 15\n"},
+      {broken, "survey-host: --content: '" + broken +
+                   "' is not valid JSON at line 1, column 15: the text ends before the JSON value does\n"},
       // Refused half way, after the pictures of no screen but the first.
       {noAnswer, "survey-host: gallery light-320: the content has no 'homeNoOption' text to tap\n"},
   };
