@@ -44,6 +44,56 @@ package() {
   if [ -e "$dir/prefix/include/platform" ] || [ -e "$dir/prefix/include/diagnose" ]; then
     fail "$1: headers were installed outside include/DIZivadoVevadiro"
   fi
+  for doc in LICENSE CHANGELOG.md; do
+    cmp -s "$root/$doc" "$dir/prefix/share/doc/DIZivadoVevadiro/$doc" ||
+      fail "$1: $doc is not installed under share/doc/DIZivadoVevadiro"
+  done
+}
+
+# uninstall NAME: an install into a prefix where lib/ already holds a file of another package, then the
+# uninstall target, leaves that file and its folder and nothing else.
+uninstall() {
+  local dir=$work/$1 prefix=$work/$1/uninstall-prefix left
+  rm -rf "$prefix"
+  mkdir -p "$prefix/lib"
+  touch "$prefix/lib/other-package.so"
+  step "$1: install for the uninstall" cmake --install "$dir/package" --prefix "$prefix"
+  step "$1: uninstall" cmake --build "$dir/package" --target uninstall
+  left=$(cd "$prefix" && find . -mindepth 1 | LC_ALL=C sort | paste -sd' ')
+  [ "$left" = "./lib ./lib/other-package.so" ] || fail "$1: after uninstall the prefix holds: $left"
+}
+
+# fetchcontent: the README's FetchContent example, with its GIT_TAG, against a file:// repository of
+# this tree as it is now; the reference must also exist in this repository. The host links the core
+# alone, so neither backend may be built.
+fetchcontent() {
+  local dir=$work/fetchcontent ref
+  ref=$(sed -n 's/^ *GIT_TAG \([^ )]*\).*/\1/p' "$root/README.md" | head -1)
+  [ -n "$ref" ] || fail "README: no GIT_TAG in the FetchContent example"
+  git -C "$root" rev-parse --verify --quiet "$ref^{commit}" >/dev/null ||
+    fail "README: the FetchContent example's GIT_TAG $ref names no commit of the repository"
+  rm -rf "$dir"
+  mkdir -p "$dir/source" "$dir/host"
+  (cd "$root" && { git ls-files; git ls-files --others --exclude-standard; } | LC_ALL=C sort -u |
+    while read -r file; do [ -e "$file" ] && printf '%s\n' "$file"; done) >"$dir/files"
+  tar -C "$root" -cf - -T "$dir/files" | tar -C "$dir/source" -xf -
+  step "fetchcontent: a repository of the tree" sh -c 'cd "$1" && git init -q -b "$2" && git add -A &&
+    git -c user.name=check -c user.email=check@localhost commit -qm tree' sh "$dir/source" "$ref"
+  {
+    printf 'cmake_minimum_required(VERSION 3.22)\nproject(fetch_host LANGUAGES CXX)\n'
+    printf 'add_executable(my-app main.cpp)\n'
+    awk '/^include\(FetchContent\)$/ { inside = 1 } inside && /^```$/ { exit } inside { print }' "$root/README.md" |
+      sed "s|GIT_REPOSITORY [^ ]*|GIT_REPOSITORY file://$dir/source|"
+  } >"$dir/host/CMakeLists.txt"
+  grep -q "file://$dir/source" "$dir/host/CMakeLists.txt" || fail "README: no FetchContent example found"
+  cp "$here/minimal-host/main.cpp" "$dir/host/main.cpp"
+  step "fetchcontent: configure the host" cmake -S "$dir/host" -B "$dir/build" "${generator[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+  step "fetchcontent: build the host" cmake --build "$dir/build" -j "$jobs"
+  step "fetchcontent: run the host" "$dir/build/my-app"
+  if find "$dir/build" -name 'libDIZivadoVevadiro_*' | grep -q .; then
+    fail "fetchcontent: a backend the host does not link was built"
+  fi
 }
 
 fail() {
@@ -107,6 +157,14 @@ pkgconfig() {
   # shellcheck disable=SC2046
   step "$1: the README's program with pkg-config" c++ -Wall -Wextra -Werror -o "$dir/pkg-config/readme" \
     "$dir/pkg-config/readme.cpp" $(pkg-config --cflags --libs DIZivadoVevadiro)
+  # A shared library keeps what its headers do not expose to itself.
+  if [ -e "$prefix/lib/libDIZivadoVevadiro.so" ]; then
+    pkg-config --print-requires-private DIZivadoVevadiro | grep -q '^librsvg-2.0' ||
+      fail "$1: librsvg-2.0 is not in DIZivadoVevadiro.pc's Requires.private"
+    if pkg-config --print-requires DIZivadoVevadiro | grep -q '^librsvg-2.0'; then
+      fail "$1: DIZivadoVevadiro.pc requires librsvg-2.0, which no public header includes"
+    fi
+  fi
   step "$1: run the README's program" env LD_LIBRARY_PATH="$prefix/lib" \
     sh -c 'cd "$1" && ./readme' sh "$dir/pkg-config"
   # shellcheck disable=SC2046
@@ -301,8 +359,10 @@ package shared Debug ON OFF
 examples shared Debug -DCMAKE_PREFIX_PATH="$work/shared/prefix"
 versioned_sonames shared
 exported_api shared
+uninstall shared
 (pkgconfig shared)
 examples subdirectory-clang Release -DDZ_SOURCE_TREE="$root" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
+fetchcontent
 echo "install check: passed"

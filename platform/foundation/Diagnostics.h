@@ -21,10 +21,11 @@ struct DIZIVADOVEVADIRO_EXPORT UsageDiagnostic {
   std::string message;  ///< one line for a person, without a line break
 };
 
-/// Receives every refused call, on the thread that made it. With no hook set, a call from the wrong
-/// thread writes its message as one line to standard error and, in debug builds, aborts, as a
-/// main-thread checker does; other refusals go nowhere. A hook replaces all of that (so tests can make
-/// such calls); an empty one brings the default back. Safe to set from any thread.
+/// Receives every refused call, on the thread that made it. With no hook set, each refusal writes its
+/// message as one line to standard error and the call returns refused, in every build of the library;
+/// with DZ_ABORT_ON_MISUSE=1 in the environment the process then aborts, as a main-thread checker
+/// does. A hook replaces all of that (it may abort itself); an empty one brings the default back. Safe
+/// to set from any thread.
 DIZIVADOVEVADIRO_EXPORT void setUsageDiagnosticsHook(std::function<void(const UsageDiagnostic&)> hook);
 /// Reports a refused call: to the hook, or the default handling described above. Any thread.
 DIZIVADOVEVADIRO_EXPORT void reportUsage(const UsageDiagnostic& diagnostic);
