@@ -296,8 +296,10 @@ int main() {
   return centre == 0xFFFF0000u ? 0 : 1;  // opaque red, as ARGB32 reads
 }
 HOST
+  # It draws with Cairo itself, so it names cairo and pango as a host that uses them does.
+  # shellcheck disable=SC2046
   step "$1: a view of the host's own drawn with CairoDrawing.h" c++ "${strict_flags[@]}" -o "$dir/custom-view" \
-    "$dir/custom-view.cpp" "${libs[@]}"
+    "$dir/custom-view.cpp" $(pkg-config --cflags --libs DIZivadoVevadiro cairo pango)
   step "$1: run the host's own view" env LD_LIBRARY_PATH="$prefix/lib" "$dir/custom-view"
 }
 
