@@ -30,6 +30,11 @@ struct BridgeOptions {
   std::string windowTitle = "DIZivadoVevadiro";
   // Asked each time a client wants extents; absent: at the screen's origin, one pixel per point.
   std::function<WindowPlacement()> placement;
+  // Told, on the main thread, whenever it changes whether a client on the bus listens for focus or
+  // state changes, as screen readers do (and as browsers tell that assistive technology runs); told
+  // once at start when one does. A screen reader started by hand sets no desktop setting, so this is
+  // how a window learns of it (WindowHost::setScreenReaderListening).
+  std::function<void(bool)> screenReaderListening;
 };
 
 // Whether an accessibility bus runs for this session: one is named by AT_SPI_BUS_ADDRESS, or the
@@ -62,6 +67,8 @@ class Bridge {
   // The application object, an AtkObject*; ATK stays out of this header.
   void* applicationAccessible() const;
   bool connected() const;
+  // Whether a client on the bus listens for focus or state changes now.
+  bool screenReaderListening() const;
 
   struct Impl;
 

@@ -246,17 +246,31 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
   RunLoop::main().useRealClock();
   host->glib_ = std::make_unique<GLibPump>();
   if (!host->createWindow(options.title, error) || !host->createTexture(error)) return nullptr;
+  // The window's settings as the host chose them, before the desktop's are added.
+  host->chosen_ = host->window_->userSettings();
   if (options.followDesktopSettings) host->followDesktop();
   return host;
 }
 
 void WindowHost::followDesktop() {
-  chosen_ = window_->userSettings();
   desktop_ = DesktopSettings::start([this](const DesktopValues& values) {
-    window_->setUserSettings(combine(chosen_, values));
-    // Colours kept in layers are converted again only by a full redraw.
-    renderer_.invalidate();
+    desktopValues_ = std::make_unique<DesktopValues>(values);
+    applySettings();
   });
+}
+
+void WindowHost::setScreenReaderListening(bool listening) {
+  if (listening == screenReaderListening_) return;
+  screenReaderListening_ = listening;
+  applySettings();
+}
+
+void WindowHost::applySettings() {
+  DesktopValues values = desktopValues_ ? *desktopValues_ : DesktopValues{};
+  if (screenReaderListening_) values.screenReaderRunning = true;
+  window_->setUserSettings(combine(chosen_, values));
+  // Colours kept in layers are converted again only by a full redraw.
+  renderer_.invalidate();
 }
 
 WindowHost::~WindowHost() {

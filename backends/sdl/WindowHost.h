@@ -22,6 +22,7 @@
 namespace DIZivadoVevadiro::sdl {
 
 class DesktopSettings;
+struct DesktopValues;
 
 // The focus ring's two tones, outermost first, each `width` window pixels: against any colour one of
 // them stands out at least 3:1, on light and dark screens alike.
@@ -80,6 +81,9 @@ class WindowHost : private platform::AccessibilityObserver {
   // desktop's screen readers: Bridge::key); a key it consumes goes no further, neither to the key
   // handler nor to the built-in keys.
   void setKeyListener(platform::DesktopKeyListener listener) { keyListener_ = std::move(listener); }
+  // Whether a screen reader listens on the accessibility bus (Bridge's screenReaderListening): it
+  // counts as a screen reader running, as the desktop's setting does.
+  void setScreenReaderListening(bool listening);
   // A reader on this window that outlives the host, or null.
   void setScreenReader(platform::ScreenReader* reader) { screenReader_ = reader; }
   void toggleAppearance();
@@ -108,6 +112,8 @@ class WindowHost : private platform::AccessibilityObserver {
   void drawFocusRing();
   void upload(platform::CGRect damage);
   void followDesktop();
+  // The host's own settings with the desktop's and a listening screen reader added.
+  void applySettings();
 
   std::shared_ptr<platform::UIWindow> window_;
   platform::Renderer renderer_;
@@ -122,6 +128,8 @@ class WindowHost : private platform::AccessibilityObserver {
   // The window's settings as the host chose them, before the desktop's are added.
   platform::UserSettings chosen_;
   std::unique_ptr<DesktopSettings> desktop_;
+  std::unique_ptr<DesktopValues> desktopValues_;
+  bool screenReaderListening_ = false;
   bool drawn_ = false;
   bool wasAnimating_ = false;
   bool present_ = true;

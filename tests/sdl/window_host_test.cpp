@@ -167,6 +167,25 @@ TEST_F(WindowHostTest, TheKeyListenerHearsEveryKeyFirstAndKeepsWhatItConsumes) {
   EXPECT_EQ(handled, (std::vector<SDL_Keycode>{SDLK_d}));
 }
 
+// A screen reader heard listening on the bus counts as one running; the host's own choice stays.
+TEST_F(WindowHostTest, AListeningScreenReaderCountsAsRunning) {
+  open(1);
+  EXPECT_FALSE(window->userSettings().screenReaderRunning);
+  host->setScreenReaderListening(true);
+  EXPECT_TRUE(window->userSettings().screenReaderRunning);
+  host->setScreenReaderListening(false);
+  EXPECT_FALSE(window->userSettings().screenReaderRunning);
+  host.reset();
+
+  UserSettings chosen = window->userSettings();
+  chosen.screenReaderRunning = true;
+  window->setUserSettings(chosen);
+  open(1);
+  host->setScreenReaderListening(true);
+  host->setScreenReaderListening(false);
+  EXPECT_TRUE(window->userSettings().screenReaderRunning) << "the host said one runs";
+}
+
 // Keys as X reports them: screen readers bind commands to the hardware code and read the symbol's name.
 TEST(DesktopKeyEvents, KeysAreReportedInXsTerms) {
   struct Case {
