@@ -479,10 +479,11 @@ bool WindowHost::handleFocusKey(SDL_Keycode key) {
   if (!screenReader_) return false;
   switch (key) {
     case SDLK_TAB:
+      // Round inside the dialog, as desktop dialogs do.
       if (SDL_GetModState() & KMOD_SHIFT) {
-        screenReader_->focusPrevious();
+        screenReader_->focusPrevious(FocusEnds::Wrap);
       } else {
-        screenReader_->focusNext();
+        screenReader_->focusNext(FocusEnds::Wrap);
       }
       break;
     case SDLK_RETURN:

@@ -3,7 +3,8 @@
 // real clock, a mouse click or a touch as a tap, a drag or the wheel as scrolling, a redraw only when
 // something changed, d to switch between light and dark, q to quit, Esc as the escape gesture (it
 // closes what the window shows, from the screen reader's focus when there is one); with a screen
-// reader, Tab and Shift-Tab move its focus (drawn as a ring) and Enter or Space activates. GLib's
+// reader, Tab and Shift-Tab move its focus round the elements (inside a modal view, drawn as a ring)
+// and Enter or Space activates. GLib's
 // main context is served from the same loop, so a bridge to the desktop's accessibility bus answers
 // while the window is idle. Main thread only, one at a time.
 

@@ -160,10 +160,18 @@ def main():
     heard_once("first screen", said, APP)
     heard_once("first screen", said, content["homeTitle"])
 
+    # Shift-Tab and Tab go round inside the dialog, as in desktop dialogs.
+    said = press("shift+Tab")
+    check("Shift-Tab from the first element goes round to a button", any("push button" in s for s in said),
+          f"said {said}")
+    said = press("Tab")
+    check("Tab from the last element goes round to the title", times(said, content["homeTitle"]) == 1,
+          f"said {said}")
+
     # The yes path.
     said = press("Tab")
     check("Tab reaches Yes", times(said, content["homeYesOption"]) == 1, f"said {said}")
-    presses = 1
+    presses = 3
     said = press("space")
     presses += 1
     end_panel("yes path", said)
