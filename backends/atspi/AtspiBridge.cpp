@@ -1022,9 +1022,6 @@ void Bridge::Impl::update() {
     for (std::size_t i = 0; i < after.size(); ++i)
       if (!were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
   };
-  if (oldDialog) {
-    atk_object_notify_state_change(oldDialog->object, ATK_STATE_DEFUNCT, TRUE);
-  }
   if (dialog) sendRemovals(*dialog, oldContainerChildren, dialog->children);
   sendRemovals(frame, oldFrameChildren, frame.children);
   std::vector<std::unique_ptr<Node>> lingering;
@@ -1044,6 +1041,7 @@ void Bridge::Impl::update() {
     oldDialog->children.clear();
     lingering.push_back(std::move(oldDialog));
   } else if (oldDialog) {
+    atk_object_notify_state_change(oldDialog->object, ATK_STATE_DEFUNCT, TRUE);
     release(*oldDialog);
   }
   sendAdditions(frame, oldFrameChildren, frame.children);

@@ -324,6 +324,8 @@ TEST_F(BridgeTest, TheEndIsAnnouncedAndTheDialogLeavesWhenTheSurveyCloses) {
   AtkObject* home = dialogOf(frame);
   ASSERT_TRUE(home);
   g_object_ref(home);  // as a client holds it
+  StateLog log;
+  log.watch(home);
   std::vector<std::string> added;
   g_signal_connect(frame, "children-changed::add",
                    G_CALLBACK(+[](AtkObject*, guint, AtkObject* object, gpointer list) {
@@ -345,8 +347,10 @@ TEST_F(BridgeTest, TheEndIsAnnouncedAndTheDialogLeavesWhenTheSurveyCloses) {
   // What is left is the host screen's (nothing here) and no announcement of the screen before.
   EXPECT_EQ(atk_object_get_n_accessible_children(frame), 0);
   EXPECT_EQ(atk_object_get_n_accessible_children(home), 0);
-  // It had the focus inside it: it stays readable, out of the tree, until focus moves on.
+  // It had the focus inside it: it stays readable, out of the tree, until focus moves on, and clients
+  // are not told it went defunct.
   EXPECT_FALSE(has(home, ATK_STATE_DEFUNCT));
+  EXPECT_FALSE(log.saw(": defunct=1"));
   bridge.reset();
   EXPECT_TRUE(has(home, ATK_STATE_DEFUNCT));
   g_object_unref(home);

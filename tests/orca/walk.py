@@ -218,6 +218,9 @@ def main():
     presses += 1
     check("speech is cut off by keys (no path)", cancels() - keys_before >= presses,
           f"{cancels() - keys_before} cancels for {presses} key presses")
+    # Only as the window first became active: not at screen changes, new surveys or the host's screen.
+    check("the program's name is said once in all", times(speech.all, APP) == 1,
+          f"said {times(speech.all, APP)} times")
 
 
 
