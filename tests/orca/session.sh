@@ -37,12 +37,12 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# Waits up to 20 s for a command to succeed.
+# Waits up to 20 s (AWAIT_TENTHS tenths) for a command to succeed.
 await() {
   local tries=0
   until "$@" >/dev/null 2>&1; do
     tries=$((tries + 1))
-    [ "$tries" -gt 200 ] && return 1
+    [ "$tries" -gt "${AWAIT_TENTHS:-200}" ] && return 1
     sleep 0.1
   done
 }
@@ -94,7 +94,9 @@ export SPEECHD_ADDRESS=unix_socket:$out/speechd.sock
 
 /usr/bin/python3 "$here/orca-private.py" -u "$out/prefs" --debug-file "$out/orca.debug" >"$out/orca.out" 2>&1 &
 pids+=($!)
-await grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$out/orca.debug" || fail "Orca did not start (log: $out/orca.out)"
+# Orca takes a while to start on a busy machine.
+AWAIT_TENTHS=600 await grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$out/orca.debug" ||
+  fail "Orca did not start (log: $out/orca.out)"
 
 # No --screen-reader: the window finds Orca on the bus by itself.
 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "$host" --seed 7 --content "$content" \
