@@ -1199,6 +1199,7 @@ bool Bridge::key(const DesktopKeyEvent& event) {
 }
 
 bool Bridge::screenReaderListening() const {
+  if (!platform::onMainThread("Bridge::screenReaderListening")) return false;
   return impl_->registry && impl_->registry->listening();
 }
 

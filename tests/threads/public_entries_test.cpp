@@ -630,6 +630,7 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
        }},
       {"Bridge::update", "", [this] { bridge->update(); }},
       {"Bridge::key", "", [this] { (void)bridge->key({}); }},
+      {"Bridge::screenReaderListening", "", [this] { (void)bridge->screenReaderListening(); }},
       {"Bridge::connected", "", [this] { (void)bridge->connected(); }},
   };
   for (const auto& c : bridgeCases)
