@@ -3,6 +3,8 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <dbus/dbus.h>
+#include <dlfcn.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <cmath>
@@ -435,29 +437,150 @@ gint textCaret(AtkText*) {
   return -1;
 }
 
-// Characters one by one, words between spaces, and the whole text as its one line and sentence.
-gchar* textAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+// Where the text's pieces of one kind start (or end), in characters, from Pango's breaks; the text's
+// start and end are always among them.
+enum class Piece { WordStart, WordEnd, SentenceStart, SentenceEnd, LineStart, LineEnd };
+
+std::vector<gint> boundaries(const std::string& text, Piece piece) {
+  const gint count = characterCount(text);
+  std::vector<gint> found{0};
+  if (count == 0) return found;
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(count) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1, pango_language_get_default(),
+                      attributes.data(), count + 1);
+  const gchar* at = text.c_str();
+  gunichar previous = 0;
+  for (gint i = 0; i < count; ++i, at = g_utf8_next_char(at)) {
+    const gunichar character = g_utf8_get_char(at);
+    const PangoLogAttr& here = attributes[static_cast<std::size_t>(i)];
+    bool boundary = false;
+    switch (piece) {
+      case Piece::WordStart:
+        boundary = here.is_word_start;
+        break;
+      case Piece::WordEnd:
+        boundary = here.is_word_end;
+        break;
+      case Piece::SentenceStart:
+        boundary = here.is_sentence_start;
+        break;
+      case Piece::SentenceEnd:
+        boundary = here.is_sentence_end;
+        break;
+      case Piece::LineStart:
+        boundary = previous == '\n';
+        break;
+      case Piece::LineEnd:
+        boundary = character == '\n';
+        break;
+    }
+    if (boundary && i > 0) found.push_back(i);
+    previous = character;
+  }
+  found.push_back(count);
+  return found;
+}
+
+enum class Where { Before, At, After };
+
+// The piece at, before or after `offset`; an offset outside the text is refused: no text, both ends -1.
+// Never null: a null answer sends at-spi2-atk to a fallback that aborts on a granularity it lacks.
+gchar* textPiece(AtkText* text, gint offset, std::optional<Piece> piece, Where where, gint* start,
+                 gint* end) {
   const std::string& value = textOf(text);
   const gint count = characterCount(value);
-  *start = *end = 0;
-  if (offset < 0 || offset > count) return g_strdup("");
-  if (granularity == ATK_TEXT_GRANULARITY_CHAR) {
-    if (offset == count) return g_strdup("");
-    *start = offset;
-    *end = offset + 1;
-  } else if (granularity == ATK_TEXT_GRANULARITY_WORD) {
-    const auto isSpace = [&](gint at) { return g_unichar_isspace(textCharacter(text, at)); };
-    gint from = std::min(offset, count);
-    while (from > 0 && !isSpace(from - 1)) --from;
-    gint to = from;
-    while (to < count && !isSpace(to)) ++to;
-    while (to < count && isSpace(to)) ++to;
-    *start = from;
-    *end = to;
-  } else {
-    *end = count;
+  gint from = -1, to = -1;
+  if (offset >= 0 && offset <= count) {
+    // Characters: each its own piece; the end of the text is an empty one.
+    std::vector<gint> marks;
+    if (piece) {
+      marks = boundaries(value, *piece);
+    } else {
+      for (gint i = 0; i <= count; ++i) marks.push_back(i);
+    }
+    // The piece holding the offset; at the very end, the last one.
+    auto index =
+        static_cast<std::ptrdiff_t>(std::upper_bound(marks.begin(), marks.end(), offset) - marks.begin()) - 1;
+    if (piece && offset == count && index > 0) --index;
+    const std::ptrdiff_t wanted = index + (where == Where::Before ? -1 : where == Where::After ? 1 : 0);
+    const auto last = static_cast<std::ptrdiff_t>(marks.size()) - 1;
+    if (wanted < 0) {
+      from = to = 0;
+    } else if (wanted >= last) {
+      from = to = count;
+    } else {
+      from = marks[static_cast<std::size_t>(wanted)];
+      to = marks[static_cast<std::size_t>(wanted) + 1];
+    }
   }
-  return textSlice(value, *start, *end);
+  if (start) *start = from;
+  if (end) *end = to;
+  return from < 0 ? g_strdup("") : textSlice(value, from, to);
+}
+
+std::optional<std::optional<Piece>> pieceOf(AtkTextBoundary boundary) {
+  switch (boundary) {
+    case ATK_TEXT_BOUNDARY_CHAR:
+      return std::optional<Piece>{};
+    case ATK_TEXT_BOUNDARY_WORD_START:
+      return Piece::WordStart;
+    case ATK_TEXT_BOUNDARY_WORD_END:
+      return Piece::WordEnd;
+    case ATK_TEXT_BOUNDARY_SENTENCE_START:
+      return Piece::SentenceStart;
+    case ATK_TEXT_BOUNDARY_SENTENCE_END:
+      return Piece::SentenceEnd;
+    case ATK_TEXT_BOUNDARY_LINE_START:
+      return Piece::LineStart;
+    case ATK_TEXT_BOUNDARY_LINE_END:
+      return Piece::LineEnd;
+  }
+  return std::nullopt;
+}
+
+// Each granularity runs from the start of its piece to the start of the next; a paragraph is a line.
+std::optional<std::optional<Piece>> pieceOf(AtkTextGranularity granularity) {
+  switch (granularity) {
+    case ATK_TEXT_GRANULARITY_CHAR:
+      return std::optional<Piece>{};
+    case ATK_TEXT_GRANULARITY_WORD:
+      return Piece::WordStart;
+    case ATK_TEXT_GRANULARITY_SENTENCE:
+      return Piece::SentenceStart;
+    case ATK_TEXT_GRANULARITY_LINE:
+    case ATK_TEXT_GRANULARITY_PARAGRAPH:
+      return Piece::LineStart;
+  }
+  return std::nullopt;
+}
+
+gchar* refused(gint* start, gint* end) {
+  if (start) *start = -1;
+  if (end) *end = -1;
+  return g_strdup("");
+}
+
+gchar* textAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+  const auto piece = pieceOf(granularity);
+  return piece ? textPiece(text, offset, *piece, Where::At, start, end) : refused(start, end);
+}
+
+gchar* textByBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, Where where, gint* start,
+                      gint* end) {
+  const auto piece = pieceOf(boundary);
+  return piece ? textPiece(text, offset, *piece, where, start, end) : refused(start, end);
+}
+
+gchar* textAtBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return textByBoundary(text, offset, boundary, Where::At, start, end);
+}
+
+gchar* textBeforeBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return textByBoundary(text, offset, boundary, Where::Before, start, end);
+}
+
+gchar* textAfterBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return textByBoundary(text, offset, boundary, Where::After, start, end);
 }
 
 gint textSelections(AtkText*) {
@@ -471,6 +594,9 @@ void textInit(gpointer iface, gpointer) {
   text->get_character_at_offset = textCharacter;
   text->get_caret_offset = textCaret;
   text->get_string_at_offset = textAt;
+  text->get_text_at_offset = textAtBoundary;
+  text->get_text_before_offset = textBeforeBoundary;
+  text->get_text_after_offset = textAfterBoundary;
   text->get_n_selections = textSelections;
 }
 
@@ -915,3 +1041,21 @@ bool Bridge::connected() const {
 }
 
 }  // namespace DIZivadoVevadiro::atspi
+
+// ATK answers null for a negative offset without asking the toolkit, and at-spi2-atk then falls back to
+// the legacy call, which aborts on a granularity it does not know: one client call would end the
+// program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK.
+extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                                gint* start, gint* end) {
+  namespace atspi = DIZivadoVevadiro::atspi;
+  if (text && G_TYPE_CHECK_INSTANCE_TYPE(text, atspi::labelType()))
+    return atspi::textAt(text, offset, granularity, start, end);
+  using Call = gchar* (*)(AtkText*, gint, AtkTextGranularity, gint*, gint*);
+  static const auto atk = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "atk_text_get_string_at_offset"));
+  if (!atk) {
+    if (start) *start = -1;
+    if (end) *end = -1;
+    return nullptr;
+  }
+  return atk(text, offset, granularity, start, end);
+}
