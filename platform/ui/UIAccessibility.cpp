@@ -147,6 +147,38 @@ void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
   accessibility_.activationPoint = point;
 }
 
+std::optional<CGPoint> accessibilityTapPoint(const UIView& view) {
+  const auto window = view.window();
+  if (!window) return std::nullopt;
+  // What takes the tap: the view's control, or else the view; a point reaches it when the window's hit
+  // test, which knows every view's own idea of its touch area, says so.
+  const auto self = std::const_pointer_cast<UIView>(view.shared_from_this());
+  const auto control = nearestView<UIControl>(self);
+  const auto reaches = [&](CGPoint point) {
+    const auto hit = window->hitTest(point, nullptr);
+    if (control) return nearestView<UIControl>(hit) == control;
+    for (auto v = hit; v; v = v->superview())
+      if (v == self) return true;
+    return false;
+  };
+  if (const CGPoint point = view.accessibilityActivationPoint(); reaches(point)) return point;
+  // Else a point of the part in sight: inside the bounds of every view above what takes the tap, and
+  // on the view itself where it shows there.
+  const UIView& target = control ? *control : view;
+  CGRect shown = target.convertRect(target.bounds(), nullptr);
+  for (auto ancestor = target.superview(); ancestor && !shown.isEmpty(); ancestor = ancestor->superview())
+    shown = CGRectIntersection(shown, ancestor->convertRect(ancestor->bounds(), nullptr));
+  if (shown.isEmpty()) return std::nullopt;
+  if (const CGRect own = CGRectIntersection(shown, view.convertRect(view.bounds(), nullptr)); !own.isEmpty())
+    shown = own;
+  for (const double y : {0.5, 0.25, 0.75, 0.1, 0.9})
+    for (const double x : {0.5, 0.25, 0.75, 0.1, 0.9})
+      if (const CGPoint point{shown.minX() + shown.width() * x, shown.minY() + shown.height() * y};
+          reaches(point))
+        return point;
+  return CGPoint{shown.midX(), shown.midY()};
+}
+
 std::vector<std::string> accessibilityTraitNames(UIAccessibilityTraits traits) {
   static constexpr std::pair<UIAccessibilityTraits, const char*> kNames[] = {
       {UIAccessibilityTraitButton, "button"},         {UIAccessibilityTraitHeader, "header"},
@@ -626,10 +658,13 @@ bool ScreenReader::activate() {
   const auto found = settledElements();
   const auto index = indexOf(found);
   if (!index) return false;
-  // A tap reaches only what is in sight.
+  // A tap reaches only what is in sight, and only at a point of it that shows.
   const auto view = focusOn(found[*index]);
   if (!view) return false;
-  window_->sendTap(view->accessibilityActivationPoint());
+  window_->layoutIfNeeded();
+  const auto point = accessibilityTapPoint(*view);
+  if (!point) return false;
+  window_->sendTap(*point);
   // The screen the tap changed is taken in before the activation ends.
   settleFocus();
   return true;

@@ -64,6 +64,12 @@ class AccessibilityRowContainer {
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows = RowDetail::Described);
 
+// Where a tap reaches `view` as it is laid out now: its activation point when a tap there lands on it
+// (on its control, or on it or inside it), else a point of its part in sight that does, else the middle
+// of that part; none when the activation point misses it and no part of it is in sight (bring it into
+// sight first).
+std::optional<CGPoint> accessibilityTapPoint(const UIView& view);
+
 // The modal view that hides the rest of the elements under `root`, as the reading order finds it, or
 // null when none does.
 std::shared_ptr<UIView> accessibilityModalView(const UIView& root);

@@ -675,5 +675,58 @@ TEST_F(BridgeTest, RowsNotMadeYetAreRadioButtonsAClickChooses) {
   EXPECT_NE(lines[1].find("\"string2\":\"" + last + "\""), std::string::npos) << lines[1];
 }
 
+// An option taller than the list's visible part is chosen however it is activated: the tap lands on the
+// part of it that shows, never on what lies where its middle would be (the mask closes the survey).
+TEST_F(BridgeTest, AnOptionTallerThanTheListIsChosenByEveryWayOfActivatingIt) {
+  struct Case {
+    const char* what;
+    double textScale;
+    std::string option;
+  };
+  std::string thousand;
+  while (thousand.size() < 1000) thousand += "a long answer ";
+  const Case cases[] = {
+      {"60 characters at text size 3.2", 3.2, "An option that runs on and on for sixty characters in all ok"},
+      {"1,000 characters at text size 1", 1.0, thousand},
+  };
+  for (const auto& c : cases) {
+    for (const bool byClient : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (byClient ? ", the client's click" : ", the reader's activate"));
+      TearDown();
+      SetUp();
+      window->setUserSettings({.textScale = c.textScale});
+      startBridge();
+      Dictionary tall = content();
+      tall["noPanelOption"] = Array{Dictionary{{"value", c.option}}, Dictionary{{"value", "Something else"}}};
+      const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
+      Router::shared().perform("DIZivadoVevadiro.Target_Survey",
+                               "Action_Show:", Dictionary{{"content", tall}, {"callback", callback}});
+      RunLoop::main().runOneTurn();
+      click(named(dialogOf(frame), "No"));
+      AtkObject* option = named(dialogOf(frame), c.option);
+      ASSERT_TRUE(option);
+      gint x, y, width, height;
+      atk_component_get_extents(ATK_COMPONENT(option), &x, &y, &width, &height, ATK_XY_WINDOW);
+      ASSERT_GT(height, 2 * 667 / 3) << "the row is taller than the list shows";
+      if (byClient) {
+        click(option);
+      } else {
+        ASSERT_TRUE(atk_component_grab_focus(ATK_COMPONENT(option)));
+        ASSERT_TRUE(reader->activate());
+        RunLoop::main().runOneTurn();
+      }
+      EXPECT_EQ(callbacks, 0) << "the survey is still open";
+      AtkObject* chosen = named(dialogOf(frame), c.option);
+      ASSERT_TRUE(chosen);
+      EXPECT_TRUE(has(chosen, ATK_STATE_CHECKED));
+      click(named(dialogOf(frame), "Submit"));
+      const auto lines = trackingLines();
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_NE(lines[1].find("\"string2\":\"" + c.option + "\""), std::string::npos) << lines[1];
+      EXPECT_EQ(lines[1].find("\"int2\":-1"), std::string::npos) << lines[1];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace DIZivadoVevadiro
