@@ -77,6 +77,22 @@ enum class Kind { Application, Frame, Dialog, Element, Notification };
 
 struct Node;
 
+// What an element stays while it is the same: its view, or in a container of rows its container, row
+// and place within the row (so that a row keeps its object whether its view is made or not).
+struct ElementKey {
+  const UIView* view = nullptr;
+  std::optional<std::size_t> row;
+  std::size_t ordinal = 0;
+  bool operator==(const ElementKey&) const = default;
+};
+
+struct ElementKeyHash {
+  std::size_t operator()(const ElementKey& key) const {
+    const std::size_t row = key.row ? *key.row + 1 : 0;
+    return std::hash<const UIView*>{}(key.view) ^ (row * 0x9E3779B97F4A7C15ull) ^ (key.ordinal << 7);
+  }
+};
+
 // The GObject instance behind each presented object. `node` is cleared when the object leaves the tree;
 // a client may still hold it, and it then answers as defunct.
 struct DzObject {
@@ -107,21 +123,11 @@ struct Node {
   // Where the node was last listed among its parent's children.
   std::size_t indexInParent = 0;
   bool expired = false;
+  ElementKey key;
+  // A row of a container of rows: sent no children-changed of its own. Made: its view is there.
+  bool listRow = false;
+  bool made = false;
   Bridge::Impl* impl = nullptr;
-};
-
-// An element's view and row, which stay the same while it is the same element.
-struct ElementKey {
-  const UIView* view;
-  std::optional<std::size_t> row;
-  bool operator==(const ElementKey&) const = default;
-};
-
-struct ElementKeyHash {
-  std::size_t operator()(const ElementKey& key) const {
-    const std::size_t row = key.row ? *key.row + 1 : 0;
-    return std::hash<const UIView*>{}(key.view) ^ (row * 0x9E3779B97F4A7C15ull);
-  }
 };
 
 Node* nodeOf(gpointer object) {
@@ -163,8 +169,15 @@ struct Bridge::Impl : AccessibilityObserver {
   bool connected = false;
   Node application, frame;
   std::unique_ptr<Node> dialog;
+  // The element nodes: the elements made, and the rows not made that a client asked for.
   std::vector<std::unique_ptr<Node>> elements;
   std::vector<std::unique_ptr<Node>> notifications;
+  // The container's children as last listed, a run of rows not made as one entry, and the index of
+  // each entry's first child; the container's children are null where no object is made yet.
+  Node* listingParent = nullptr;
+  std::vector<AccessibilityElement> listed;
+  std::vector<std::size_t> listedStart;
+  bool rowsNotMade = false;
   Node* focused = nullptr;
   bool dirty = true;
   bool updatePosted = false;
@@ -185,10 +198,16 @@ struct Bridge::Impl : AccessibilityObserver {
   }
   Node* nodeForView(const std::shared_ptr<UIView>& view);
   std::uint64_t statesOf(const Node& node) const;
+  std::uint64_t managed(const Node& node) const;
   CGRect windowFrame(const Node& node) const;
   WindowPlacement placement() const;
-  void activate(const std::shared_ptr<UIView>& view, std::optional<std::size_t> row);
+  void activate(const ElementKey& key);
   void release(Node& node);
+  // The child at `index` of the container, its object made now if it had none.
+  Node* childAt(Node& parent, std::size_t index);
+  // A group's rows not made, made for its relations while the group is short.
+  void makeGroupMembers(const Node& member);
+  void assign(Node& node, const AccessibilityElement& element);
 };
 
 namespace {
@@ -243,7 +262,8 @@ AtkObject* objectChild(AtkObject* object, gint index) {
   node->impl->updateIfDirty();
   node = nodeOf(object);
   if (!node || index < 0 || static_cast<std::size_t>(index) >= node->children.size()) return nullptr;
-  return static_cast<AtkObject*>(g_object_ref(node->children[static_cast<std::size_t>(index)]->object));
+  Node* found = node->impl->childAt(*node, static_cast<std::size_t>(index));
+  return found ? static_cast<AtkObject*>(g_object_ref(found->object)) : nullptr;
 }
 
 gint objectIndexInParent(AtkObject* object) {
@@ -281,9 +301,10 @@ AtkRelationSet* objectRelations(AtkObject* object) {
   AtkRelationSet* set = atk_relation_set_new();
   Node* node = nodeOf(object);
   if (!node || !node->radio || !node->parent) return set;
+  node->impl->makeGroupMembers(*node);
   std::vector<AtkObject*> members;
   for (Node* sibling : node->parent->children)
-    if (sibling->radio && sibling->group == node->group) members.push_back(sibling->object);
+    if (sibling && sibling->radio && sibling->group == node->group) members.push_back(sibling->object);
   AtkRelation* relation =
       atk_relation_new(members.data(), static_cast<gint>(members.size()), ATK_RELATION_MEMBER_OF);
   atk_relation_set_add(set, relation);
@@ -367,11 +388,10 @@ gint actionCount(AtkAction* action) {
 gboolean actionDo(AtkAction* action, gint index) {
   Node* node = nodeOf(action);
   if (!node || index != 0) return FALSE;
-  auto view = node->view.lock();
-  if (!view) return FALSE;
-  // Later, from the run loop: the request is answered first, and the tap may replace this very object.
-  RunLoop::main().post([alive = std::weak_ptr<Bridge::Impl*>(node->impl->alive), view, row = node->row] {
-    if (auto impl = alive.lock()) (*impl)->activate(view, row);
+  if (node->view.expired()) return FALSE;
+  // Later, from the run loop: the request is answered first, and the tap may change this very object.
+  RunLoop::main().post([alive = std::weak_ptr<Bridge::Impl*>(node->impl->alive), key = node->key] {
+    if (auto impl = alive.lock()) (*impl)->activate(key);
   });
   return TRUE;
 }
@@ -715,6 +735,12 @@ CGRect Bridge::Impl::windowFrame(const Node& node) const {
   return {};
 }
 
+// A container with rows not made manages its children: clients (and at-spi2-atk's cache) ask for the
+// ones they want instead of walking them all.
+std::uint64_t Bridge::Impl::managed(const Node& node) const {
+  return &node == listingParent && rowsNotMade ? bit(ATK_STATE_MANAGES_DESCENDANTS) : 0;
+}
+
 std::uint64_t Bridge::Impl::statesOf(const Node& node) const {
   const std::uint64_t shown = bit(ATK_STATE_VISIBLE) | bit(ATK_STATE_SHOWING);
   const std::uint64_t usable = bit(ATK_STATE_ENABLED) | bit(ATK_STATE_SENSITIVE);
@@ -722,9 +748,9 @@ std::uint64_t Bridge::Impl::statesOf(const Node& node) const {
     case Kind::Application:
       return 0;
     case Kind::Frame:
-      return shown | usable | bit(ATK_STATE_ACTIVE);
+      return shown | usable | bit(ATK_STATE_ACTIVE) | managed(node);
     case Kind::Dialog:
-      return shown | usable | bit(ATK_STATE_ACTIVE) | bit(ATK_STATE_MODAL);
+      return shown | usable | bit(ATK_STATE_ACTIVE) | bit(ATK_STATE_MODAL) | managed(node);
     case Kind::Notification:
       return shown;
     case Kind::Element:
@@ -787,9 +813,103 @@ void Bridge::Impl::accessibilityNotification(const AccessibilityNotification& no
   markDirty();
 }
 
-void Bridge::Impl::activate(const std::shared_ptr<UIView>& view, std::optional<std::size_t> row) {
-  if (reader->focus(view, row)) reader->activate();
+void Bridge::Impl::activate(const ElementKey& key) {
+  updateIfDirty();
+  // The element as it is now: a row's view may have been made or let go since the click.
+  const auto node =
+      std::find_if(elements.begin(), elements.end(), [&](const auto& n) { return n->key == key; });
+  if (node != elements.end() && reader->focus((*node)->view.lock(), (*node)->row)) reader->activate();
   update();
+}
+
+void Bridge::Impl::assign(Node& node, const AccessibilityElement& element) {
+  // A view that can be chosen, or a button in a selection group, is one choice among others.
+  const std::shared_ptr<UIView>& group = element.selectionGroup;
+  const std::optional<bool> chosen =
+      element.isPlaceholder() ? std::nullopt : element.view->accessibilitySelected();
+  const bool radio = chosen.has_value() || (group && hasTrait(element, UIAccessibilityTraitButton));
+  const AtkRole role = roleOf(element, radio);
+  node.view = element.view;
+  node.row = element.row;
+  node.element = element;
+  node.radio = radio;
+  node.group = group;
+  node.checked = chosen.value_or(hasTrait(element, UIAccessibilityTraitSelected));
+  const std::string name = element.label.value_or("");
+  const std::string description = element.hint.value_or("");
+  const bool renamed = node.name != name, described = node.description != description;
+  const bool recast = node.role != role;
+  node.name = name;
+  node.description = description;
+  node.role = role;
+  if (node.states) {
+    if (renamed) g_object_notify(G_OBJECT(node.object), "accessible-name");
+    if (described) g_object_notify(G_OBJECT(node.object), "accessible-description");
+    if (recast) atk_object_set_role(node.object, role);
+  } else {
+    node.object->role = role;
+  }
+}
+
+namespace {
+
+// One row not made, as its container describes it to a reader.
+std::optional<AccessibilityElement> describeRow(const AccessibilityElement& run, std::size_t row) {
+  auto* rows = dynamic_cast<AccessibilityRowContainer*>(run.container.get());
+  if (!rows || !run.row || row < *run.row || row >= *run.row + run.rowRun) return std::nullopt;
+  std::vector<AccessibilityElement> out;
+  rows->appendAccessibilityRowPlaceholders(row, row + 1, out, RowDetail::Described);
+  if (out.empty()) return std::nullopt;
+  out.front().row = row;
+  out.front().container = run.container;
+  out.front().selectionGroup = run.selectionGroup;
+  return std::move(out.front());
+}
+
+AtkRole describedRole(const AccessibilityElement& element) {
+  return roleOf(element, element.selectionGroup && hasTrait(element, UIAccessibilityTraitButton));
+}
+
+}  // namespace
+
+Node* Bridge::Impl::childAt(Node& parent, std::size_t index) {
+  if (index >= parent.children.size()) return nullptr;
+  if (Node* node = parent.children[index]) return node;
+  if (&parent != listingParent || listedStart.empty()) return nullptr;
+  const auto entry = static_cast<std::size_t>(
+      std::upper_bound(listedStart.begin(), listedStart.end(), index) - listedStart.begin() - 1);
+  const AccessibilityElement& run = listed[entry];
+  const auto element = describeRow(run, *run.row + (index - listedStart[entry]));
+  if (!element) return nullptr;
+  auto node = std::make_unique<Node>();
+  node->kind = Kind::Element;
+  node->impl = this;
+  node->key = ElementKey{run.container.get(), element->row, 0};
+  node->listRow = true;
+  node->role = describedRole(*element);
+  makeObject(*node, offersText(node->role) ? labelType() : elementType());
+  node->parent = &parent;
+  node->indexInParent = index;
+  assign(*node, *element);
+  // Asked for, not changed: no events of its own.
+  node->states = statesOf(*node);
+  parent.children[index] = node.get();
+  elements.push_back(std::move(node));
+  return parent.children[index];
+}
+
+void Bridge::Impl::makeGroupMembers(const Node& member) {
+  constexpr std::size_t kShortGroup = 256;
+  Node* parent = member.parent;
+  if (parent != listingParent || !rowsNotMade) return;
+  std::size_t missing = 0;
+  for (const auto& entry : listed)
+    if (entry.isPlaceholder() && entry.selectionGroup == member.group) missing += entry.rowRun;
+  if (missing == 0 || missing > kShortGroup) return;
+  for (std::size_t e = 0; e < listed.size(); ++e) {
+    if (!listed[e].isPlaceholder() || listed[e].selectionGroup != member.group) continue;
+    for (std::size_t i = 0; i < listed[e].rowRun; ++i) childAt(*parent, listedStart[e] + i);
+  }
 }
 
 void Bridge::Impl::update() {
@@ -798,7 +918,8 @@ void Bridge::Impl::update() {
   dirty = false;
   window->layoutIfNeeded();
   seenChanges = window->changeCount();
-  const auto found = accessibilityElementsInReadingOrder(*window, window->layoutDirection());
+  // A run of rows not made is one entry: the bus pays for what is on screen, not for the list.
+  auto found = accessibilityElementsInReadingOrder(*window, window->layoutDirection(), RowDetail::Runs);
   const auto modal = accessibilityModalView(*window);
 
   // The dialog, made anew for another modal view.
@@ -812,24 +933,36 @@ void Bridge::Impl::update() {
     dialog->parent = &frame;
   }
   Node& container = dialog ? *dialog : frame;
+  // The container's elements are all new to clients: a row chosen now is not a choice they saw made.
+  const bool freshContainer = dialog ? dialog->states == 0 : false;
 
-  // Elements kept where their view and kind of object stay; the rest made or let go. The old ones are
-  // found by view and row, so that a long list is matched at the cost of its rows.
+  // Elements kept while their key and kind of object stay; the rest made or let go. Rows not made have
+  // no object until a client asks for one; those a client has asked for stay at their place.
   std::vector<std::unique_ptr<Node>> kept, gone;
   std::unordered_map<ElementKey, std::size_t, ElementKeyHash> oldByKey;
   oldByKey.reserve(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i)
-    if (const auto view = elements[i]->view.lock())
-      oldByKey.emplace(ElementKey{view.get(), elements[i]->row}, i);
-  for (const auto& element : found) {
-    // A view that can be chosen, or a button in a selection group, is one choice among others.
-    const std::shared_ptr<UIView>& group = element.selectionGroup;
-    const std::optional<bool> chosen =
-        element.isPlaceholder() ? std::nullopt : element.view->accessibilitySelected();
-    const bool radio = chosen.has_value() || (group && hasTrait(element, UIAccessibilityTraitButton));
+  for (std::size_t i = 0; i < elements.size(); ++i) oldByKey.emplace(elements[i]->key, i);
+  std::vector<Node*> slots;
+  std::vector<std::size_t> starts(found.size());
+  ElementKey previous;
+  for (std::size_t e = 0; e < found.size(); ++e) {
+    const auto& element = found[e];
+    starts[e] = slots.size();
+    if (element.isPlaceholder()) {
+      slots.resize(slots.size() + element.rowRun, nullptr);
+      continue;
+    }
+    const bool listRow = element.container && element.row;
+    ElementKey key = listRow ? ElementKey{element.container.get(), element.row, 0}
+                             : ElementKey{element.view.get(), std::nullopt, 0};
+    if (listRow && previous.view == key.view && previous.row == key.row) key.ordinal = previous.ordinal + 1;
+    previous = key;
+    const std::optional<bool> chosen = element.view->accessibilitySelected();
+    const bool radio =
+        chosen.has_value() || (element.selectionGroup && hasTrait(element, UIAccessibilityTraitButton));
     const AtkRole role = roleOf(element, radio);
     std::unique_ptr<Node> node;
-    const auto same = oldByKey.find(ElementKey{element.view.get(), element.row});
+    const auto same = oldByKey.find(key);
     if (same != oldByKey.end() && elements[same->second] &&
         offersText(elements[same->second]->role) == offersText(role) &&
         elements[same->second]->parent == &container) {
@@ -838,35 +971,44 @@ void Bridge::Impl::update() {
       node = std::make_unique<Node>();
       node->kind = Kind::Element;
       node->impl = this;
-      node->view = element.view;
-      node->row = element.row;
+      node->key = key;
       node->role = role;
       makeObject(*node, offersText(role) ? labelType() : elementType());
       node->parent = &container;
     }
-    node->element = element;
-    node->radio = radio;
-    node->group = group;
-    node->checked = chosen.value_or(hasTrait(element, UIAccessibilityTraitSelected));
-    const std::string name = element.label.value_or("");
-    const std::string description = element.hint.value_or("");
-    const bool renamed = node->name != name, described = node->description != description;
-    const bool recast = node->role != role;
-    node->name = name;
-    node->description = description;
-    node->role = role;
-    if (node->states) {
-      if (renamed) g_object_notify(G_OBJECT(node->object), "accessible-name");
-      if (described) g_object_notify(G_OBJECT(node->object), "accessible-description");
-      if (recast) atk_object_set_role(node->object, role);
-    } else {
-      node->object->role = role;
-    }
+    node->listRow = listRow;
+    node->made = true;
+    assign(*node, element);
+    slots.push_back(node.get());
     kept.push_back(std::move(node));
   }
-  for (auto& node : elements)
-    if (node) gone.push_back(std::move(node));
+  for (auto& node : elements) {
+    if (!node) continue;
+    // A row a client holds whose view went (or was never made): described anew where it stands.
+    std::optional<std::size_t> at;
+    if (node->listRow && node->key.ordinal == 0 && node->parent == &container) {
+      for (std::size_t e = 0; e < found.size() && !at; ++e) {
+        const auto& entry = found[e];
+        if (entry.isPlaceholder() && entry.container.get() == node->key.view &&
+            *node->key.row >= *entry.row && *node->key.row < *entry.row + entry.rowRun) {
+          if (auto element = describeRow(entry, *node->key.row);
+              element && offersText(describedRole(*element)) == offersText(node->role)) {
+            at = starts[e] + (*node->key.row - *entry.row);
+            assign(*node, *element);
+          }
+        }
+      }
+    }
+    if (at) {
+      node->made = false;
+      slots[*at] = node.get();
+      kept.push_back(std::move(node));
+    } else {
+      gone.push_back(std::move(node));
+    }
+  }
   elements = std::move(kept);
+  rowsNotMade = std::any_of(found.begin(), found.end(), [](const auto& e) { return e.isPlaceholder(); });
 
   // Children lists as they stand now; the differences go to clients.
   std::vector<std::unique_ptr<Node>> expired;
@@ -876,14 +1018,12 @@ void Bridge::Impl::update() {
 
   const auto oldFrameChildren = frame.children;
   const auto oldContainerChildren = dialog ? dialog->children : std::vector<Node*>{};
-  std::vector<Node*> members;
-  for (auto& node : elements) members.push_back(node.get());
   frame.children.clear();
   if (dialog) {
     frame.children.push_back(dialog.get());
-    dialog->children = members;
+    dialog->children = std::move(slots);
   } else {
-    frame.children = members;
+    frame.children = std::move(slots);
   }
   for (auto& node : notifications) {
     node->parent = &frame;
@@ -891,19 +1031,30 @@ void Bridge::Impl::update() {
   }
   for (Node* parent : {&frame, dialog.get()})
     if (parent)
-      for (std::size_t i = 0; i < parent->children.size(); ++i) parent->children[i]->indexInParent = i;
+      for (std::size_t i = 0; i < parent->children.size(); ++i)
+        if (Node* child = parent->children[i]) child->indexInParent = i;
+  listingParent = &container;
+  listed = std::move(found);
+  listedStart = std::move(starts);
 
-  const auto sendRemovals = [](Node& parent, const std::vector<Node*>& before,
-                               const std::vector<Node*>& after) {
-    const std::unordered_set<Node*> staying(after.begin(), after.end());
-    for (std::size_t i = before.size(); i-- > 0;)
-      if (!staying.contains(before[i])) emitChildrenChanged(parent, "remove", i, *before[i]);
-  };
-  const auto sendAdditions = [](Node& parent, const std::vector<Node*>& before,
+  // Rows come and go with their list, not one by one: only other children are announced.
+  const auto announced = [](const Node* node) { return node && !node->listRow; };
+  const auto sendRemovals = [&](Node& parent, const std::vector<Node*>& before,
                                 const std::vector<Node*>& after) {
-    const std::unordered_set<Node*> were(before.begin(), before.end());
+    std::unordered_set<Node*> staying;
+    for (Node* node : after)
+      if (announced(node)) staying.insert(node);
+    for (std::size_t i = before.size(); i-- > 0;)
+      if (announced(before[i]) && !staying.contains(before[i]))
+        emitChildrenChanged(parent, "remove", i, *before[i]);
+  };
+  const auto sendAdditions = [&](Node& parent, const std::vector<Node*>& before,
+                                 const std::vector<Node*>& after) {
+    std::unordered_set<Node*> were;
+    for (Node* node : before)
+      if (announced(node)) were.insert(node);
     for (std::size_t i = 0; i < after.size(); ++i)
-      if (!were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
+      if (announced(after[i]) && !were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
   };
   if (oldDialog) {
     atk_object_notify_state_change(oldDialog->object, ATK_STATE_DEFUNCT, TRUE);
@@ -921,7 +1072,7 @@ void Bridge::Impl::update() {
     sendAdditions(*dialog, oldContainerChildren, dialog->children);
     // The dialog's name: its own label, or else its first heading.
     std::string name = modal->accessibilityLabel().value_or("");
-    for (const auto& element : found)
+    for (const auto& element : listed)
       if (name.empty() && hasTrait(element, UIAccessibilityTraitHeader)) name = element.label.value_or("");
     if (dialog->name != name) {
       dialog->name = name;
@@ -937,7 +1088,7 @@ void Bridge::Impl::update() {
     atk_object_notify_state_change(before->object, ATK_STATE_FOCUSED, FALSE);
 
   // States that changed; objects seen for the first time send theirs once.
-  const auto sendStates = [this](Node& node) {
+  const auto sendStates = [this, freshContainer](Node& node) {
     const std::uint64_t now = statesOf(node);
     const std::uint64_t changed = now ^ node.states;
     const bool first = node.states == 0;
@@ -945,7 +1096,9 @@ void Bridge::Impl::update() {
     for (int state = ATK_STATE_INVALID; state < ATK_STATE_LAST_DEFINED; ++state) {
       const auto type = static_cast<AtkStateType>(state);
       if (type == ATK_STATE_FOCUSED || !(changed & bit(type))) continue;
-      if (first && type != ATK_STATE_SHOWING && type != ATK_STATE_ACTIVE) continue;
+      // A row whose object is made as it is chosen (a tap on a row not made) tells its choice.
+      const bool choice = type == ATK_STATE_CHECKED && node.kind == Kind::Element && !freshContainer;
+      if (first && type != ATK_STATE_SHOWING && type != ATK_STATE_ACTIVE && !choice) continue;
       atk_object_notify_state_change(node.object, type, (now & bit(type)) ? TRUE : FALSE);
     }
   };

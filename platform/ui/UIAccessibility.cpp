@@ -276,10 +276,11 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
   // Rows not made yet are chosen among as their views would be, inside the container.
   const auto group = selectionGroupFrom(container);
   const std::size_t count = rows.accessibilityRowCount();
-  unit.elements.reserve(count);
+  if (detail != RowDetail::Runs) unit.elements.reserve(count);
   for (std::size_t i = 0; i < count;) {
     const std::size_t at = unit.elements.size();
     std::size_t end = i + 1;
+    std::optional<CGRect> runEnd;
     if (const auto made = rows.accessibilityRowView(i)) {
       for (auto& element : accessibilityElementsInReadingOrder(*made, direction, detail)) {
         element.row = i;
@@ -287,7 +288,16 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
       }
     } else {
       while (end < count && !rows.accessibilityRowView(end)) ++end;
-      rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
+      if (detail == RowDetail::Runs) {
+        rows.appendAccessibilityRowPlaceholders(i, i + 1, unit.elements, RowDetail::Placed);
+        // The run's extent, for the reading order of what lies beside the container.
+        std::vector<AccessibilityElement> lastRow;
+        if (end - i > 1) rows.appendAccessibilityRowPlaceholders(end - 1, end, lastRow, RowDetail::Placed);
+        if (!lastRow.empty()) runEnd = lastRow.front().frame;
+        if (unit.elements.size() > at) unit.elements[at].rowRun = end - i;
+      } else {
+        rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
+      }
       for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) {
         unit.elements[e].row = row;
         unit.elements[e].selectionGroup = group;
@@ -298,6 +308,7 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
       element.container = container;
       unit.frame = e == 0 ? element.frame : CGRectUnion(unit.frame, element.frame);
     }
+    if (runEnd) unit.frame = CGRectUnion(unit.frame, *runEnd);
     i = end;
   }
   return unit;
@@ -595,9 +606,29 @@ std::optional<std::size_t> ScreenReader::focusedIndex() {
 
 std::optional<CGRect> ScreenReader::focusedFrame() {
   if (!onMainThread("ScreenReader::focusedFrame")) return std::nullopt;
-  const auto found = placedElements();
-  const auto at = indexOf(found);
-  return at ? std::optional(found[*at].frame) : std::nullopt;
+  // Asked at every frame a window draws: read at the cost of the rows made, not of the whole list.
+  const auto found = elementsWith(RowDetail::Runs);
+  if (const auto focused = focused_.lock()) {
+    for (const auto& element : found)
+      if (element.view == focused && !element.isPlaceholder()) return element.frame;
+  }
+  const auto container = focusedContainer_.lock();
+  if (!container || !focusedRow_) return std::nullopt;
+  const std::size_t row = *focusedRow_;
+  for (const auto& element : found) {
+    if (element.container != container || !element.row) continue;
+    if (!element.isPlaceholder()) {
+      if (*element.row == row) return element.frame;
+      continue;
+    }
+    if (row < *element.row || row >= *element.row + element.rowRun) continue;
+    if (row == *element.row) return element.frame;
+    const auto* rows = dynamic_cast<const AccessibilityRowContainer*>(container.get());
+    std::vector<AccessibilityElement> placed;
+    if (rows) rows->appendAccessibilityRowPlaceholders(row, row + 1, placed, RowDetail::Placed);
+    return placed.empty() ? std::nullopt : std::optional(placed.front().frame);
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {

@@ -27,12 +27,15 @@ struct AccessibilityElement {
   // no view yet is read from the container's description of it, and `view` is the container itself.
   std::shared_ptr<UIView> container;
   std::optional<std::size_t> row;
+  // With RowDetail::Runs: the placeholder stands for this many rows not made, from `row` on.
+  std::size_t rowRun = 1;
   bool isPlaceholder() const { return row && view == container; }
 };
 
-// How much of a row not made yet the reading order gives: all that a screen reader reads, or only its
-// place (view, frame, row).
-enum class RowDetail { Described, Placed };
+// How much of a row not made yet the reading order gives: all that a screen reader reads, only its
+// place (view, frame, row), or, for each run of rows not made, one placeholder placed as its first row
+// and counting the run (rowRun): a list is then read at the cost of the rows it has made.
+enum class RowDetail { Described, Placed, Runs };
 
 // A view standing for more rows than it has views for, such as a list that makes its rows as they come
 // into sight: each row is read in turn, a made row through its view, the others as the container
