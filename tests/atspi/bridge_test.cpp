@@ -675,6 +675,143 @@ TEST_F(BridgeTest, RowsNotMadeYetAreRadioButtonsAClickChooses) {
   EXPECT_NE(lines[1].find("\"string2\":\"" + last + "\""), std::string::npos) << lines[1];
 }
 
+// What the bridge sends and makes, counted as a client would see it: objects made, children-changed
+// and state-change signals (the bus carries one message for each).
+class BusCounts {
+ public:
+  BusCounts() {
+    for (const char* type : {"DzAtspiObject", "DzAtspiElement", "DzAtspiLabel", "DzAtspiFrame"}) {
+      auto* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name(type)));
+      saved_.push_back({klass, klass->constructed});
+      klass->constructed = +[](GObject* object) {
+        ++current->objects;
+        for (const auto& [saved, constructed] : current->saved_)
+          if (G_OBJECT_GET_CLASS(object) == saved && constructed) constructed(object);
+      };
+    }
+    current = this;
+    hooks_.push_back({g_signal_lookup("children-changed", ATK_TYPE_OBJECT),
+                      g_signal_add_emission_hook(
+                          g_signal_lookup("children-changed", ATK_TYPE_OBJECT), 0,
+                          +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+                            ++current->childrenChanged;
+                            return TRUE;
+                          },
+                          nullptr, nullptr)});
+    hooks_.push_back({g_signal_lookup("state-change", ATK_TYPE_OBJECT),
+                      g_signal_add_emission_hook(
+                          g_signal_lookup("state-change", ATK_TYPE_OBJECT), 0,
+                          +[](GSignalInvocationHint*, guint, const GValue* values, gpointer) -> gboolean {
+                            ++current->stateChanges;
+                            current->states.push_back(
+                                {static_cast<AtkObject*>(g_value_get_object(&values[0])),
+                                 g_value_get_string(&values[1]), g_value_get_boolean(&values[2]) != FALSE});
+                            return TRUE;
+                          },
+                          nullptr, nullptr)});
+  }
+  ~BusCounts() {
+    for (const auto& [signal, hook] : hooks_) g_signal_remove_emission_hook(signal, hook);
+    for (const auto& [klass, constructed] : saved_) {
+      klass->constructed = constructed;
+      g_type_class_unref(klass);
+    }
+    current = nullptr;
+  }
+  bool sent(AtkObject* object, const std::string& state, bool value) const {
+    return std::any_of(states.begin(), states.end(), [&](const auto& s) {
+      return s.object == object && s.state == state && s.value == value;
+    });
+  }
+
+  struct State {
+    AtkObject* object;
+    std::string state;
+    bool value;
+  };
+  int objects = 0, childrenChanged = 0, stateChanges = 0;
+  std::vector<State> states;
+
+ private:
+  static inline BusCounts* current = nullptr;
+  std::vector<std::pair<GObjectClass*, void (*)(GObject*)>> saved_;
+  std::vector<std::pair<guint, gulong>> hooks_;
+};
+
+// A list of many options costs what shows: its rows not made have objects only once a client asks,
+// and no signals of their own; choosing any row, made or not, tells the object found at its place,
+// and the object a client clicked answers as the chosen option, not as defunct.
+TEST_F(BridgeTest, ALongListCostsWhatShowsAndEveryRowKeepsItsObject) {
+  constexpr int kOptions = 20000;
+  startBridge();
+  Array options;
+  for (int i = 0; i < kOptions; ++i) options.push_back(Dictionary{{"value", "Option " + std::to_string(i)}});
+  Dictionary longer = content();
+  longer["noPanelOption"] = std::move(options);
+  const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
+  Router::shared().perform("DIZivadoVevadiro.Target_Survey",
+                           "Action_Show:", Dictionary{{"content", longer}, {"callback", callback}});
+  RunLoop::main().runOneTurn();
+  BusCounts counts;
+  click(named(dialogOf(frame), "No"));
+  AtkObject* dialog = dialogOf(frame);
+  ASSERT_TRUE(dialog);
+  // The question, every option, submit and close.
+  ASSERT_EQ(atk_object_get_n_accessible_children(dialog), kOptions + 3);
+  EXPECT_TRUE(has(dialog, ATK_STATE_MANAGES_DESCENDANTS));
+  EXPECT_LT(counts.objects, 50) << "objects for what shows";
+  EXPECT_LT(counts.childrenChanged, 10);
+  EXPECT_LT(counts.stateChanges, 200);
+
+  // A row far down, asked for: made then, and no signal for it.
+  const int far = kOptions / 2;
+  const int made = counts.objects, changed = counts.childrenChanged;
+  AtkObject* asked = child(dialog, far);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(counts.objects, made + 1);
+  EXPECT_EQ(counts.childrenChanged, changed);
+  EXPECT_EQ(child(dialog, far), asked) << "the same object when asked again";
+  EXPECT_EQ(atk_object_get_role(asked), ATK_ROLE_RADIO_BUTTON);
+  EXPECT_EQ(atk_object_get_index_in_parent(asked), far);
+  const std::string farName = name(asked);
+  EXPECT_EQ(farName.rfind("Option ", 0), 0u) << farName;
+  g_object_ref(asked);  // as a client holds it
+
+  // Clicked: its row is made and chosen, and the object the client holds is that option, checked.
+  click(asked);
+  EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(has(asked, ATK_STATE_CHECKED));
+  EXPECT_EQ(name(asked), farName);
+  EXPECT_TRUE(counts.sent(asked, "checked", true));
+  EXPECT_EQ(child(dialog, far), asked);
+  AtkObject* submit = child(dialog, kOptions + 1);
+  EXPECT_EQ(name(submit), "Submit");
+  EXPECT_TRUE(has(submit, ATK_STATE_SENSITIVE));
+
+  // Another row no client asked for, chosen by the reader far from the list's place: the object a
+  // client then finds there was told it is checked; the first is told it no longer is.
+  const auto elements = reader->elements();
+  const auto other = std::find_if(elements.begin(), elements.end(), [](const AccessibilityElement& e) {
+    return e.isPlaceholder() && e.row && *e.row > 100 && *e.row < 200;
+  });
+  ASSERT_NE(other, elements.end());
+  const auto at = static_cast<int>(other - elements.begin());
+  const std::string otherName = other->label.value_or("");
+  ASSERT_TRUE(reader->focus(other->view, other->row));
+  ASSERT_TRUE(reader->activate());
+  bridge->update();
+  AtkObject* found = child(dialog, at);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(name(found), otherName);
+  EXPECT_TRUE(has(found, ATK_STATE_CHECKED));
+  EXPECT_TRUE(counts.sent(found, "checked", true));
+  EXPECT_FALSE(has(asked, ATK_STATE_CHECKED));
+  EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(counts.sent(asked, "checked", false));
+  EXPECT_LT(counts.objects, 100);
+  g_object_unref(asked);
+}
+
 // An option taller than the list's visible part is chosen however it is activated: the tap lands on the
 // part of it that shows, never on what lies where its middle would be (the mask closes the survey).
 TEST_F(BridgeTest, AnOptionTallerThanTheListIsChosenByEveryWayOfActivatingIt) {
