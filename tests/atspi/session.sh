@@ -2,9 +2,10 @@
 # The real-client check of the AT-SPI bridge, run inside a session bus of its own (dbus-run-session):
 # starts the accessibility bus and an X server, survey-host in window mode, and the pyatspi client that
 # answers the survey through the bus; then takes the same path by taps in a headless script and compares
-# the tracking lines; last, a second survey-host (HOSTILE_HOST, e.g. a sanitized build; the same one when
-# absent) takes the table of hostile calls. Stops everything it started. Prints the clients' checks, one
-# more for the tracking lines and one for the hostile host's end, and last "checks: P passed, F failed".
+# the tracking lines; then a second survey-host (HOSTILE_HOST, e.g. a sanitized build; the same one when
+# absent) takes the table of hostile calls, and a third shows a long list a client reads and chooses in.
+# Stops everything it started. Prints the clients' checks, one more for the tracking lines and one for
+# the hostile host's end, and last "checks: P passed, F failed".
 #
 #   dbus-run-session -- tests/atspi/session.sh SURVEY_HOST CONTENT.json OUT_DIR [HOSTILE_HOST]
 set -uo pipefail
@@ -16,7 +17,7 @@ if [ -z "$out" ] || [ "$#" -lt 3 ] || [ "$#" -gt 4 ]; then
 fi
 mkdir -p "$out"
 # Only what this script writes there.
-rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,tracking.diff,hostile.jsonl,hostile.err,hostile.log}
+rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,tracking.diff,hostile.jsonl,hostile.err,hostile.log,long.json,long.err,long.log}
 
 pids=()
 stop_all() {
@@ -91,6 +92,21 @@ hostile_status=0
 kill -TERM "$hostile_pid" 2>/dev/null
 wait "$hostile_pid"
 hostile_exit=$?
+
+# A long list, read and chosen far down through the bus.
+/usr/bin/python3 -c '
+import json, sys
+content = json.load(open(sys.argv[1], encoding="utf-8"))
+content["noPanelOption"] = [{"value": f"Option {i} of the long list"} for i in range(20000)]
+json.dump(content, open(sys.argv[2], "w", encoding="utf-8"))' "$content" "$out/long.json"
+SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "$host" --seed 7 --content "$out/long.json" >/dev/null \
+  2>"$out/long.err" &
+long_pid=$!
+pids+=($long_pid)
+long_status=0
+/usr/bin/python3 "$here/long_list.py" "$out/long.json" >"$out/long.log" 2>&1 || long_status=1
+kill -TERM "$long_pid" 2>/dev/null
+wait "$long_pid" 2>/dev/null
 stop_all
 
 grep -v '^checks:' "$out/client.log"
@@ -106,6 +122,13 @@ h_failed=${h_failed:-1}
 [ "$hostile_status" -eq 0 ] || [ "$h_failed" -gt 0 ] || h_failed=1
 passed=$((passed + h_passed))
 failed=$((failed + h_failed))
+grep -v '^checks:' "$out/long.log"
+read -r l_passed l_failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/long.log")
+l_passed=${l_passed:-0}
+l_failed=${l_failed:-1}
+[ "$long_status" -eq 0 ] || [ "$l_failed" -gt 0 ] || l_failed=1
+passed=$((passed + l_passed))
+failed=$((failed + l_failed))
 if [ "$hostile_exit" -eq 0 ] && ! grep -qE 'Sanitizer|runtime error|^ERROR:|code should not be reached' "$out/hostile.err"; then
   echo "ok: the host that took the hostile calls ended cleanly, with no sanitizer report"
   passed=$((passed + 1))
