@@ -127,6 +127,8 @@ struct Node {
   // A row of a container of rows: sent no children-changed of its own. Made: its view is there.
   bool listRow = false;
   bool made = false;
+  // A client asked for it (by index, a click, focus): it stays while its row does, made or not.
+  bool asked = false;
   Bridge::Impl* impl = nullptr;
 };
 
@@ -177,7 +179,7 @@ struct Bridge::Impl : AccessibilityObserver {
   Node* listingParent = nullptr;
   std::vector<AccessibilityElement> listed;
   std::vector<std::size_t> listedStart;
-  bool rowsNotMade = false;
+  bool rowsNotMade = false, managesRows = false;
   Node* focused = nullptr;
   bool dirty = true;
   bool updatePosted = false;
@@ -213,6 +215,10 @@ struct Bridge::Impl : AccessibilityObserver {
 namespace {
 
 Bridge::Impl* gBridge = nullptr;
+
+// As many rows not made as a client may walk one by one: a group this short has every member made for
+// its relations, and a list this short does not manage its children.
+constexpr std::size_t kFewRows = 256;
 
 AtkObject* makeObject(Node& node, GType type) {
   auto* object = static_cast<AtkObject*>(g_object_new(type, nullptr));
@@ -263,7 +269,9 @@ AtkObject* objectChild(AtkObject* object, gint index) {
   node = nodeOf(object);
   if (!node || index < 0 || static_cast<std::size_t>(index) >= node->children.size()) return nullptr;
   Node* found = node->impl->childAt(*node, static_cast<std::size_t>(index));
-  return found ? static_cast<AtkObject*>(g_object_ref(found->object)) : nullptr;
+  if (!found) return nullptr;
+  found->asked = true;
+  return static_cast<AtkObject*>(g_object_ref(found->object));
 }
 
 gint objectIndexInParent(AtkObject* object) {
@@ -368,6 +376,7 @@ void componentExtents(AtkComponent* component, gint* x, gint* y, gint* width, gi
 gboolean componentGrabFocus(AtkComponent* component) {
   Node* node = nodeOf(component);
   if (!node || node->kind != Kind::Element) return FALSE;
+  node->asked = true;
   return node->impl->reader->focus(node->view.lock(), node->row) ? TRUE : FALSE;
 }
 
@@ -389,6 +398,7 @@ gboolean actionDo(AtkAction* action, gint index) {
   Node* node = nodeOf(action);
   if (!node || index != 0) return FALSE;
   if (node->view.expired()) return FALSE;
+  node->asked = true;
   // Later, from the run loop: the request is answered first, and the tap may change this very object.
   RunLoop::main().post([alive = std::weak_ptr<Bridge::Impl*>(node->impl->alive), key = node->key] {
     if (auto impl = alive.lock()) (*impl)->activate(key);
@@ -738,7 +748,7 @@ CGRect Bridge::Impl::windowFrame(const Node& node) const {
 // A container with rows not made manages its children: clients (and at-spi2-atk's cache) ask for the
 // ones they want instead of walking them all.
 std::uint64_t Bridge::Impl::managed(const Node& node) const {
-  return &node == listingParent && rowsNotMade ? bit(ATK_STATE_MANAGES_DESCENDANTS) : 0;
+  return &node == listingParent && managesRows ? bit(ATK_STATE_MANAGES_DESCENDANTS) : 0;
 }
 
 std::uint64_t Bridge::Impl::statesOf(const Node& node) const {
@@ -899,13 +909,12 @@ Node* Bridge::Impl::childAt(Node& parent, std::size_t index) {
 }
 
 void Bridge::Impl::makeGroupMembers(const Node& member) {
-  constexpr std::size_t kShortGroup = 256;
   Node* parent = member.parent;
   if (parent != listingParent || !rowsNotMade) return;
   std::size_t missing = 0;
   for (const auto& entry : listed)
     if (entry.isPlaceholder() && entry.selectionGroup == member.group) missing += entry.rowRun;
-  if (missing == 0 || missing > kShortGroup) return;
+  if (missing == 0 || missing > kFewRows) return;
   for (std::size_t e = 0; e < listed.size(); ++e) {
     if (!listed[e].isPlaceholder() || listed[e].selectionGroup != member.group) continue;
     for (std::size_t i = 0; i < listed[e].rowRun; ++i) childAt(*parent, listedStart[e] + i);
@@ -986,7 +995,9 @@ void Bridge::Impl::update() {
     if (!node) continue;
     // A row a client holds whose view went (or was never made): described anew where it stands.
     std::optional<std::size_t> at;
-    if (node->listRow && node->key.ordinal == 0 && node->parent == &container) {
+    // Rows made on screen and scrolled away are let go, so that scrolling through a list does not
+    // keep an object for every row it passed.
+    if (node->listRow && node->asked && node->key.ordinal == 0 && node->parent == &container) {
       for (std::size_t e = 0; e < found.size() && !at; ++e) {
         const auto& entry = found[e];
         if (entry.isPlaceholder() && entry.container.get() == node->key.view &&
@@ -1008,7 +1019,12 @@ void Bridge::Impl::update() {
     }
   }
   elements = std::move(kept);
-  rowsNotMade = std::any_of(found.begin(), found.end(), [](const auto& e) { return e.isPlaceholder(); });
+  std::size_t notMade = 0;
+  for (const auto& entry : found)
+    if (entry.isPlaceholder()) notMade += entry.rowRun;
+  rowsNotMade = notMade > 0;
+  // Only a long list manages its children: clients walk a short one as they walk any container.
+  managesRows = notMade > kFewRows;
 
   // Children lists as they stand now; the differences go to clients.
   std::vector<std::unique_ptr<Node>> expired;
@@ -1084,6 +1100,8 @@ void Bridge::Impl::update() {
   Node* focus = nodeForView(reader->focusedView());
   Node* before = focused;
   focused = focus;
+  // Clients hear of it: it is theirs now.
+  if (focus) focus->asked = true;
   if (before && (before != focus || refocus))
     atk_object_notify_state_change(before->object, ATK_STATE_FOCUSED, FALSE);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "component/PopupTestSupport.h"
@@ -682,11 +683,16 @@ class BusCounts {
   BusCounts() {
     for (const char* type : {"DzAtspiObject", "DzAtspiElement", "DzAtspiLabel", "DzAtspiFrame"}) {
       auto* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name(type)));
-      saved_.push_back({klass, klass->constructed});
+      saved_.push_back({klass, klass->constructed, klass->finalize});
       klass->constructed = +[](GObject* object) {
         ++current->objects;
-        for (const auto& [saved, constructed] : current->saved_)
+        for (const auto& [saved, constructed, finalize] : current->saved_)
           if (G_OBJECT_GET_CLASS(object) == saved && constructed) constructed(object);
+      };
+      klass->finalize = +[](GObject* object) {
+        ++current->finalized;
+        for (const auto& [saved, constructed, finalize] : current->saved_)
+          if (G_OBJECT_GET_CLASS(object) == saved) finalize(object);
       };
     }
     current = this;
@@ -712,8 +718,9 @@ class BusCounts {
   }
   ~BusCounts() {
     for (const auto& [signal, hook] : hooks_) g_signal_remove_emission_hook(signal, hook);
-    for (const auto& [klass, constructed] : saved_) {
+    for (const auto& [klass, constructed, finalize] : saved_) {
       klass->constructed = constructed;
+      klass->finalize = finalize;
       g_type_class_unref(klass);
     }
     current = nullptr;
@@ -729,12 +736,12 @@ class BusCounts {
     std::string state;
     bool value;
   };
-  int objects = 0, childrenChanged = 0, stateChanges = 0;
+  int objects = 0, finalized = 0, childrenChanged = 0, stateChanges = 0;
   std::vector<State> states;
 
  private:
   static inline BusCounts* current = nullptr;
-  std::vector<std::pair<GObjectClass*, void (*)(GObject*)>> saved_;
+  std::vector<std::tuple<GObjectClass*, void (*)(GObject*), void (*)(GObject*)>> saved_;
   std::vector<std::pair<guint, gulong>> hooks_;
 };
 
@@ -809,6 +816,19 @@ TEST_F(BridgeTest, ALongListCostsWhatShowsAndEveryRowKeepsItsObject) {
   EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT));
   EXPECT_TRUE(counts.sent(asked, "checked", false));
   EXPECT_LT(counts.objects, 100);
+
+  // Moving through the list leaves no object behind for every row it passed.
+  for (std::size_t row = 1000; row < 20000; row += 1000) {
+    const auto rows = reader->elements();
+    const auto placeholder = std::find_if(rows.begin(), rows.end(), [&](const AccessibilityElement& e) {
+      return e.isPlaceholder() && e.row == row;
+    });
+    ASSERT_NE(placeholder, rows.end()) << row;
+    ASSERT_TRUE(reader->focus(placeholder->view, placeholder->row));
+    bridge->update();
+  }
+  EXPECT_LT(counts.objects - counts.finalized, 60) << "objects alive";
+  EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT)) << "the row a client asked for keeps its object";
   g_object_unref(asked);
 }
 
