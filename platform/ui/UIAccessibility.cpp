@@ -172,6 +172,38 @@ void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
   accessibility_.activationPoint = point;
 }
 
+std::optional<CGPoint> accessibilityTapPoint(const UIView& view) {
+  const auto window = view.window();
+  if (!window) return std::nullopt;
+  // What takes the tap: the view's control, or else the view; a point reaches it when the window's hit
+  // test, which knows every view's own idea of its touch area, says so.
+  const auto self = std::const_pointer_cast<UIView>(view.shared_from_this());
+  const auto control = nearestView<UIControl>(self);
+  const auto reaches = [&](CGPoint point) {
+    const auto hit = window->hitTest(point, nullptr);
+    if (control) return nearestView<UIControl>(hit) == control;
+    for (auto v = hit; v; v = v->superview())
+      if (v == self) return true;
+    return false;
+  };
+  if (const CGPoint point = view.accessibilityActivationPoint(); reaches(point)) return point;
+  // Else a point of the part in sight: inside the bounds of every view above what takes the tap, and
+  // on the view itself where it shows there.
+  const UIView& target = control ? *control : view;
+  CGRect shown = target.convertRect(target.bounds(), nullptr);
+  for (auto ancestor = target.superview(); ancestor && !shown.isEmpty(); ancestor = ancestor->superview())
+    shown = CGRectIntersection(shown, ancestor->convertRect(ancestor->bounds(), nullptr));
+  if (shown.isEmpty()) return std::nullopt;
+  if (const CGRect own = CGRectIntersection(shown, view.convertRect(view.bounds(), nullptr)); !own.isEmpty())
+    shown = own;
+  for (const double y : {0.5, 0.25, 0.75, 0.1, 0.9})
+    for (const double x : {0.5, 0.25, 0.75, 0.1, 0.9})
+      if (const CGPoint point{shown.minX() + shown.width() * x, shown.minY() + shown.height() * y};
+          reaches(point))
+        return point;
+  return CGPoint{shown.midX(), shown.midY()};
+}
+
 std::vector<std::string> accessibilityTraitNames(UIAccessibilityTraits traits) {
   static constexpr std::pair<UIAccessibilityTraits, const char*> kNames[] = {
       {UIAccessibilityTraitButton, "button"},         {UIAccessibilityTraitHeader, "header"},
@@ -269,10 +301,11 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
   // Rows not made yet are chosen among as their views would be, inside the container.
   const auto group = selectionGroupFrom(container);
   const std::size_t count = rows.accessibilityRowCount();
-  unit.elements.reserve(count);
+  if (detail != RowDetail::Runs) unit.elements.reserve(count);
   for (std::size_t i = 0; i < count;) {
     const std::size_t at = unit.elements.size();
     std::size_t end = i + 1;
+    std::optional<CGRect> runEnd;
     if (const auto made = rows.accessibilityRowView(i)) {
       for (auto& element : accessibilityElementsInReadingOrder(*made, direction, detail)) {
         element.row = i;
@@ -280,7 +313,16 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
       }
     } else {
       while (end < count && !rows.accessibilityRowView(end)) ++end;
-      rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
+      if (detail == RowDetail::Runs) {
+        rows.appendAccessibilityRowPlaceholders(i, i + 1, unit.elements, RowDetail::Placed);
+        // The run's extent, for the reading order of what lies beside the container.
+        std::vector<AccessibilityElement> lastRow;
+        if (end - i > 1) rows.appendAccessibilityRowPlaceholders(end - 1, end, lastRow, RowDetail::Placed);
+        if (!lastRow.empty()) runEnd = lastRow.front().frame;
+        if (unit.elements.size() > at) unit.elements[at].rowRun = end - i;
+      } else {
+        rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
+      }
       for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) {
         unit.elements[e].row = row;
         unit.elements[e].selectionGroup = group;
@@ -291,6 +333,7 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
       element.container = container;
       unit.frame = e == 0 ? element.frame : CGRectUnion(unit.frame, element.frame);
     }
+    if (runEnd) unit.frame = CGRectUnion(unit.frame, *runEnd);
     i = end;
   }
   return unit;
@@ -627,9 +670,29 @@ std::optional<std::size_t> ScreenReader::focusedIndex() {
 
 std::optional<CGRect> ScreenReader::focusedFrame() {
   if (!onMainThread("ScreenReader::focusedFrame")) return std::nullopt;
-  const auto found = placedElements();
-  const auto at = indexOf(found);
-  return at ? std::optional(found[*at].frame) : std::nullopt;
+  // Asked at every frame a window draws: read at the cost of the rows made, not of the whole list.
+  const auto found = elementsWith(RowDetail::Runs);
+  if (const auto focused = focused_.lock()) {
+    for (const auto& element : found)
+      if (element.view == focused && !element.isPlaceholder()) return element.frame;
+  }
+  const auto container = focusedContainer_.lock();
+  if (!container || !focusedRow_) return std::nullopt;
+  const std::size_t row = *focusedRow_;
+  for (const auto& element : found) {
+    if (element.container != container || !element.row) continue;
+    if (!element.isPlaceholder()) {
+      if (*element.row == row) return element.frame;
+      continue;
+    }
+    if (row < *element.row || row >= *element.row + element.rowRun) continue;
+    if (row == *element.row) return element.frame;
+    const auto* rows = dynamic_cast<const AccessibilityRowContainer*>(container.get());
+    std::vector<AccessibilityElement> placed;
+    if (rows) rows->appendAccessibilityRowPlaceholders(row, row + 1, placed, RowDetail::Placed);
+    return placed.empty() ? std::nullopt : std::optional(placed.front().frame);
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {
@@ -692,10 +755,13 @@ bool ScreenReader::activate() {
   const auto found = settledElements();
   const auto index = indexOf(found);
   if (!index) return false;
-  // A tap reaches only what is in sight.
+  // A tap reaches only what is in sight, and only at a point of it that shows.
   const auto view = focusOn(found[*index]);
   if (!view) return false;
-  window_->sendTap(view->accessibilityActivationPoint());
+  window_->layoutIfNeeded();
+  const auto point = accessibilityTapPoint(*view);
+  if (!point) return false;
+  window_->sendTap(*point);
   // The screen the tap changed is taken in before the activation ends.
   settleFocus();
   return true;

@@ -35,13 +35,20 @@ struct DIZIVADOVEVADIRO_EXPORT AccessibilityElement {
   std::shared_ptr<UIView> container;
   /// The row within `container`, if any.
   std::optional<std::size_t> row;
+  /// With RowDetail::Runs: the placeholder stands for this many rows not made, from `row` on.
+  std::size_t rowRun = 1;
   /// Whether the element stands for a row that has no view yet.
   bool isPlaceholder() const { return row && view == container; }
 };
 
-/// How much of a row not made yet the reading order gives: all that a screen reader reads, or only its
-/// place (view, frame, row).
-enum class RowDetail { Described, Placed };
+/// How much of a row not made yet the reading order gives: all that a screen reader reads, only its
+/// place (view, frame, row), or, for each run of rows not made, one placeholder placed as its first row
+/// and counting the run (rowRun): a list is then read at the cost of the rows it has made.
+enum class RowDetail {
+  Described,  ///< Everything a screen reader reads.
+  Placed,     ///< Only its place.
+  Runs,       ///< One placeholder for each run of rows not made.
+};
 
 /// A view standing for more rows than it has views for, such as a list that makes its rows as they come
 /// into sight: each row is read in turn, a made row through its view, the others as the container
@@ -73,6 +80,12 @@ class DIZIVADOVEVADIRO_EXPORT AccessibilityRowContainer {
 /// elements keeps their order. Frames are read as they are: lay the window out first.
 DIZIVADOVEVADIRO_EXPORT std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows = RowDetail::Described);
+
+/// Where a tap reaches `view` as it is laid out now: its activation point when a tap there lands on it
+/// (on its control, or on it or inside it), else a point of its part in sight that does, else the middle
+/// of that part; none when the activation point misses it and no part of it is in sight (bring it into
+/// sight first).
+DIZIVADOVEVADIRO_EXPORT std::optional<CGPoint> accessibilityTapPoint(const UIView& view);
 
 /// The modal view that hides the rest of the elements under `root`, as the reading order finds it, or
 /// null when none does.
