@@ -173,6 +173,7 @@ void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
 }
 
 std::optional<CGPoint> accessibilityTapPoint(const UIView& view) {
+  if (!onMainThread("accessibilityTapPoint")) return std::nullopt;
   const auto window = view.window();
   if (!window) return std::nullopt;
   // What takes the tap: the view's control, or else the view; a point reaches it when the window's hit
