@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/FocusRing.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIWindow.h"
@@ -21,15 +22,10 @@ namespace DIZivadoVevadiro::sdl {
 
 class DesktopSettings;
 
-// The focus ring's two tones, outermost first, each `width` window pixels: against any colour one of
-// them stands out at least 3:1, on light and dark screens alike.
-struct FocusRingTone {
-  Uint8 red, green, blue;
-  int width;
-};
-inline constexpr FocusRingTone kFocusRing[] = {{0xFF, 0xFF, 0xFF, 2}, {0x0A, 0x2A, 0x66, 3}};
-// With increased contrast: black and white side by side, one of them at least 4.5:1 from any colour.
-inline constexpr FocusRingTone kFocusRingIncreasedContrast[] = {{0x00, 0x00, 0x00, 2}, {0xFF, 0xFF, 0xFF, 3}};
+// The focus ring's tones (platform/render/FocusRing.h), each `width` window pixels wide here.
+using FocusRingTone = platform::FocusRingTone;
+inline constexpr const auto& kFocusRing = platform::kFocusRing;
+inline constexpr const auto& kFocusRingIncreasedContrast = platform::kFocusRingIncreasedContrast;
 
 struct WindowHostOptions {
   std::string title = "DIZivadoVevadiro";
