@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PopupTestSupport.h"
@@ -373,13 +374,16 @@ TEST_F(UserSettingsTest, LargerTextTurnedOnWhileShownRemakesTheCardKeepingOrderA
 }
 
 // Above the standard size, boxes, pictures, the close icon and the corners grow with the text, and
-// every pill keeps fully rounded ends however tall its wrapped text makes it.
+// every pill keeps fully rounded ends however tall its wrapped text makes it; the grown emoji leaves a
+// short answer its one line, even on the narrowest phone.
 TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
-  for (double scale : {1.0, 1.35, 2.0, 3.2}) {
-    SCOPED_TRACE(scale);
+  for (const auto& [scale, screenWidth, screenHeight] :
+       {std::tuple{1.0, 375, 667}, std::tuple{1.35, 375, 667}, std::tuple{2.0, 375, 667},
+        std::tuple{3.2, 375, 667}, std::tuple{3.2, 320, 568}}) {
+    SCOPED_TRACE(std::to_string(scale) + " at " + std::to_string(screenWidth));
     DIZivadoVevadiro::resetProcessState();
     RunLoop::main().useManualClock(0);
-    useScreen(375, 667);
+    useScreen(screenWidth, screenHeight);
     applySettings({.textScale = scale});
     openAt(Screen::Home);
     auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
@@ -401,6 +405,14 @@ TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
         EXPECT_NEAR(test::windowFrame(*picture).width(), 22 * scale, 1) << "the emoji";
       }
       EXPECT_TRUE(sawPicture);
+      for (const auto& inside : test::viewTree(button)) {
+        auto label = std::dynamic_pointer_cast<UILabel>(inside);
+        if (!label || label->displayedText().empty()) continue;
+        PangoLayout* layout = createLabelLayout(measureContext(), *label, label->bounds().width(), 1,
+                                                UIUserInterfaceStyle::Light);
+        EXPECT_EQ(pango_layout_get_line_count(layout), 1) << label->displayedText();
+        g_object_unref(layout);
+      }
     }
     EXPECT_EQ(pills.size(), 2u);
 
