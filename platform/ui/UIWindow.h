@@ -20,7 +20,8 @@ class UIWindow : public UIView {
   ~UIWindow() override;
 
   UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
-  // Also the appearance that colour conversions use from now on.
+  // Also the appearance that colour conversions use from now on. A change reaches every view as a
+  // change of the user's settings does (userSettingsDidChange), so colours resolved for layers follow.
   void setUserInterfaceStyle(UIUserInterfaceStyle style);
   UIUserInterfaceLayoutDirection layoutDirection() const { return direction_; }
   void setLayoutDirection(UIUserInterfaceLayoutDirection direction);

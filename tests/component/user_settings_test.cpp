@@ -557,6 +557,16 @@ TEST_F(UserSettingsTest, IncreasedContrastShowsTheSubmitButtonsFillAndStateInLig
     EXPECT_GE(contrastRatio(enabledInside, face), 3) << "enabled: the fill against the card";
     EXPECT_GE(contrastRatio(enabledInside, disabledInside), 3) << "enabled against disabled";
     EXPECT_EQ(choice->submitButton()->alpha(), 1.0);
+
+    // The other appearance chosen while the card shows: the fill is the one made for it.
+    const auto other =
+        style == UIUserInterfaceStyle::Light ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light;
+    window->setUserInterfaceStyle(other);
+    window->layoutIfNeeded();
+    surface = render(RunLoop::main().now());
+    const CGColor otherFace = pixel(surface, card.minX() + 2, card.minY() + 6);
+    EXPECT_GE(contrastRatio(pixel(surface, inside.x, inside.y), otherFace), 3)
+        << "after switching appearance";
   }
 }
 
