@@ -32,7 +32,7 @@ struct Applying {
   // The error for a value that is not what the option takes.
   std::string expected(std::string_view what) const {
     std::string error(name);
-    error.append(": expected ").append(what).append(", not ").append(quoteText(value));
+    error.append(": expected ").append(what).append(", not ").append(quoteName(value));
     return error;
   }
 };
@@ -231,7 +231,7 @@ std::string applyArgument(std::span<const char* const> arguments, std::size_t& i
                           Switches& switches) {
   auto [name, value] = split(arguments[i]);
   const OptionEntry* entry = find(name);
-  if (!entry) return "unknown option " + quoteText(name);
+  if (!entry) return "unknown option " + quoteName(name);
   if (entry->argument.empty() && value) return std::string(name) + ": takes no value";
   if (!entry->argument.empty() && !value) {
     if (i + 1 >= arguments.size()) return std::string(name) + ": missing value";

@@ -401,6 +401,7 @@ void SurveyChoiceView::submit(const std::shared_ptr<SurveyChoiceView>& panel) {
   context.setInteger2(
       platform::Number::integer(platform::intValue(item ? item->eventName().value_or("") : std::string())));
   context.setString2(item ? item->desc() : std::nullopt);
+  SurveyDiagnoseRecord::shareAnswers(panel.get());
   if (item) panel->reportItem(item);
 }
 

@@ -91,6 +91,7 @@ const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optional
       auto& context = SurveyDiagnoseRecord::of(self.get());
       context.setInteger1(platform::Number::integer(platform::intValue(item->eventName().value_or(""))));
       context.setString1(item->title());
+      SurveyDiagnoseRecord::shareAnswers(self.get());
       if (self) self->reportItem(item);
     });
   }

@@ -76,6 +76,8 @@ const std::shared_ptr<UIScrollView>& SurveyEndView::textScrollView() {
   if (!textScrollView_) {
     textShell_ = UIView::create();
     textScrollView_ = makeSurveyScrollArea(textShell_);
+    // It covers the panel: its fades keep to the panel's corners.
+    textScrollView_->layer().cornerRadius = surveyGlyphSize(style::kCardCornerRadius);
   }
   return textScrollView_;
 }

@@ -2,6 +2,7 @@
 
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyScreen.h"
+#include "platform/foundation/Diagnostics.h"
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIAccessibility.h"
@@ -14,6 +15,8 @@ namespace DIZivadoVevadiro {
 using namespace DIZivadoVevadiro::platform;
 
 std::shared_ptr<VIRodideView> VIRodideView::create(std::shared_ptr<SurveyData> data) {
+  // Before the survey data is taken and the open event sent.
+  if (!onMainThread("VIRodideView::create")) return nullptr;
   auto view = std::shared_ptr<VIRodideView>(new VIRodideView());
   view->initWithData(std::move(data));
   return view;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Diagnostics.h"
+
 namespace DIZivadoVevadiro::platform {
 
 namespace {
@@ -31,20 +33,25 @@ double textScaleForContentSizeCategory(UIContentSizeCategory category) {
 }
 
 const UserSettings& currentUserSettings() {
+  static const UserSettings standard;
+  if (!onMainThread("currentUserSettings")) return standard;
   return gSettings;
 }
 
 void setCurrentUserSettings(const UserSettings& settings) {
+  if (!onMainThread("setCurrentUserSettings")) return;
   gSettings = settings;
   gSettings.textScale = clampTextScale(settings.textScale);
   gSettings.timeToRead = clampTimeToRead(settings.timeToRead);
 }
 
 bool UIAccessibilityIsReduceMotionEnabled() {
+  if (!onMainThread("UIAccessibilityIsReduceMotionEnabled")) return false;
   return gSettings.reduceMotion;
 }
 
 bool UIAccessibilityDarkerSystemColorsEnabled() {
+  if (!onMainThread("UIAccessibilityDarkerSystemColorsEnabled")) return false;
   return gSettings.increasedContrast;
 }
 

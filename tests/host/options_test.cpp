@@ -154,7 +154,8 @@ TEST(HostOptions, TheProgramExitsWithStatusTwoAndOneLineNamingTheOption) {
       {{"--content", dir + "/missing.json", "--script", "-"},
        "survey-host: --content: cannot read '" + dir + "/missing.json'\n"},
       {{"--content", broken, "--script", "-"},
-       "survey-host: --content: '" + broken + "' is not valid JSON at line 1, column 15\n"},
+       "survey-host: --content: '" + broken +
+           "' is not valid JSON at line 1, column 15: the text ends before the JSON value does\n"},
       {{"--script", dir + "/missing.txt"}, "survey-host: --script: cannot read '" + dir + "/missing.txt'\n"},
       {{"--script", dir}, "survey-host: --script: cannot read '" + dir + "'\n"},
       {{"--content", dir, "--script", "-"}, "survey-host: --content: cannot read '" + dir + "'\n"},
