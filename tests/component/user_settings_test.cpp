@@ -427,7 +427,8 @@ TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
       EXPECT_NEAR(test::windowFrame(*row->checkBox()).width(), 14 * scale, 0.5) << "the check box";
     const auto close = card->closeButton();
     ASSERT_TRUE(close);
-    EXPECT_NEAR(test::windowFrame(*close->imageView()).width(), 28 * scale, 1) << "the close icon";
+    EXPECT_NEAR(test::windowFrame(*close->imageView()).width(), 28 * std::min(scale, 2.0), 1)
+        << "the close icon";
     EXPECT_GE(test::windowFrame(*close).width(), scale == 1 ? 40 : 44);
     const auto submit = choice->submitButton();
     EXPECT_DOUBLE_EQ(submit->layer().cornerRadius, test::windowFrame(*submit).height() / 2);
