@@ -279,6 +279,50 @@ HOST
       -o "$dir/names-$compiler" "$dir/names.cpp" "${libs[@]}"
     step "$1: run the host with its own names ($compiler)" env LD_LIBRARY_PATH="$prefix/lib" "$dir/names-$compiler"
   done
+  # A view of the host's own, drawn with the one header that needs Cairo, into a frame.
+  cat >"$dir/custom-view.cpp" <<'HOST'
+#include <DIZivadoVevadiro/DIZivadoVevadiro.h>
+#include <DIZivadoVevadiro/platform/ui/CairoDrawing.h>
+
+#include <cstdint>
+#include <memory>
+
+using namespace DIZivadoVevadiro::platform;
+
+class Swatch : public UIView {
+ public:
+  static std::shared_ptr<Swatch> make() { return std::shared_ptr<Swatch>(new Swatch()); }
+  void drawContent(DrawingContext& context) const override {
+    addRoundedRect(context.cr(), 0, 0, bounds().width(), bounds().height(), 4);
+    cairo_set_source_rgb(context.cr(), 1, 0, 0);
+    cairo_fill(context.cr());
+  }
+  CGRect contentExtent(UIUserInterfaceStyle, UIUserInterfaceLayoutDirection) const override { return bounds(); }
+};
+
+int main() {
+  RunLoop::main().useManualClock(0);
+  auto window = UIWindow::create(CGRectMake(0, 0, 40, 40));
+  auto swatch = Swatch::make();
+  swatch->setFrame(CGRectMake(10, 10, 20, 20));
+  window->addSubview(swatch);
+  Renderer renderer(1);
+  renderer.render(*window, 0);
+  cairo_surface_t* frame = renderer.surface();
+  if (!frame) return 1;
+  cairo_surface_flush(frame);
+  const unsigned char* pixels = cairo_image_surface_get_data(frame);
+  const int stride = cairo_image_surface_get_stride(frame);
+  std::uint32_t centre = 0;
+  for (int i = 0; i < 4; ++i) centre |= std::uint32_t(pixels[20 * stride + 20 * 4 + i]) << (8 * i);
+  return centre == 0xFFFF0000u ? 0 : 1;  // opaque red, as ARGB32 reads
+}
+HOST
+  # It draws with Cairo itself, so it names cairo and pango as a host that uses them does.
+  # shellcheck disable=SC2046
+  step "$1: a view of the host's own drawn with CairoDrawing.h" c++ "${strict_flags[@]}" -o "$dir/custom-view" \
+    "$dir/custom-view.cpp" $(pkg-config --cflags --libs DIZivadoVevadiro cairo pango)
+  step "$1: run the host's own view" env LD_LIBRARY_PATH="$prefix/lib" "$dir/custom-view"
 }
 
 # without_sdl NAME: the examples against NAME/prefix where pkg-config sees every module but SDL2's; the

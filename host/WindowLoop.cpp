@@ -73,6 +73,10 @@ int runWindow(Session& session, std::ostream& err) {
       const DIZivadoVevadiro::platform::CGPoint at = host->screenPosition();
       return DIZivadoVevadiro::atspi::WindowPlacement{at.x, at.y, host->windowScale()};
     };
+    // A screen reader started by hand sets no desktop setting; it is seen listening on the bus.
+    exposed.screenReaderListening = [host = window.get()](bool listening) {
+      host->setScreenReaderListening(listening);
+    };
     bridge = DIZivadoVevadiro::atspi::Bridge::start(session.window(), session.screenReader(),
                                                     std::move(exposed), error);
     if (!bridge) err << "survey-host: not on the accessibility bus: " << error << '\n';

@@ -3,6 +3,7 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <dbus/dbus.h>
+#include <glib-unix.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,166 @@ bool launcherOnSessionBus() {
 }
 
 }  // namespace
+
+namespace {
+
+// The accessibility bus's address: named by the environment, or else asked of its launcher.
+std::string accessibilityBusAddress() {
+  if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) return address;
+  const std::string session = sessionBusAddress();
+  if (session.empty()) return {};
+  DBusError error;
+  dbus_error_init(&error);
+  std::string found;
+  DBusConnection* connection = dbus_connection_open_private(session.c_str(), &error);
+  if (connection && dbus_bus_register(connection, &error)) {
+    DBusMessage* call =
+        dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    DBusMessage* reply =
+        call ? dbus_connection_send_with_reply_and_block(connection, call, 2000, &error) : nullptr;
+    const char* address = nullptr;
+    if (reply && dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) &&
+        address)
+      found = address;
+    if (reply) dbus_message_unref(reply);
+    if (call) dbus_message_unref(call);
+  }
+  if (connection) {
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+  }
+  dbus_error_free(&error);
+  return found;
+}
+
+// Events a screen reader follows: focus, and state changes (of which focus is one). The registry names
+// them as the bus does ("Object:StateChanged:Focused"), clients as "object:state-changed:focused".
+bool followsFocusOrState(std::string_view name) {
+  std::string event;
+  for (const char c : name)
+    if (c != '-') event += static_cast<char>(g_ascii_tolower(c));
+  const auto starts = [&](std::string_view prefix) { return event.compare(0, prefix.size(), prefix) == 0; };
+  // An empty name, or a class alone, asks for every event under it.
+  return event.empty() || event == "object" || event == "object:" || starts("focus") ||
+         starts("object:statechanged");
+}
+
+}  // namespace
+
+// Watches the registry of the accessibility bus for clients' event listeners: on a connection of its
+// own, its signals served from GLib's main context.
+class RegistryWatch {
+ public:
+  explicit RegistryWatch(std::function<void(bool)> changed) : changed_(std::move(changed)) {}
+  ~RegistryWatch() {
+    if (source_) g_source_remove(source_);
+    if (connection_) {
+      dbus_connection_close(connection_);
+      dbus_connection_unref(connection_);
+    }
+  }
+  RegistryWatch(const RegistryWatch&) = delete;
+  RegistryWatch& operator=(const RegistryWatch&) = delete;
+
+  bool start() {
+    const std::string address = accessibilityBusAddress();
+    if (address.empty()) return false;
+    DBusError error;
+    dbus_error_init(&error);
+    connection_ = dbus_connection_open_private(address.c_str(), &error);
+    bool ok = connection_ && dbus_bus_register(connection_, &error);
+    if (ok) {
+      dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+      for (const char* member : {"EventListenerRegistered", "EventListenerDeregistered"}) {
+        const std::string rule =
+            std::string("type='signal',interface='org.a11y.atspi.Registry',member='") + member + "'";
+        dbus_bus_add_match(connection_, rule.c_str(), &error);
+        if (dbus_error_is_set(&error)) ok = false;
+      }
+    }
+    int fd = -1;
+    if (ok) ok = dbus_connection_get_unix_fd(connection_, &fd) && fd >= 0;
+    dbus_error_free(&error);
+    if (!ok) return false;
+    source_ = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), readable, this);
+    query();
+    drain();
+    return true;
+  }
+
+  bool listening() const { return listening_; }
+
+ private:
+  static gboolean readable(gint, GIOCondition, gpointer data) {
+    auto* self = static_cast<RegistryWatch*>(data);
+    if (!dbus_connection_read_write(self->connection_, 0) ||
+        !dbus_connection_get_is_connected(self->connection_)) {
+      self->source_ = 0;
+      self->set(false);
+      return G_SOURCE_REMOVE;
+    }
+    self->drain();
+    return G_SOURCE_CONTINUE;
+  }
+
+  // Reads what arrived; a listener added or removed anywhere asks the registry again. The blocking
+  // query may leave more signals buffered, hence a few rounds.
+  void drain() {
+    for (int round = 0; round < 4; ++round) {
+      bool changed = false;
+      while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
+        if (dbus_message_is_signal(message, "org.a11y.atspi.Registry", "EventListenerRegistered") ||
+            dbus_message_is_signal(message, "org.a11y.atspi.Registry", "EventListenerDeregistered"))
+          changed = true;
+        dbus_message_unref(message);
+      }
+      if (!changed) return;
+      query();
+    }
+  }
+
+  void query() {
+    DBusMessage* call = dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                                     "org.a11y.atspi.Registry", "GetRegisteredEvents");
+    if (!call) return;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection_, call, 1000, &error);
+    dbus_message_unref(call);
+    bool found = false;
+    DBusMessageIter top, list;
+    if (reply && dbus_message_iter_init(reply, &top) &&
+        dbus_message_iter_get_arg_type(&top) == DBUS_TYPE_ARRAY) {
+      dbus_message_iter_recurse(&top, &list);
+      for (; dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&list)) {
+        DBusMessageIter pair;
+        dbus_message_iter_recurse(&list, &pair);
+        // (bus name, event)
+        if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING || !dbus_message_iter_next(&pair) ||
+            dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING)
+          continue;
+        const char* event = nullptr;
+        dbus_message_iter_get_basic(&pair, &event);
+        if (event && followsFocusOrState(event)) found = true;
+      }
+    }
+    if (reply) dbus_message_unref(reply);
+    dbus_error_free(&error);
+    // A registry that does not answer leaves what was known.
+    if (reply) set(found);
+  }
+
+  void set(bool value) {
+    if (value == listening_) return;
+    listening_ = value;
+    if (changed_) changed_(value);
+  }
+
+  std::function<void(bool)> changed_;
+  DBusConnection* connection_ = nullptr;
+  guint source_ = 0;
+  bool listening_ = false;
+};
 
 bool accessibilityBusRunning() {
   if (disabledByEnvironment()) return false;
@@ -165,6 +326,10 @@ struct DIZIVADOVEVADIRO_NO_EXPORT Bridge::Impl : AccessibilityObserver {
   std::unique_ptr<Node> dialog;
   std::vector<std::unique_ptr<Node>> elements;
   std::vector<std::unique_ptr<Node>> notifications;
+  // The element that had focus when its screen went, and the dialog it was in if that went too: they
+  // stay alive (out of the tree) until focus moves again, as a toolkit's hidden widgets do, so that a
+  // client finds what the old and the new focus share and says only what is new.
+  std::vector<std::unique_ptr<Node>> formerFocus;
   Node* focused = nullptr;
   bool dirty = true;
   bool updatePosted = false;
@@ -174,6 +339,7 @@ struct DIZIVADOVEVADIRO_NO_EXPORT Bridge::Impl : AccessibilityObserver {
   // Clients asked while an update sends its events get what it has so far.
   bool updating = false;
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
+  std::unique_ptr<RegistryWatch> registry;
 
   ~Impl() override;
   void accessibilityNotification(const AccessibilityNotification& notification) override;
@@ -280,10 +446,27 @@ AtkStateSet* objectStates(AtkObject* object) {
 AtkRelationSet* objectRelations(AtkObject* object) {
   AtkRelationSet* set = atk_relation_set_new();
   Node* node = nodeOf(object);
+  if (node && node->kind == Kind::Dialog) {
+    // Places in the dialog are counted among the focused option's group alone ("1 of 4"), not among
+    // the heading and buttons beside it: the group is the dialog's children as clients count places.
+    const Node* focus = node->impl->focused;
+    if (!focus || !focus->radio || focus->parent != node) return set;
+    std::vector<AtkObject*> group;
+    for (Node* child : node->children)
+      if (child->radio && child->group == focus->group) group.push_back(child->object);
+    AtkRelation* relation =
+        atk_relation_new(group.data(), static_cast<gint>(group.size()), ATK_RELATION_NODE_PARENT_OF);
+    atk_relation_set_add(set, relation);
+    g_object_unref(relation);
+    return set;
+  }
   if (!node || !node->radio || !node->parent) return set;
+  // Last first, as GTK lists a radio group and as screen readers count places in one ("1 of 2" for the
+  // first).
   std::vector<AtkObject*> members;
   for (Node* sibling : node->parent->children)
     if (sibling->radio && sibling->group == node->group) members.push_back(sibling->object);
+  std::reverse(members.begin(), members.end());
   AtkRelation* relation =
       atk_relation_new(members.data(), static_cast<gint>(members.size()), ATK_RELATION_MEMBER_OF);
   atk_relation_set_add(set, relation);
@@ -303,6 +486,14 @@ AtkAttributeSet* objectAttributes(AtkObject* object) {
     attribute->name = g_strdup("traits");
     attribute->value = g_strdup(traits.c_str());
     attributes = g_slist_prepend(attributes, attribute);
+    // A heading's level, which screen readers say and braille shows; the survey's titles are one
+    // level below the window's.
+    if (node->role == ATK_ROLE_HEADING) {
+      auto* level = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+      level->name = g_strdup("level");
+      level->value = g_strdup("2");
+      attributes = g_slist_prepend(attributes, level);
+    }
   }
   return attributes;
 }
@@ -608,6 +799,7 @@ Bridge::Impl::~Impl() {
   removeAccessibilityObserver(this);
   for (auto& node : elements) release(*node);
   for (auto& node : notifications) release(*node);
+  for (auto& node : formerFocus) release(*node);
   if (dialog) release(*dialog);
   release(frame);
   release(application);
@@ -832,24 +1024,34 @@ void Bridge::Impl::update() {
     for (std::size_t i = 0; i < after.size(); ++i)
       if (!were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
   };
-  if (oldDialog) {
-    atk_object_notify_state_change(oldDialog->object, ATK_STATE_DEFUNCT, TRUE);
-  }
   if (dialog) sendRemovals(*dialog, oldContainerChildren, dialog->children);
   sendRemovals(frame, oldFrameChildren, frame.children);
+  std::vector<std::unique_ptr<Node>> lingering;
   for (auto& node : gone) {
+    if (node.get() == focused) {
+      lingering.push_back(std::move(node));
+      continue;
+    }
     atk_object_notify_state_change(node->object, ATK_STATE_DEFUNCT, TRUE);
     release(*node);
   }
   for (auto& node : expired) release(*node);
-  if (oldDialog) release(*oldDialog);
+  // A dialog a lingering focus was in lingers with it, out of the tree and empty.
+  const auto inOldDialog = [&](const std::unique_ptr<Node>& node) { return node->parent == oldDialog.get(); };
+  if (oldDialog && (std::any_of(lingering.begin(), lingering.end(), inOldDialog) ||
+                    std::any_of(formerFocus.begin(), formerFocus.end(), inOldDialog))) {
+    oldDialog->children.clear();
+    lingering.push_back(std::move(oldDialog));
+  } else if (oldDialog) {
+    atk_object_notify_state_change(oldDialog->object, ATK_STATE_DEFUNCT, TRUE);
+    release(*oldDialog);
+  }
   sendAdditions(frame, oldFrameChildren, frame.children);
   if (dialog) {
     sendAdditions(*dialog, oldContainerChildren, dialog->children);
-    // The dialog's name: its own label, or else its first heading.
-    std::string name = modal->accessibilityLabel().value_or("");
-    for (const auto& element : found)
-      if (name.empty() && hasTrait(element, UIAccessibilityTraitHeader)) name = element.label.value_or("");
+    // The dialog's name is its own label only: its title is its heading, which takes focus and says it
+    // (named after the heading too, the dialog would have it said twice).
+    const std::string name = modal->accessibilityLabel().value_or("");
     if (dialog->name != name) {
       dialog->name = name;
       if (dialog->states) g_object_notify(G_OBJECT(dialog->object), "accessible-name");
@@ -862,6 +1064,19 @@ void Bridge::Impl::update() {
   focused = focus;
   if (before && (before != focus || refocus))
     atk_object_notify_state_change(before->object, ATK_STATE_FOCUSED, FALSE);
+  // What lingered is left behind once a focus a client has seen since moves on, or another focus
+  // lingers in its place (a move from no focus to the new screen's is the one compared with it).
+  const bool focusLingers =
+      std::any_of(lingering.begin(), lingering.end(),
+                  [](const std::unique_ptr<Node>& node) { return node->kind == Kind::Element; });
+  if (focusLingers || (before && before != focus)) {
+    for (auto& node : formerFocus) {
+      atk_object_notify_state_change(node->object, ATK_STATE_DEFUNCT, TRUE);
+      release(*node);
+    }
+    formerFocus.clear();
+  }
+  for (auto& node : lingering) formerFocus.push_back(std::move(node));
 
   // States that changed; objects seen for the first time send theirs once.
   const auto sendStates = [this](Node& node) {
@@ -878,9 +1093,10 @@ void Bridge::Impl::update() {
   };
   if (dialog) sendStates(*dialog);
   for (auto& node : elements) sendStates(*node);
-  for (auto& node : notifications) sendStates(*node);
   if (focus && (focus != before || refocus))
     atk_object_notify_state_change(focus->object, ATK_STATE_FOCUSED, TRUE);
+  // Announcements after the focus: a client says a new focus at once, cutting off what it was saying.
+  for (auto& node : notifications) sendStates(*node);
   if (focus) focus->states |= bit(ATK_STATE_FOCUSED);
   if (before && before != focus) before->states &= ~bit(ATK_STATE_FOCUSED);
   refocus = false;
@@ -945,6 +1161,8 @@ std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenRe
     return nullptr;
   }
   bridge->impl_->connected = true;
+  bridge->impl_->registry = std::make_unique<RegistryWatch>(bridge->impl_->options.screenReaderListening);
+  if (!bridge->impl_->registry->start()) bridge->impl_->registry.reset();
   // The window is there and active: clients that track the active window start here.
   g_signal_emit_by_name(bridge->impl_->frame.object, "create");
   g_signal_emit_by_name(bridge->impl_->frame.object, "activate");
@@ -978,6 +1196,11 @@ void* Bridge::applicationAccessible() const {
 bool Bridge::key(const DesktopKeyEvent& event) {
   if (!platform::onMainThread("Bridge::key")) return false;
   return passKeyToListeners(event);
+}
+
+bool Bridge::screenReaderListening() const {
+  if (!platform::onMainThread("Bridge::screenReaderListening")) return false;
+  return impl_->registry && impl_->registry->listening();
 }
 
 bool Bridge::connected() const {

@@ -36,6 +36,11 @@ struct DIZIVADOVEVADIRO_EXPORT BridgeOptions {
   std::string windowTitle = "DIZivadoVevadiro";
   /// Asked each time a client wants extents; absent: at the screen's origin, one pixel per point.
   std::function<WindowPlacement()> placement;
+  /// Told, on the main thread, whenever it changes whether a client on the bus listens for focus or
+  /// state changes, as screen readers do (and as browsers tell that assistive technology runs); told
+  /// once at start when one does. A screen reader started by hand sets no desktop setting, so this is
+  /// how a window learns of it (WindowHost::setScreenReaderListening).
+  std::function<void(bool)> screenReaderListening;
 };
 
 /// Whether an accessibility bus runs for this session: one is named by AT_SPI_BUS_ADDRESS, or the
@@ -66,6 +71,8 @@ class DIZIVADOVEVADIRO_EXPORT Bridge {
   bool key(const platform::DesktopKeyEvent& event);
   /// Whether the bus connection is up (false for a bridge whose connection went away).
   bool connected() const;
+  /// Whether a client on the bus listens for focus or state changes now.
+  bool screenReaderListening() const;
 
   struct Impl;
 

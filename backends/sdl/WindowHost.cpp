@@ -335,6 +335,8 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
   RunLoop::main().useRealClock();
   host->glib_ = std::make_unique<GLibPump>();
   if (!host->createWindow(options.title, error) || !host->createTexture(error)) return nullptr;
+  // The window's settings as the host chose them, before the desktop's are added.
+  host->chosen_ = host->window_->userSettings();
   if (options.followDesktopSettings) host->followDesktop();
   return host;
 }
@@ -343,10 +345,24 @@ void WindowHost::followDesktop() {
   chosen_ = window_->userSettings();
   desktop_ = DesktopSettings::start([this, presence = presenceOf(this, false)](const DesktopValues& values) {
     if (presence && !presence->target.load(std::memory_order_acquire)) return;
-    window_->setUserSettings(combine(chosen_, values));
-    // Colours kept in layers are converted again only by a full redraw.
-    renderer_.invalidate();
+    desktopValues_ = std::make_unique<DesktopValues>(values);
+    applySettings();
   });
+}
+
+void WindowHost::setScreenReaderListening(bool listening) {
+  if (!onMainThread("WindowHost::setScreenReaderListening")) return;
+  if (listening == screenReaderListening_) return;
+  screenReaderListening_ = listening;
+  applySettings();
+}
+
+void WindowHost::applySettings() {
+  DesktopValues values = desktopValues_ ? *desktopValues_ : DesktopValues{};
+  if (screenReaderListening_) values.screenReaderRunning = true;
+  window_->setUserSettings(combine(chosen_, values));
+  // Colours kept in layers are converted again only by a full redraw.
+  renderer_.invalidate();
 }
 
 WindowHost::~WindowHost() {
@@ -574,10 +590,11 @@ bool WindowHost::handleFocusKey(SDL_Keycode key) {
   if (!screenReader_) return false;
   switch (key) {
     case SDLK_TAB:
+      // Round inside the dialog, as desktop dialogs do.
       if (SDL_GetModState() & KMOD_SHIFT) {
-        screenReader_->focusPrevious();
+        screenReader_->focusPrevious(FocusEnds::Wrap);
       } else {
-        screenReader_->focusNext();
+        screenReader_->focusNext(FocusEnds::Wrap);
       }
       break;
     case SDLK_RETURN:

@@ -4,9 +4,9 @@
 /// real clock, a mouse click or a touch as a tap, a drag or the wheel as scrolling, a redraw only when
 /// something changed, d to switch between light and dark, q to quit, Esc as the escape gesture (it
 /// closes what the window shows, from the screen reader's focus when there is one); with a screen
-/// reader, Tab and Shift-Tab move its focus (drawn as a ring) and Enter or Space activates. GLib's
-/// main context is served from the same loop, so a bridge to the desktop's accessibility bus answers
-/// while the window is idle. Main thread only, one at a time.
+/// reader, Tab and Shift-Tab move its focus round the elements (inside a modal view, drawn as a ring)
+/// and Enter or Space activates. GLib's main context is served from the same loop, so a bridge to the
+/// desktop's accessibility bus answers while the window is idle. Main thread only, one at a time.
 
 #include <DIZivadoVevadiro/Export.h>
 
@@ -31,6 +31,7 @@ struct SDL_KeyboardEvent;
 namespace DIZivadoVevadiro::sdl {
 
 class DesktopSettings;
+struct DesktopValues;
 
 /// The focus ring's two tones, outermost first, each `width` window pixels: against any colour one of
 /// them stands out at least 3:1, on light and dark screens alike.
@@ -100,6 +101,9 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
   /// desktop's screen readers: Bridge::key); a key it consumes goes no further, neither to the key
   /// handler nor to the built-in keys.
   void setKeyListener(platform::DesktopKeyListener listener);
+  /// Whether a screen reader listens on the accessibility bus (Bridge's screenReaderListening): it
+  /// counts as a screen reader running, as the desktop's setting does.
+  void setScreenReaderListening(bool listening);
   /// A reader on this window that outlives the host, or null.
   void setScreenReader(platform::ScreenReader* reader);
   /// Switches the window between light and dark (the d key).
@@ -133,6 +137,8 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
   void drawFocusRing();
   void upload(platform::CGRect damage);
   void followDesktop();
+  // The host's own settings with the desktop's and a listening screen reader added.
+  void applySettings();
 
   std::shared_ptr<platform::UIWindow> window_;
   platform::Renderer renderer_;
@@ -147,6 +153,8 @@ class DIZIVADOVEVADIRO_EXPORT WindowHost : private platform::AccessibilityObserv
   /// The window's settings as the host chose them, before the desktop's are added.
   platform::UserSettings chosen_;
   std::unique_ptr<DesktopSettings> desktop_;
+  std::unique_ptr<DesktopValues> desktopValues_;
+  bool screenReaderListening_ = false;
   bool drawn_ = false;
   bool wasAnimating_ = false;
   bool present_ = true;

@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
     const CGPoint at = host->screenPosition();
     return DIZivadoVevadiro::atspi::WindowPlacement{at.x, at.y, host->windowScale()};
   };
+  // A screen reader listening on the bus counts as running, as the desktop's setting does.
+  exposed.screenReaderListening = [&host](bool listening) { host->setScreenReaderListening(listening); };
   std::string why;
   auto bridge = DIZivadoVevadiro::atspi::Bridge::start(window, *reader, exposed,
                                                        why);  // null without an accessibility bus

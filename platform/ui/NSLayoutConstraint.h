@@ -2,12 +2,14 @@
 /// @file
 /// Constraints between view anchors, written the way layout tables read:
 ///
+/// @code
 ///   activate({
 ///       label->top() == panel->top() + 32,
 ///       label->leading() == panel->leading() + margin,
 ///       button->width() == 164,
 ///       (row->height() == 24) | UILayoutPriorityDefaultHigh,
 ///   });
+/// @endcode
 ///
 /// A constraint is kept by its first view and takes part in layout while both of its views are in the
 /// same window.

@@ -644,7 +644,7 @@ std::shared_ptr<UIView> ScreenReader::focusedView() {
   return readsAsElement(path, 0) ? focused : nullptr;
 }
 
-bool ScreenReader::moveFocus(int step) {
+bool ScreenReader::moveFocus(int step, FocusEnds ends) {
   // A swipe acts on the screen as it is now, changed or not.
   const auto found = settledElements();
   if (found.empty()) return false;
@@ -653,12 +653,14 @@ bool ScreenReader::moveFocus(int step) {
   if (!current) {
     next = step > 0 ? 0 : found.size() - 1;
   } else if (step > 0) {
-    if (*current + 1 >= found.size()) return false;
-    next = *current + 1;
+    if (*current + 1 >= found.size() && ends == FocusEnds::Stop) return false;
+    next = *current + 1 >= found.size() ? 0 : *current + 1;
   } else {
-    if (*current == 0) return false;
-    next = *current - 1;
+    if (*current == 0 && ends == FocusEnds::Stop) return false;
+    next = *current == 0 ? found.size() - 1 : *current - 1;
   }
+  // Round and back to where it was: only one element.
+  if (current && next == *current) return false;
   focusOn(found[next]);
   return true;
 }
@@ -675,14 +677,14 @@ bool ScreenReader::focus(const std::shared_ptr<UIView>& view, std::optional<std:
   return true;
 }
 
-bool ScreenReader::focusNext() {
+bool ScreenReader::focusNext(FocusEnds ends) {
   if (!onMainThread("ScreenReader::focusNext")) return false;
-  return moveFocus(1);
+  return moveFocus(1, ends);
 }
 
-bool ScreenReader::focusPrevious() {
+bool ScreenReader::focusPrevious(FocusEnds ends) {
   if (!onMainThread("ScreenReader::focusPrevious")) return false;
-  return moveFocus(-1);
+  return moveFocus(-1, ends);
 }
 
 bool ScreenReader::activate() {

@@ -142,6 +142,13 @@ inline void UIAccessibilityPostNotification(UIAccessibilityNotifications notific
 /// Whether a screen reader runs: a ScreenReader lives, or the user settings say one runs.
 DIZIVADOVEVADIRO_EXPORT bool UIAccessibilityIsVoiceOverRunning();
 
+/// What moving focus does at either end of the elements: a phone's reader stays there; a desktop
+/// keyboard's Tab and Shift-Tab go round, within a modal view when one shows, as desktop dialogs do.
+enum class FocusEnds {
+  Stop,  ///< Focus stays at either end.
+  Wrap,  ///< Focus goes round to the other end.
+};
+
 /// A screen reader on one window. While it lives it is the running one (the latest started, when
 /// several live), and posted notifications reach it. Its focus changes are posted as focus moved. Main
 /// thread only, like every view.
@@ -166,12 +173,12 @@ class DIZIVADOVEVADIRO_EXPORT ScreenReader : private AccessibilityObserver {
   /// The focused element's view, or null.
   std::shared_ptr<UIView> focusedView();
 
-  /// The next or previous element; from no focus, the first or the last. At either end focus stays.
-  /// The element newly focused is scrolled into sight. Answer whether focus moved. A screen change
-  /// not yet taken in is taken in first.
-  bool focusNext();
+  /// The next or previous element; from no focus, the first or the last. At either end focus stays, or
+  /// with FocusEnds::Wrap goes to the other end. The element newly focused is scrolled into sight.
+  /// Answer whether focus moved. A screen change not yet taken in is taken in first.
+  bool focusNext(FocusEnds ends = FocusEnds::Stop);
   /// As focusNext(), backwards.
-  bool focusPrevious();
+  bool focusPrevious(FocusEnds ends = FocusEnds::Stop);
   /// Focuses the element of elements() that `view` is (with `row`, the element of that row whose view
   /// is `view`, its container's for a row not made yet), bringing it into sight. A screen change not yet
   /// taken in is taken in first. Answers whether it found the element.
@@ -207,7 +214,7 @@ class DIZIVADOVEVADIRO_EXPORT ScreenReader : private AccessibilityObserver {
   std::vector<AccessibilityElement> elementsWith(RowDetail detail);
   std::vector<AccessibilityElement> placedElements() { return elementsWith(RowDetail::Placed); }
   std::optional<std::size_t> indexOf(const std::vector<AccessibilityElement>& elements) const;
-  bool moveFocus(int step);
+  bool moveFocus(int step, FocusEnds ends);
   /// Focuses the element, first making the view of a row that has none; answers the focused view. The
   /// move is posted when the view changed, or `always`.
   std::shared_ptr<UIView> focusOn(const AccessibilityElement& element, bool always = false);

@@ -52,7 +52,7 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   UIView(const UIView&) = delete;
   UIView& operator=(const UIView&) = delete;
 
-  /// Geometry, in the superview's coordinates.
+  /// The frame, in the superview's coordinates.
   CGRect frame() const;
   /// Moves or resizes the view; a view laid out by constraints gets its frame from layout again.
   void setFrame(CGRect frame);
@@ -62,7 +62,7 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   /// Shifts what the view shows of its subviews.
   void setBoundsOrigin(CGPoint origin);
 
-  /// The tree: subviews bottom to top; the superview is held weakly.
+  /// The superview, which the view holds weakly; null at the root of a tree.
   std::shared_ptr<UIView> superview() const;
   /// Subviews, back to front; valid until the tree changes.
   const std::vector<std::shared_ptr<UIView>>& subviews() const;
@@ -109,7 +109,8 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   /// As convertPoint(), for a rectangle.
   CGRect convertRect(CGRect rect, const UIView* to) const;
 
-  /// Anchors for constraints.
+  // Anchors for constraints.
+  /// The leading edge: left, or right when mirrored.
   NSLayoutAnchor leading() { return anchor(NSLayoutAttribute::Leading); }
   /// The trailing edge: right, or left when mirrored.
   NSLayoutAnchor trailing() { return anchor(NSLayoutAttribute::Trailing); }
@@ -162,7 +163,8 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   /// it is found again.
   void invalidateTextMeasurement();
 
-  /// Layout: frames come from the window's layout pass; layoutSubviews places what constraints do not.
+  // Layout: frames come from the window's layout pass; layoutSubviews places what constraints do not.
+  /// Marks the view's window for a layout pass, the view's measurements to be taken again.
   void setNeedsLayout();
   /// Lays out the window the view is in, if it needs it (UIWindow::layoutIfNeeded).
   void layoutIfNeeded();
@@ -186,7 +188,7 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
 
   /// Drawing, in the view's own points. A view is drawn as drawBackground (shadow, background colour,
   /// gradient), then drawContent and the subviews (both clipped when the layer masks to its bounds),
-  /// then drawBorder on top.
+  /// then drawBorder on top. The renderer calls these; a host's view overrides drawContent.
   void drawBackground(DrawingContext& context) const;
   /// The view's own drawing, between its background and its subviews; nothing by default. A custom
   /// view overrides it with the context of platform/ui/CairoDrawing.h.
@@ -217,8 +219,9 @@ class DIZIVADOVEVADIRO_EXPORT UIView : public std::enable_shared_from_this<UIVie
   static void animateWithDuration(double duration, const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion);
 
-  /// ---- Accessibility (defaults and the screen-reader model: UIAccessibility.h) ----
-  /// A property that was never set answers the default of the view's class.
+  // ---- Accessibility (defaults and the screen-reader model: UIAccessibility.h) ----
+  /// Whether a screen reader finds the view as one element. A property that was never set answers the default
+  /// of the view's class.
   virtual bool isAccessibilityElement() const;
   /// Sets isAccessibilityElement().
   void setIsAccessibilityElement(bool element);

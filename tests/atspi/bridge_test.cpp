@@ -170,7 +170,8 @@ TEST_F(BridgeTest, TheSurveyIsAModalDialogReadInOrder) {
   EXPECT_EQ(atk_object_get_parent(dialog), frame);
   EXPECT_TRUE(has(dialog, ATK_STATE_MODAL));
   EXPECT_TRUE(has(dialog, ATK_STATE_ACTIVE));
-  EXPECT_EQ(name(dialog), "Right?");
+  // Its title is its heading's, said as focus lands there, and not again as the dialog's name.
+  EXPECT_EQ(name(dialog), "");
   EXPECT_EQ(rolesAndNames(dialog),
             (std::vector<RoleAndName>{
                 {ATK_ROLE_HEADING, "Right?"}, {ATK_ROLE_PUSH_BUTTON, "Yes"}, {ATK_ROLE_PUSH_BUTTON, "No"}}));
@@ -259,6 +260,14 @@ TEST_F(BridgeTest, OptionsAreOneRadioGroupAndSubmitWaitsForAChoice) {
   ASSERT_EQ(objects.size(), 5u);  // question, two options, submit, close
   EXPECT_EQ(atk_object_get_role(objects[0]), ATK_ROLE_HEADING);
   EXPECT_TRUE(has(objects[0], ATK_STATE_FOCUSED)) << "focus moved to the follow-up question";
+  // Its level, which screen readers say and braille shows.
+  AtkAttributeSet* attributes = atk_object_get_attributes(objects[0]);
+  std::string level;
+  for (GSList* item = attributes; item; item = item->next)
+    if (std::string(static_cast<AtkAttribute*>(item->data)->name) == "level")
+      level = static_cast<AtkAttribute*>(item->data)->value;
+  atk_attribute_set_free(attributes);
+  EXPECT_EQ(level, "2");
   AtkObject* submit = named(dialog, "Submit");
   ASSERT_TRUE(submit);
   EXPECT_EQ(atk_object_get_role(submit), ATK_ROLE_PUSH_BUTTON);
@@ -275,14 +284,23 @@ TEST_F(BridgeTest, OptionsAreOneRadioGroupAndSubmitWaitsForAChoice) {
     AtkRelation* group = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_MEMBER_OF);
     ASSERT_TRUE(group);
     GPtrArray* members = atk_relation_get_target(group);
+    // Last first, as GTK lists them and as screen readers count places in a group.
     ASSERT_EQ(members->len, 2u);
-    for (AtkObject* other : radios)
-      EXPECT_TRUE(std::find(members->pdata, members->pdata + members->len, other) !=
-                  members->pdata + members->len);
+    EXPECT_EQ(members->pdata[0], radios[1]);
+    EXPECT_EQ(members->pdata[1], radios[0]);
     g_object_unref(relations);
     log.watch(radio);
   }
   log.watch(submit);
+  // With an option focused, the dialog's places are its group's: the first option is 1 of 2.
+  ASSERT_TRUE(atk_component_grab_focus(ATK_COMPONENT(radios[0])));
+  bridge->update();
+  AtkRelationSet* places = atk_object_ref_relation_set(dialog);
+  AtkRelation* parentOf = atk_relation_set_get_relation_by_type(places, ATK_RELATION_NODE_PARENT_OF);
+  ASSERT_TRUE(parentOf);
+  ASSERT_EQ(atk_relation_get_target(parentOf)->len, 2u);
+  EXPECT_EQ(atk_relation_get_target(parentOf)->pdata[0], radios[0]);
+  g_object_unref(places);
   EXPECT_EQ(atk_object_get_role(objects[4]), ATK_ROLE_PUSH_BUTTON);
   EXPECT_EQ(name(objects[4]), "Close");
 
@@ -307,6 +325,8 @@ TEST_F(BridgeTest, TheEndIsAnnouncedAndTheDialogLeavesWhenTheSurveyCloses) {
   AtkObject* home = dialogOf(frame);
   ASSERT_TRUE(home);
   g_object_ref(home);  // as a client holds it
+  StateLog log;
+  log.watch(home);
   std::vector<std::string> added;
   g_signal_connect(frame, "children-changed::add",
                    G_CALLBACK(+[](AtkObject*, guint, AtkObject* object, gpointer list) {
@@ -327,9 +347,41 @@ TEST_F(BridgeTest, TheEndIsAnnouncedAndTheDialogLeavesWhenTheSurveyCloses) {
   EXPECT_EQ(dialogOf(frame), nullptr);
   // What is left is the host screen's (nothing here) and no announcement of the screen before.
   EXPECT_EQ(atk_object_get_n_accessible_children(frame), 0);
-  EXPECT_TRUE(has(home, ATK_STATE_DEFUNCT));
   EXPECT_EQ(atk_object_get_n_accessible_children(home), 0);
+  // It had the focus inside it: it stays readable, out of the tree, until focus moves on, and clients
+  // are not told it went defunct.
+  EXPECT_FALSE(has(home, ATK_STATE_DEFUNCT));
+  EXPECT_FALSE(log.saw(": defunct=1"));
+  bridge.reset();
+  EXPECT_TRUE(has(home, ATK_STATE_DEFUNCT));
   g_object_unref(home);
+}
+
+// A client says what the old and the new focus do not share: the element focused when its screen went
+// stays alive and in its dialog's place until focus moves again, then goes defunct.
+TEST_F(BridgeTest, TheFocusOfAScreenThatWentLingersUntilFocusMovesOn) {
+  startBridge();
+  openSurvey();
+  AtkObject* dialog = dialogOf(frame);
+  ASSERT_TRUE(dialog);
+  AtkObject* no = named(dialog, "No");
+  ASSERT_TRUE(no);
+  g_object_ref(no);
+  ASSERT_TRUE(atk_component_grab_focus(ATK_COMPONENT(no)));
+  bridge->update();
+  ASSERT_TRUE(has(no, ATK_STATE_FOCUSED));
+  click(no);
+  bridge->update();
+  ASSERT_EQ(dialogOf(frame), dialog);
+  EXPECT_EQ(named(dialog, "No"), nullptr) << "out of the tree";
+  EXPECT_FALSE(has(no, ATK_STATE_DEFUNCT));
+  EXPECT_FALSE(has(no, ATK_STATE_FOCUSED));
+  EXPECT_EQ(atk_object_get_parent(no), dialog);
+  EXPECT_EQ(name(no), "No");
+  ASSERT_TRUE(reader->focusNext());
+  bridge->update();
+  EXPECT_TRUE(has(no, ATK_STATE_DEFUNCT));
+  g_object_unref(no);
 }
 
 TEST_F(BridgeTest, RolesAndStatesFollowTraits) {

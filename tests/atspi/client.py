@@ -141,7 +141,8 @@ def main():
         tops = [child.queryComponent().getExtents(pyatspi.WINDOW_COORDS) for child in children(dialog)]
         check("reading order is top to bottom, then leading to trailing",
               all((a.y, a.x) <= (b.y, b.x) for a, b in zip(tops, tops[1:])), str([(e.x, e.y) for e in tops]))
-        check("the dialog is named by its heading", dialog.name == content["homeTitle"], dialog.name)
+        # The heading says the title as it takes focus; the dialog's name would say it twice.
+        check("the dialog leaves its title to its heading", dialog.name == "", dialog.name)
         items = children(dialog)
         check("each element knows its index in the dialog",
               all(child.getIndexInParent() == i for i, child in enumerate(items)))
@@ -180,7 +181,7 @@ def main():
             raise Stop()
         with open(taps_path, "w", encoding="utf-8") as out:
             out.write(f"open\ntap-text {content['homeNoOption']}\ntap-text {chosen_name}\n"
-                      f"tap-text {content['submitText']}\nwait 3\n")
+                      f"tap-text {content['submitText']}\nescape\n")
         click(chosen)
         wait_for("the option chosen is checked",
                  lambda: event_seen("object:state-changed:checked", pyatspi.ROLE_RADIO_BUTTON, chosen_name))
@@ -194,6 +195,15 @@ def main():
                  lambda: event_seen("object:children-changed:add", pyatspi.ROLE_FRAME, APP) and
                  any(c.getRole() == pyatspi.ROLE_NOTIFICATION and c.name == content["endDesc"]
                      for c in children(frame)))
+        # This client listens for state changes, as screen readers do: the window counts it as one, and
+        # the thank-you panel waits to be closed.
+        time.sleep(3)
+        end = dialog_of(frame)
+        check("the thank-you panel waits while a client listens", end is not None)
+        close = end and next((c for c in children(end) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON), None)
+        if not check("the thank-you panel has a close button", close is not None):
+            raise Stop()
+        click(close)
         wait_for("the dialog leaves the tree once the survey closes", lambda: dialog_of(frame) is None)
     except Stop:
         pass

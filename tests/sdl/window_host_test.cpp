@@ -168,6 +168,45 @@ TEST_F(WindowHostTest, TheKeyListenerHearsEveryKeyFirstAndKeepsWhatItConsumes) {
   EXPECT_EQ(handled, (std::vector<SDL_Keycode>{SDLK_d}));
 }
 
+// Tab goes round the elements, as desktop dialogs do.
+TEST_F(WindowHostTest, TabWrapsAtTheEnd) {
+  auto second = UIButton::buttonWithType();
+  second->setFrame(CGRectMake(100, 300, 80, 40));
+  second->setAccessibilityLabel("second");
+  button->setAccessibilityLabel("first");
+  window->addSubview(second);
+  ScreenReader reader(window);
+  open(1);
+  host->setScreenReader(&reader);
+  const auto focused = [&] { return reader.focusedView()->accessibilityLabel().value_or(""); };
+  key(SDLK_TAB);
+  EXPECT_EQ(focused(), "first");
+  key(SDLK_TAB);
+  EXPECT_EQ(focused(), "second");
+  key(SDLK_TAB);
+  EXPECT_EQ(focused(), "first");
+  host->setScreenReader(nullptr);
+}
+
+// A screen reader heard listening on the bus counts as one running; the host's own choice stays.
+TEST_F(WindowHostTest, AListeningScreenReaderCountsAsRunning) {
+  open(1);
+  EXPECT_FALSE(window->userSettings().screenReaderRunning);
+  host->setScreenReaderListening(true);
+  EXPECT_TRUE(window->userSettings().screenReaderRunning);
+  host->setScreenReaderListening(false);
+  EXPECT_FALSE(window->userSettings().screenReaderRunning);
+  host.reset();
+
+  UserSettings chosen = window->userSettings();
+  chosen.screenReaderRunning = true;
+  window->setUserSettings(chosen);
+  open(1);
+  host->setScreenReaderListening(true);
+  host->setScreenReaderListening(false);
+  EXPECT_TRUE(window->userSettings().screenReaderRunning) << "the host said one runs";
+}
+
 // Keys as X reports them: screen readers bind commands to the hardware code and read the symbol's name.
 TEST(DesktopKeyEvents, KeysAreReportedInXsTerms) {
   struct Case {

@@ -606,6 +606,7 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
       {"WindowHost::millisecondsToNextFrame", "", [this] { (void)host->millisecondsToNextFrame(); }},
       {"WindowHost::setKeyHandler", "", [this] { host->setKeyHandler(nullptr); }},
       {"WindowHost::setKeyListener", "", [this] { host->setKeyListener(nullptr); }},
+      {"WindowHost::setScreenReaderListening", "", [this] { host->setScreenReaderListening(true); }},
       {"WindowHost::setScreenReader", "", [this] { host->setScreenReader(nullptr); }},
       {"WindowHost::toggleAppearance", "", [this] { host->toggleAppearance(); }},
       {"WindowHost::escape", "", [this] { host->escape(); }},
@@ -629,6 +630,7 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
        }},
       {"Bridge::update", "", [this] { bridge->update(); }},
       {"Bridge::key", "", [this] { (void)bridge->key({}); }},
+      {"Bridge::screenReaderListening", "", [this] { (void)bridge->screenReaderListening(); }},
       {"Bridge::connected", "", [this] { (void)bridge->connected(); }},
   };
   for (const auto& c : bridgeCases)

@@ -287,6 +287,33 @@ TEST_F(AccessibilityTest, TheScreenReaderMovesFocusWithinTheElements) {
   EXPECT_EQ(reader.focusedView()->accessibilityLabel(), "two");
 }
 
+// A desktop keyboard's Tab goes round, and only inside the modal view; the phone's rule is unchanged.
+TEST_F(AccessibilityTest, FocusWrapsOnRequestWithinTheModalView) {
+  ScreenReader reader(window);
+  label(window, CGRectMake(0, 0, 50, 20), "behind");
+  auto modal = addView(window, CGRectMake(0, 0, 375, 667));
+  modal->setAccessibilityViewIsModal(true);
+  label(modal, CGRectMake(0, 100, 50, 20), "first");
+  label(modal, CGRectMake(0, 200, 50, 20), "last");
+  const auto focused = [&] { return reader.focusedView()->accessibilityLabel().value_or(""); };
+  ASSERT_TRUE(reader.focusNext(FocusEnds::Wrap));
+  EXPECT_EQ(focused(), "first");
+  ASSERT_TRUE(reader.focusNext(FocusEnds::Wrap));
+  EXPECT_FALSE(reader.focusNext()) << "without wrapping, focus stays at the end";
+  EXPECT_TRUE(reader.focusNext(FocusEnds::Wrap));
+  EXPECT_EQ(focused(), "first");
+  EXPECT_FALSE(reader.focusPrevious());
+  EXPECT_TRUE(reader.focusPrevious(FocusEnds::Wrap));
+  EXPECT_EQ(focused(), "last");
+
+  // With one element there is nowhere to go round to.
+  modal->subviews().back()->removeFromSuperview();
+  ASSERT_TRUE(reader.focusNext(FocusEnds::Wrap));
+  EXPECT_EQ(focused(), "first");
+  EXPECT_FALSE(reader.focusNext(FocusEnds::Wrap));
+  EXPECT_FALSE(reader.focusPrevious(FocusEnds::Wrap));
+}
+
 TEST_F(AccessibilityTest, TheFocusedViewIsAnsweredOnlyWhileItIsAnElement) {
   struct Tree {
     std::shared_ptr<UIView> outer, inner, sibling;

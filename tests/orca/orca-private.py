@@ -1,0 +1,20 @@
+#!/usr/bin/python3
+# Runs the installed Orca for this test session alone: it neither refuses to start because some other
+# Orca runs on the machine (that one is on other buses) nor takes the name another Orca looks for, and
+# its debug file is written line by line, so nothing is lost when it is killed.
+#
+#   orca-private.py ORCA-OPTIONS...
+import builtins
+import importlib.machinery
+import importlib.util
+import sys
+
+loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
+spec = importlib.util.spec_from_loader("orca_launcher", loader)
+launcher = importlib.util.module_from_spec(spec)
+loader.exec_module(launcher)
+
+launcher.otherOrcas = lambda: []
+launcher.setProcessName = lambda name: False
+launcher.open = lambda path, mode="r", *args, **kwargs: builtins.open(path, mode, 1, *args, **kwargs)
+sys.exit(launcher.main())
