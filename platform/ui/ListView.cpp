@@ -153,6 +153,22 @@ void ListView::keepAllRows() {
   setNeedsLayout();
 }
 
+std::optional<ListView::TopRow> ListView::topRow() const {
+  if (!onMainThread("ListView::topRow")) return std::nullopt;
+  const auto scroll = enclosingScrollView();
+  if (!scroll || heights_.empty()) return std::nullopt;
+  const double top = std::max(0.0, scroll->convertRect(scroll->bounds(), this).minY());
+  const std::size_t row = *rowAt(top);
+  const double height = heights_[row];
+  return TopRow{row, height > 0 ? std::clamp((top - prefix(row)) / height, 0.0, 1.0) : 0};
+}
+
+void ListView::scrollToTopRow(TopRow top) {
+  if (!onMainThread("ListView::scrollToTopRow")) return;
+  pendingTop_ = top;
+  setNeedsLayout();
+}
+
 void ListView::layoutSubviews() {
   if (!onMainThread("ListView::layoutSubviews")) return;
   update();
@@ -181,6 +197,16 @@ void ListView::update() {
     for (std::size_t i = 0; i < count; ++i) make(*source, i);
   } else if (count > 0 && width > 0) {
     const auto scroll = enclosingScrollView();
+    // A place to go back to, once the scroll view can reach it: the list has the height it measures
+    // (or the place lies within the height it has).
+    if (pendingTop_ && scroll && pendingTop_->row < count) {
+      const double y = prefix(pendingTop_->row) + pendingTop_->fraction * heights_[pendingTop_->row];
+      const double offset = convertPoint({0, y}, scroll.get()).y;
+      if (std::abs(bounds().height() - contentHeight()) < 0.5 || offset <= scroll->maximumContentOffset().y) {
+        scroll->setContentOffset({scroll->contentOffset().x, offset});
+        pendingTop_.reset();
+      }
+    }
     for (int round = 0; round < kUpdateRounds; ++round) {
       // The row at the top of what shows stays where it is on screen while rows above it are measured.
       const double top = scroll ? scroll->convertRect(scroll->bounds(), this).minY() : 0;

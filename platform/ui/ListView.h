@@ -73,6 +73,16 @@ class ListView : public UIView, public AccessibilityRowContainer {
   std::shared_ptr<UIView> bringRowIntoSight(std::size_t row);
   // Makes every row and keeps them all from now on, as a caller that holds every row's view needs.
   void keepAllRows();
+  // Where the reader is: the row at the top of what the scroll view around the list shows, and how far
+  // into it (a fraction of its height) that top lies. None outside a scroll view or without rows.
+  struct TopRow {
+    std::size_t row = 0;
+    double fraction = 0;
+  };
+  std::optional<TopRow> topRow() const;
+  // Scrolls so that `top` is at the top of what shows, as soon as the list has its height (a list made
+  // anew in place of one the reader was in).
+  void scrollToTopRow(TopRow top);
 
   CGSize intrinsicContentSize() const override { return {UIViewNoIntrinsicMetric, contentHeight()}; }
   void layoutSubviews() override;
@@ -115,6 +125,7 @@ class ListView : public UIView, public AccessibilityRowContainer {
   std::vector<std::shared_ptr<UIView>> rows_;
   std::size_t firstMade_ = 0, endMade_ = 0;
   double laidOutHeight_ = -1;
+  std::optional<TopRow> pendingTop_;
   bool keepAll_ = false;
   bool updating_ = false;
 };

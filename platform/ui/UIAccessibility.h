@@ -161,6 +161,7 @@ class ScreenReader : private AccessibilityObserver {
   void announce(std::string text);
 
  private:
+  friend std::shared_ptr<UIView> runningReaderFocus();
   void accessibilityNotification(const AccessibilityNotification& notification) override;
   // Tells the observers where this reader's focus is.
   void postFocus(const std::shared_ptr<UIView>& view);

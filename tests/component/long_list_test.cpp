@@ -266,5 +266,64 @@ TEST_F(LongListTest, AScrollingCardFlashesItsIndicatorWhenItAppears) {
   }
 }
 
+// A change of text size or contrast, whether it remakes the card or restyles it, leaves the reader where
+// they were in a long list: the row at the top of the list's window stays there, and so does the
+// screen reader's focus on it.
+TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
+  struct Change {
+    const char* name;
+    UserSettings from, to;
+  };
+  const Change changes[] = {
+      {"larger text, remade", {}, {.textScale = 1.5}},
+      {"standard text, remade", {.textScale = 2}, {}},
+      {"larger still, restyled", {.textScale = 1.5}, {.textScale = 3}},
+      {"increased contrast", {}, {.increasedContrast = true}},
+  };
+  constexpr std::size_t kRow = 69997;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    window->setUserSettings(change.from);
+    openChoice(100000);
+    ScreenReader reader(window);
+    RunLoop::main().runOneTurn();
+    auto list = choice->optionList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->bringRowIntoSight(kRow));
+    // The row at the very top of the window.
+    const auto& area = choice->optionScrollView();
+    area->setContentOffset({0, area->contentOffset().y +
+                                   test::windowFrame(*list->rowViewIfMade(kRow)).minY() -
+                                   test::windowFrame(*area).minY()});
+    window->layoutIfNeeded();
+    const auto rowAtTop = [&] {
+      const auto& shown = choice->optionList();
+      const CGRect visible = test::windowFrame(*choice->optionScrollView());
+      const double top = visible.minY() - test::windowFrame(*shown).minY();
+      return shown->rowAt(top + 1);
+    };
+    ASSERT_EQ(rowAtTop(), kRow);
+    const auto option = choice->optionViewIfMade(kRow)->option();
+    ASSERT_TRUE(reader.focus(choice->optionViewIfMade(kRow)));
+
+    window->setUserSettings(change.to);
+    window->layoutIfNeeded();
+    RunLoop::main().advance(1);
+    auto popup = std::dynamic_pointer_cast<VIRodideView>(window->subviews().back());
+    auto card = std::dynamic_pointer_cast<SurveyGroupView>(popup->subviews().back());
+    choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+    ASSERT_TRUE(choice && choice->optionList());
+    EXPECT_EQ(rowAtTop(), kRow) << "the row at the top of the list's window";
+    const auto row = choice->optionViewIfMade(kRow);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->option(), option);
+    const auto focused = reader.focusedView();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == row || focused->isDescendantOfView(*row)) << "the focus stays on the row";
+    popup->removeFromSuperview();
+    window->layoutIfNeeded();
+  }
+}
+
 }  // namespace
 }  // namespace DIZivadoVevadiro
