@@ -109,6 +109,26 @@ void ListView::estimateAll(ListViewDataSource& source) {
     for (double& height : heights_) height = std::max(0.0, height);
     std::fill(measured_.begin(), measured_.end(), false);
   }
+  estimates_ = heights_;
+  measuredSum_ = guessedSum_ = 0;
+  measuredCount_ = 0;
+  scale_ = 1;
+  tree_ = sumTree(heights_, spacing_);
+}
+
+// Guesses off by more than this factor are scaled to what the measured rows found; closer ones stay, so
+// that a list whose guesses are near does not move for nothing.
+constexpr double kFarOff = 1.5;
+// And only once this many rows tell it.
+constexpr std::size_t kRowsToTell = 4;
+
+void ListView::converge() {
+  if (measuredCount_ < kRowsToTell || guessedSum_ <= 0 || measuredSum_ <= 0) return;
+  const double found = measuredSum_ / guessedSum_;
+  if (found <= scale_ * kFarOff && found >= scale_ / kFarOff) return;
+  scale_ = found;
+  for (std::size_t i = 0; i < heights_.size(); ++i)
+    if (!measured_[i]) heights_[i] = estimates_[i] * scale_;
   tree_ = sumTree(heights_, spacing_);
 }
 
@@ -133,7 +153,13 @@ void ListView::make(ListViewDataSource& source, std::size_t row) {
   if (!view) view = source.listMakeRow(row);
   if (!view) return;
   if (!measured_[row]) {
-    setHeight(row, std::max(0.0, source.listRowHeight(row, *view, width_)));
+    const double height = std::max(0.0, source.listRowHeight(row, *view, width_));
+    if (row < estimates_.size()) {
+      measuredSum_ += height;
+      guessedSum_ += estimates_[row];
+      ++measuredCount_;
+    }
+    setHeight(row, height);
     measured_[row] = true;
   }
   if (view->superview().get() != this) addSubview(view);
@@ -207,7 +233,33 @@ void ListView::update() {
         pendingTop_.reset();
       }
     }
-    for (int round = 0; round < kUpdateRounds; ++round) {
+    // A move that reached the end of the list keeps it at the bottom of what shows while the rows before
+    // it are measured, so that one move to the end reaches the true end whatever the rows' heights. The
+    // scroll view may hold the offset at an end it has not measured again yet; only an offset short of
+    // its end lets go.
+    if (scroll) {
+      const CGRect visible = scroll->convertRect(scroll->bounds(), this);
+      const double offset = scroll->contentOffset().y;
+      const bool atMost = offset >= scroll->maximumContentOffset().y - 0.5;
+      if (offset > 0.5 && atMost && visible.maxY() >= bounds().height() - 0.5)
+        pinnedToEnd_ = true;
+      else if (!atMost)
+        pinnedToEnd_ = false;
+    }
+    const bool endInSight = scroll && pinnedToEnd_;
+    if (endInSight) {
+      const double shown = scroll->bounds().height();
+      first = end = count;
+      while (first > 0 && (first == count || contentHeight() - prefix(first) < shown + kMargin))
+        make(*source, --first);
+      converge();
+      touchedFirst = std::min(touchedFirst, first);
+      touchedEnd = count;
+      const double bottom = scroll->convertRect(scroll->bounds(), this).maxY();
+      if (const double moved = contentHeight() - bottom; std::abs(moved) >= 1e-9)
+        scroll->shiftContent({0, moved});
+    }
+    for (int round = 0; round < kUpdateRounds && !endInSight; ++round) {
       // The row at the top of what shows stays where it is on screen while rows above it are measured.
       const double top = scroll ? scroll->convertRect(scroll->bounds(), this).minY() : 0;
       std::optional<std::size_t> anchor;
@@ -220,6 +272,7 @@ void ListView::update() {
       first = rowAt(std::max(0.0, low)).value_or(0);
       end = first;
       while (end < count && (end == first || prefix(end) < high)) make(*source, end++);
+      converge();
       touchedFirst = std::min(touchedFirst, first);
       touchedEnd = std::max(touchedEnd, end);
       const double moved = anchor ? prefix(*anchor) - anchorTop : 0;

@@ -107,6 +107,8 @@ class ListView : public UIView, public AccessibilityRowContainer {
  private:
   void estimateAll(ListViewDataSource& source);
   void setHeight(std::size_t row, double height);
+  // Scales the rows not measured when the measured ones tell that their guesses are far off.
+  void converge();
   double prefix(std::size_t end) const;  // the heights and spacings of rows [0, end)
   std::shared_ptr<UIScrollView> enclosingScrollView() const;
   // The range of the list a row must reach to be made: what the scroll view shows plus the margin.
@@ -121,6 +123,13 @@ class ListView : public UIView, public AccessibilityRowContainer {
   double width_ = -1;
   std::vector<double> heights_;
   std::vector<bool> measured_;
+  // The source's own guesses, and how far the measured rows turned out from theirs: rows not measured
+  // stand at their guess times `scale_`, brought nearer as rows are measured.
+  std::vector<double> estimates_;
+  double measuredSum_ = 0, guessedSum_ = 0, scale_ = 1;
+  std::size_t measuredCount_ = 0;
+  // A move reached the list's end: it stays in sight at the bottom while the rows before it are measured.
+  bool pinnedToEnd_ = false;
   std::vector<double> tree_;  // Fenwick tree of height + spacing per row
   std::vector<std::shared_ptr<UIView>> rows_;
   std::size_t firstMade_ = 0, endMade_ = 0;
