@@ -233,21 +233,15 @@ void ListView::update() {
         pendingTop_.reset();
       }
     }
-    // A move that reached the end of the list keeps it at the bottom of what shows while the rows before
-    // it are measured, so that one move to the end reaches the true end whatever the rows' heights. The
-    // scroll view may hold the offset at an end it has not measured again yet; only an offset short of
-    // its end lets go.
-    if (scroll) {
-      const CGRect visible = scroll->convertRect(scroll->bounds(), this);
-      const double offset = scroll->contentOffset().y;
-      const bool atMost = offset >= scroll->maximumContentOffset().y - 0.5;
-      if (offset > 0.5 && atMost && visible.maxY() >= bounds().height() - 0.5)
-        pinnedToEnd_ = true;
-      else if (!atMost)
-        pinnedToEnd_ = false;
-    }
-    const bool endInSight = scroll && pinnedToEnd_;
+    // A move that reached the end of the scroll view, with the list's end in sight, keeps that end at
+    // the bottom of what shows while the rows before it are measured (the scroll view follows its end),
+    // so that one move to the end reaches the true end whatever the rows' heights.
+    const bool endInSight = scroll && scroll->followsEnd() &&
+                            scroll->convertRect(scroll->bounds(), this).maxY() >= bounds().height() - 0.5;
     if (endInSight) {
+      // What shows below the list (the rest of the scroll view's content) stays as it is.
+      const double below =
+          std::max(0.0, scroll->convertRect(scroll->bounds(), this).maxY() - bounds().height());
       const double shown = scroll->bounds().height();
       first = end = count;
       while (first > 0 && (first == count || contentHeight() - prefix(first) < shown + kMargin))
@@ -256,7 +250,7 @@ void ListView::update() {
       touchedFirst = std::min(touchedFirst, first);
       touchedEnd = count;
       const double bottom = scroll->convertRect(scroll->bounds(), this).maxY();
-      if (const double moved = contentHeight() - bottom; std::abs(moved) >= 1e-9)
+      if (const double moved = contentHeight() + below - bottom; std::abs(moved) >= 1e-9)
         scroll->shiftContent({0, moved});
     }
     for (int round = 0; round < kUpdateRounds && !endInSight; ++round) {

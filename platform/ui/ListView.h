@@ -128,8 +128,6 @@ class ListView : public UIView, public AccessibilityRowContainer {
   std::vector<double> estimates_;
   double measuredSum_ = 0, guessedSum_ = 0, scale_ = 1;
   std::size_t measuredCount_ = 0;
-  // A move reached the list's end: it stays in sight at the bottom while the rows before it are measured.
-  bool pinnedToEnd_ = false;
   std::vector<double> tree_;  // Fenwick tree of height + spacing per row
   std::vector<std::shared_ptr<UIView>> rows_;
   std::size_t firstMade_ = 0, endMade_ = 0;

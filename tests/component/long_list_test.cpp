@@ -325,5 +325,38 @@ TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
   }
 }
 
+// Options 500 lines tall, far taller than any guess: one jump to the end of the list shows the last
+// option's end.
+TEST_F(LongListTest, OneJumpReachesTheEndOfAListOfVeryTallOptions) {
+  Array options;
+  for (int i = 0; i < 300; ++i) {
+    std::string text = "Option " + std::to_string(i);
+    for (int line = 1; line < 500; ++line) text += "\nline";
+    options.push_back(Dictionary{{"value", text}});
+  }
+  auto tall = content(0);
+  tall["noPanelOption"] = options;
+  useScreen(375, 667);
+  Router::shared().perform(
+      "DIZivadoVevadiro.Target_Survey", "Action_Show:",
+      Dictionary{{"content", tall}, {"callback", HostCallback([](const std::optional<Dictionary>&) {})}});
+  window->layoutIfNeeded();
+  ASSERT_TRUE(test::tapText(*window, "No"));
+  window->layoutIfNeeded();
+  auto popup = std::dynamic_pointer_cast<VIRodideView>(window->subviews().back());
+  auto card = std::dynamic_pointer_cast<SurveyGroupView>(popup->subviews().back());
+  choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+  ASSERT_TRUE(choice && choice->optionList());
+  const auto& area = choice->optionScrollView();
+  area->setContentOffset({0, 1e9});
+  window->layoutIfNeeded();
+  const auto last = choice->optionViewIfMade(299);
+  ASSERT_TRUE(last) << "the last option is made";
+  EXPECT_NEAR(area->contentOffset().y, area->maximumContentOffset().y, 0.5);
+  const CGRect shown = test::windowFrame(*area), row = test::windowFrame(*last);
+  EXPECT_GE(row.maxY(), shown.minY());
+  EXPECT_LE(row.maxY(), shown.maxY() + 0.5) << "the last option's end is in sight";
+}
+
 }  // namespace
 }  // namespace DIZivadoVevadiro
