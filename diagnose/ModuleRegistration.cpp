@@ -1,3 +1,5 @@
+#include <DIZivadoVevadiro/Export.h>
+
 #include <string>
 
 #include "diagnose/Target_Survey.h"
@@ -12,7 +14,7 @@ const platform::ResourceTable& moduleResources();
 
 // Named by the library's link options, so a static link keeps this file and its initialiser. Calling it
 // again only registers the same bundle and target again.
-extern "C" void DIZivadoVevadiro_registerModule() {
+extern "C" DIZIVADOVEVADIRO_EXPORT void DIZivadoVevadiro_registerModule() {
   if (!DIZivadoVevadiro::platform::onMainThread("DIZivadoVevadiro_registerModule")) return;
   DIZivadoVevadiro::platform::Bundle::registerModule("DIZivadoVevadiro", DIZivadoVevadiro::moduleResources());
   DIZivadoVevadiro::platform::Router::shared().registerTarget(

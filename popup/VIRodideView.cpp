@@ -11,6 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/UserSettings.h"
 
 namespace DIZivadoVevadiro {
@@ -110,7 +111,9 @@ void VIRodideView::userSettingsDidChange() {
   if (!isUserInteractionEnabled()) return;
   const auto views = subviews();
   auto card = views.empty() ? nullptr : std::dynamic_pointer_cast<SurveyGroupView>(views.back());
-  if (!card || card->builtForLargerText() == surveyLargerText()) return;
+  if (!card ||
+      (card->builtForLargerText() == surveyLargerText() && card->builtForSizeScale() == surveySizeScale()))
+    return;
   // Where the reader is: the option at the top of a long list's window, and the screen reader's focus.
   const auto listOf = [](const std::shared_ptr<SurveyGroupView>& group) {
     const auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(group->contentView());
@@ -169,14 +172,16 @@ void VIRodideView::userSettingsDidChange() {
 }
 
 // A card too tall for the window, with the close button that hangs below it, would leave the user no
-// way to answer or leave. Kept centred, it is capped so that card and button stay kKeepClear inside the
-// window; its panel then scrolls its middle part. A card that fits is not affected.
+// way to answer or leave. Kept centred, it is capped only where card or button would leave the window
+// or cover its safe area; its panel then scrolls its middle part. A card that fits is not affected.
 void VIRodideView::capToWindow(const std::shared_ptr<UIView>& view) {
   std::shared_ptr<UIView> closeButton;
   if (auto card = std::dynamic_pointer_cast<SurveyGroupView>(view)) closeButton = card->closeButton();
   if (auto end = std::dynamic_pointer_cast<SurveyEndView>(view)) closeButton = end->closeButton();
   const auto& lowest = closeButton ? closeButton : view;
-  activate({view->top() >= top() + kKeepClear, lowest->bottom() <= bottom() - kKeepClear});
+  const auto shownIn = window();
+  const UIEdgeInsets safe = shownIn ? shownIn->safeAreaInsets() : UIEdgeInsets{};
+  activate({view->top() >= top() + safe.top, lowest->bottom() <= bottom() - safe.bottom});
 }
 
 void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {

@@ -48,9 +48,6 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   // start of the next run-loop turn.
   void close();
 
-  // The least room a panel and its close button leave above and below them in the window.
-  static constexpr double kKeepClear = 20;
-
  protected:
   VIRodideView() = default;
   void initWithData(std::shared_ptr<SurveyData> data);

@@ -1,5 +1,8 @@
 #include "backends/sdl/WindowHost.h"
 
+#include <SDL.h>
+#include <cairo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -34,11 +37,11 @@ using namespace platform;
 // and after each wait; during a wait a helper thread polls the context's descriptors and, when one
 // becomes ready, pushes an SDL event that ends the wait. Only descriptors cross to the thread: every
 // GLib call stays on the main thread.
-class WindowHost::GLibPump {
+class DIZIVADOVEVADIRO_NO_EXPORT WindowHost::GLibPump {
  public:
   GLibPump() : wakeType_(SDL_RegisterEvents(1)) {
     if (pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
-    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread([this] { serve(); });
+    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread(&GLibPump::serve, this);
   }
 
   ~GLibPump() {
@@ -159,7 +162,7 @@ class WindowHost::GLibPump {
 
 #else
 
-class WindowHost::GLibPump {
+class DIZIVADOVEVADIRO_NO_EXPORT WindowHost::GLibPump {
  public:
   void dispatchReady() {}
   int wait(SDL_Event& event, int milliseconds) {
@@ -257,6 +260,11 @@ WindowHost::WindowHost(std::shared_ptr<UIWindow> window, double renderScale, dou
 void WindowHost::setKeyHandler(KeyHandler handler) {
   if (!onMainThread("WindowHost::setKeyHandler")) return;
   keyHandler_ = std::move(handler);
+}
+
+void WindowHost::setKeyListener(DesktopKeyListener listener) {
+  if (!onMainThread("WindowHost::setKeyListener")) return;
+  keyListener_ = std::move(listener);
 }
 
 void WindowHost::setScreenReader(ScreenReader* reader) {
@@ -508,8 +516,19 @@ void WindowHost::handle(const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
-      handleKey(event.key.keysym.sym);
+    case SDL_KEYUP: {
+      if (keyListener_) {
+        // The text a press typed is queued right behind it.
+        SDL_Event typed{};
+        const bool hasText = event.type == SDL_KEYDOWN &&
+                             SDL_PeepEvents(&typed, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
+        if (keyListener_(
+                desktopKeyEvent(event.key, hasText ? std::string_view(typed.text.text) : std::string_view())))
+          break;
+      }
+      if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
       break;
+    }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present_ = true;
       break;

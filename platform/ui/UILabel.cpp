@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/foundation/Diagnostics.h"
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIWindow.h"

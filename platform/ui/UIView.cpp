@@ -5,6 +5,7 @@
 #include "platform/foundation/Diagnostics.h"
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIWindow.h"
 

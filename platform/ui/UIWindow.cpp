@@ -9,6 +9,10 @@
 
 namespace DIZivadoVevadiro::platform {
 
+const LayoutEngine& layoutEngine(const UIWindow& window) {
+  return *window.layout_;
+}
+
 UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)) {
   setFrame(frame);
 }
@@ -76,10 +80,24 @@ void UIWindow::setUserSettings(const UserSettings& settings) {
   if (!onMainThread("UIWindow::setUserSettings")) return;
   UserSettings clamped = settings;
   clamped.textScale = clampTextScale(settings.textScale);
+  clamped.timeToRead = clampTimeToRead(settings.timeToRead);
   setCurrentUserSettings(clamped);
   if (clamped == settings_) return;
   settings_ = clamped;
   settingsChanged_ = true;
+  markNeedsLayout();
+  noteChange();
+}
+
+UIEdgeInsets UIWindow::safeAreaInsets() const {
+  if (!onMainThread("UIWindow::safeAreaInsets")) return {};
+  return safeArea_;
+}
+
+void UIWindow::setSafeAreaInsets(UIEdgeInsets insets) {
+  if (!onMainThread("UIWindow::setSafeAreaInsets")) return;
+  if (insets == safeArea_) return;
+  safeArea_ = insets;
   markNeedsLayout();
   noteChange();
 }

@@ -16,6 +16,15 @@ double clampTextScale(double scale) {
   return std::clamp(scale, UserSettings::kMinTextScale, UserSettings::kMaxTextScale);
 }
 
+double clampTimeToRead(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return std::min(seconds, UserSettings::kMaxTimeToRead);
+}
+
+double messageDuration(double seconds, const UserSettings& settings) {
+  return std::max(seconds, clampTimeToRead(settings.timeToRead));
+}
+
 double textScaleForContentSizeCategory(UIContentSizeCategory category) {
   // Body text sizes of the categories over the standard 17 points.
   static constexpr std::array<double, 12> kBody = {14, 15, 16, 17, 19, 21, 23, 28, 33, 40, 47, 54};
@@ -33,6 +42,7 @@ void setCurrentUserSettings(const UserSettings& settings) {
   if (!onMainThread("setCurrentUserSettings")) return;
   gSettings = settings;
   gSettings.textScale = clampTextScale(settings.textScale);
+  gSettings.timeToRead = clampTimeToRead(settings.timeToRead);
 }
 
 bool UIAccessibilityIsReduceMotionEnabled() {

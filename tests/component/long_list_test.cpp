@@ -251,7 +251,9 @@ TEST_F(LongListTest, TheScreenReaderReachesEveryOptionInOrderAndChoosesOne) {
   EXPECT_NE(submitAndReport().find(reportOf(read[147])), std::string::npos);
 }
 
-TEST_F(LongListTest, AScrollingCardFlashesItsIndicatorWhenItAppears) {
+// The indicator shows when the card appears and stays while the options scroll; the edge past which
+// options lie hidden fades. A list that fits shows neither.
+TEST_F(LongListTest, AScrollingCardKeepsShowingThatItScrolls) {
   for (int options : {3, 40}) {
     SCOPED_TRACE(options);
     openChoice(options, 320, 568);
@@ -259,10 +261,21 @@ TEST_F(LongListTest, AScrollingCardFlashesItsIndicatorWhenItAppears) {
     const auto& area = choice->optionScrollView();
     const bool scrolls = area->maximumContentOffset().y > 0;
     EXPECT_EQ(scrolls, options > 3);
+    const auto shown = [](const std::shared_ptr<UIView>& view) { return view && !view->isHidden(); };
     const auto& indicator = area->scrollIndicator();
-    EXPECT_EQ(indicator && !indicator->isHidden(), scrolls);
+    EXPECT_EQ(shown(indicator), scrolls);
     RunLoop::main().advance(UIScrollView::kIndicatorHideDelay + 0.01);
-    EXPECT_TRUE(!indicator || indicator->isHidden()) << "only for a moment";
+    EXPECT_EQ(shown(indicator), scrolls) << "not only for a moment";
+    EXPECT_FALSE(shown(area->topFade())) << "nothing above";
+    EXPECT_EQ(shown(area->bottomFade()), scrolls);
+    if (!scrolls) continue;
+    window->scrollWheel(test::centreOf(*area), {0, area->maximumContentOffset().y});
+    window->layoutIfNeeded();
+    area->setContentOffset(area->maximumContentOffset());
+    RunLoop::main().advance(UIScrollView::kIndicatorHideDelay + 0.01);
+    EXPECT_TRUE(shown(indicator)) << "after the scroll too";
+    EXPECT_TRUE(shown(area->topFade()));
+    EXPECT_FALSE(shown(area->bottomFade())) << "nothing below the last option";
   }
 }
 
@@ -290,7 +303,7 @@ TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
     auto list = choice->optionList();
     ASSERT_TRUE(list);
     ASSERT_TRUE(list->bringRowIntoSight(kRow));
-    // The row at the very top of the window.
+    // The row at the very top of the window, then focused (which brings it clear of the edge's fade).
     const auto& area = choice->optionScrollView();
     area->setContentOffset({0, area->contentOffset().y +
                                    test::windowFrame(*list->rowViewIfMade(kRow)).minY() -
@@ -305,6 +318,10 @@ TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
     ASSERT_EQ(rowAtTop(), kRow);
     const auto option = choice->optionViewIfMade(kRow)->option();
     ASSERT_TRUE(reader.focus(choice->optionViewIfMade(kRow)));
+    window->layoutIfNeeded();
+    const auto topBefore = rowAtTop();
+    ASSERT_TRUE(topBefore);
+    ASSERT_LE(kRow - *topBefore, 1u);
 
     window->setUserSettings(change.to);
     window->layoutIfNeeded();
@@ -313,10 +330,12 @@ TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
     auto card = std::dynamic_pointer_cast<SurveyGroupView>(popup->subviews().back());
     choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
     ASSERT_TRUE(choice && choice->optionList());
-    EXPECT_EQ(rowAtTop(), kRow) << "the row at the top of the list's window";
+    EXPECT_EQ(rowAtTop(), topBefore) << "the row at the top of the list's window";
     const auto row = choice->optionViewIfMade(kRow);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->option(), option);
+    const CGRect shown = test::windowFrame(*choice->optionScrollView()), frame = test::windowFrame(*row);
+    EXPECT_TRUE(frame.minY() >= shown.minY() - 0.5 && frame.minY() < shown.maxY()) << "the row in view";
     const auto focused = reader.focusedView();
     ASSERT_TRUE(focused);
     EXPECT_TRUE(focused == row || focused->isDescendantOfView(*row)) << "the focus stays on the row";

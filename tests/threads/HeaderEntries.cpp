@@ -50,6 +50,14 @@ std::string strip(const std::string& text) {
   return out;
 }
 
+// The export macros say how a name is linked, not what it is.
+std::string withoutExportMacros(std::string text) {
+  for (const std::string macro : {"DIZIVADOVEVADIRO_NO_EXPORT", "DIZIVADOVEVADIRO_EXPORT"})
+    for (auto at = text.find(macro); at != std::string::npos; at = text.find(macro, at))
+      text.erase(at, macro.size());
+  return text;
+}
+
 std::string trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\n");
   if (first == std::string::npos) return {};
@@ -106,7 +114,7 @@ std::map<std::string, std::set<std::string>> publicHeaderEntries(const std::file
     std::ifstream in(file.path());
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = strip(buffer.str());
+    const std::string text = withoutExportMacros(strip(buffer.str()));
     const std::string header = std::filesystem::relative(file.path(), root).string();
 
     std::vector<Scope> scopes;

@@ -24,17 +24,22 @@
 #include "platform/router/Router.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/UserSettings.h"
 #ifdef DZ_THREADS_SDL
+#include <SDL.h>
+
 #include "backends/sdl/WindowHost.h"
 #include "support/OffscreenVideo.h"
 #endif
 #ifdef DZ_THREADS_ATSPI
 #include "backends/atspi/AtspiBridge.h"
+#include "backends/atspi/BridgeTesting.h"
 #endif
 
 extern "C" void DIZivadoVevadiro_registerModule();
@@ -82,6 +87,10 @@ const std::map<std::string, const char*> kExempt = [] {
                                      "contrastRatio",
                                      "relativeLuminance",
                                      "clampTextScale",
+                                     "clampTimeToRead",
+                                     "messageDuration",
+                                     "desktopKeyEvent",
+                                     "addRoundedRect",
                                      "textScaleForContentSizeCategory",
                                      "toJsonLine",
                                      "makeConstraint",
@@ -125,6 +134,10 @@ const std::map<std::string, const char*> kExempt = [] {
        "UIView::drawContent", "UIView::contentExtent", "UIView::contentBound",
        "UIView::accessibilitySelected", "UIView::accessibilityPerformEscape"});
   add("hands out the layout engine, whose type hosts do not see", {"UIWindow::layoutEngine"});
+  add("a view's drawing context, made by the renderer for one draw on the main thread and handed to it",
+      {"DrawingContext::DrawingContext", "DrawingContext::~DrawingContext", "DrawingContext::cr",
+       "DrawingContext::direction", "DrawingContext::style", "DrawingContext::drawImage",
+       "DrawingContext::drawShadow", "DrawingContext::drawText", "DrawingContext::fillGradient"});
   add("reads the environment and the session bus, nothing of the process", {"accessibilityBusRunning"});
   return exempt;
 }();
@@ -436,6 +449,11 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
        [&] { win.setLayoutDirection(UIUserInterfaceLayoutDirection::RightToLeft); }},
       {"UIWindow::userSettings", "", [&] { (void)win.userSettings(); }},
       {"UIWindow::setUserSettings", "", [&] { win.setUserSettings({.textScale = 2}); }},
+      {"UIWindow::safeAreaInsets", "", [&] { (void)win.safeAreaInsets(); }},
+      {"UIWindow::setSafeAreaInsets", "",
+       [&] {
+         win.setSafeAreaInsets({20, 0, 0, 0});
+       }},
       {"UIWindow::performEscape", "", [&] { (void)win.performEscape(nullptr); }},
       {"UIWindow::layoutIfNeeded", "", [&] { win.layoutIfNeeded(); }},
       {"UIWindow::markNeedsLayout", "", [&] { win.markNeedsLayout(); }},
@@ -547,7 +565,6 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
       {"Renderer::surface", "", [&] { (void)draw.surface(); }},
       {"Renderer::writePNG", "", [&] { (void)draw.writePNG("/nonexistent/elsewhere.png"); }},
       {"Renderer::scale", "", [&] { (void)draw.scale(); }},
-      {"Renderer::stats", "", [&] { (void)draw.stats(); }},
       // The router, the survey, tracking.
       {"Router::registerTarget", "", [] { Router::shared().registerTarget("X.Target", nullptr); }},
       {"Router::hasTarget", "", [] { (void)Router::shared().hasTarget(dz::Target_Survey::kRouterName); }},
@@ -588,6 +605,7 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
       {"WindowHost::draw", "", [this] { host->draw(); }},
       {"WindowHost::millisecondsToNextFrame", "", [this] { (void)host->millisecondsToNextFrame(); }},
       {"WindowHost::setKeyHandler", "", [this] { host->setKeyHandler(nullptr); }},
+      {"WindowHost::setKeyListener", "", [this] { host->setKeyListener(nullptr); }},
       {"WindowHost::setScreenReader", "", [this] { host->setScreenReader(nullptr); }},
       {"WindowHost::toggleAppearance", "", [this] { host->toggleAppearance(); }},
       {"WindowHost::escape", "", [this] { host->escape(); }},
@@ -609,9 +627,8 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
          std::string error;
          (void)Bridge::start(window, *reader, {}, error);
        }},
-      {"Bridge::startDetached", "", [this] { (void)Bridge::startDetached(window, *reader, {}); }},
       {"Bridge::update", "", [this] { bridge->update(); }},
-      {"Bridge::applicationAccessible", "", [this] { (void)bridge->applicationAccessible(); }},
+      {"Bridge::key", "", [this] { (void)bridge->key({}); }},
       {"Bridge::connected", "", [this] { (void)bridge->connected(); }},
   };
   for (const auto& c : bridgeCases)
@@ -665,7 +682,7 @@ TEST_F(PublicEntriesTest, EachEntryFromASecondThreadIsRefusedAndReportedWhileThe
   }
 #endif
 #ifdef DZ_THREADS_ATSPI
-  bridge = DIZivadoVevadiro::atspi::Bridge::startDetached(window, *reader, {});
+  bridge = DIZivadoVevadiro::atspi::BridgeTesting::startDetached(window, *reader, {});
 #endif
   const auto settings = window->userSettings();
   const auto cases = entryCases(true);
@@ -722,7 +739,7 @@ TEST_F(PublicEntriesTest, DestructorsOnASecondThreadAreReportedAndLeaveTheirObje
   if (doomedHost) cases.push_back({"WindowHost::~WindowHost", "", [&] { delete doomedHost; }});
 #endif
 #ifdef DZ_THREADS_ATSPI
-  auto* doomedBridge = DIZivadoVevadiro::atspi::Bridge::startDetached(window, *reader, {}).release();
+  auto* doomedBridge = DIZivadoVevadiro::atspi::BridgeTesting::startDetached(window, *reader, {}).release();
   if (doomedBridge) cases.push_back({"Bridge::~Bridge", "", [&] { delete doomedBridge; }});
 #endif
   const auto byCase = fromSecondThread(cases, false);
