@@ -15,7 +15,7 @@ if [ -z "$out" ] || [ "$#" -ne 3 ]; then
 fi
 mkdir -p "$out"
 # Only what this script writes there.
-rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,tracking.diff}
+rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,taps.err,tracking.diff}
 
 pids=()
 stop_all() {
@@ -77,14 +77,23 @@ status=0
 # SDL turns the signal into a quit, so the host leaves its loop and prints what it still has to.
 kill -TERM "$host_pid" 2>/dev/null
 wait "$host_pid" 2>/dev/null
+host_status=$?
 stop_all
 grep -v '^checks:' "$out/client.log"
 read -r passed failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/client.log")
 passed=${passed:-0}
 failed=${failed:-1}
 [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+# A sanitizer's report ends the window with status 1.
+if [ "$host_status" -eq 0 ]; then
+  echo "ok: the window closed with status 0"
+  passed=$((passed + 1))
+else
+  echo "FAILED: the window closed with status $host_status (see $out/window.err)"
+  failed=$((failed + 1))
+fi
 
-if [ -s "$out/taps.txt" ] && "$host" --seed 7 --content "$content" --script "$out/taps.txt" >"$out/taps.jsonl" 2>&1 &&
+if [ -s "$out/taps.txt" ] && "$host" --seed 7 --content "$content" --script "$out/taps.txt" >"$out/taps.jsonl" 2>"$out/taps.err" &&
   diff -u "$out/taps.jsonl" "$out/window.jsonl" >"$out/tracking.diff"; then
   echo "ok: the tracking lines are those of the same path taken by taps"
   passed=$((passed + 1))
