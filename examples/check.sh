@@ -119,12 +119,11 @@ pkgconfig() {
   # host has to do too.
   case $prefix in
     *[\'\"\\\$\`\(\)]*)
-      local link
-      link=$(mktemp -d)
-      trap 'rm -rf "$link"' EXIT
-      ln -s "$prefix" "$link/prefix"
-      echo "install check: $1: pkg-config reads the package through $link/prefix"
-      prefix=$link/prefix
+      pc_link=$(mktemp -d)
+      trap 'rm -rf "$pc_link"' EXIT
+      ln -s "$prefix" "$pc_link/prefix"
+      echo "install check: $1: pkg-config reads the package through $pc_link/prefix"
+      prefix=$pc_link/prefix
       ;;
   esac
   local pc_dir
