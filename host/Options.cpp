@@ -126,6 +126,14 @@ std::string applyTextScale(const Applying& a) {
   return {};
 }
 
+std::string applyTimeToRead(const Applying& a) {
+  const auto seconds = parseNumber(a.value);
+  if (!seconds || !(*seconds >= 0 && *seconds <= DIZivadoVevadiro::platform::UserSettings::kMaxTimeToRead))
+    return a.expected("seconds from 0 to 600");
+  a.options.timeToRead = *seconds;
+  return {};
+}
+
 std::string applySeed(const Applying& a) {
   a.options.seed = parseUnsigned(a.value);
   if (!a.options.seed) return a.expected("an unsigned integer");
@@ -192,6 +200,8 @@ constexpr OptionEntry kOptions[] = {
      setOption<&Options::reduceMotion>},
     {"--screen-reader", "", "a screen reader runs: the thank-you panel waits to be closed",
      setOption<&Options::screenReader>},
+    {"--time-to-read", "S",
+     "the user's time to read: the thank-you panel stays at least S seconds (default 2)", applyTimeToRead},
     {"--seed", "N", "seeded random source, so orders repeat", applySeed},
     {"--script", "FILE", "run headless on a manual clock (- reads standard input)", applyScript},
     {"--headless", "", "without a script: the built-in walkthrough, PNGs into --out", applyHeadless},

@@ -1,5 +1,7 @@
 #include "host/Script.h"
 
+#include <cairo.h>
+
 #include <charconv>
 
 #include "host/AccessibilityDump.h"

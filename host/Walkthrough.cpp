@@ -12,6 +12,8 @@
 #include "host/Html.h"
 #include "host/Parameters.h"
 #include "host/Parse.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/UserSettings.h"
 
 namespace host {
 
@@ -302,7 +304,7 @@ FlowTexts flowTexts(const Value& parameters) {
 
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
                                  std::optional<DIZivadoVevadiro::platform::CGSize> scrollIn,
-                                 bool openingFrame) {
+                                 bool openingFrame, double endStays) {
   const auto snapshot = [&](std::size_t screen) {
     FlowStep result =
         step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
@@ -330,14 +332,16 @@ std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& path
                                 wait(kSettle),
                                 snapshot(4),
                                 // The end panel closes itself, which ends with the host's callback.
-                                wait(2),
+                                wait(endStays),
                             });
   return steps;
 }
 
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) {
   if (!makeFolder(dir, err, "--out")) return 2;
-  const auto error = runFlow(session, surveyFlow(flowTexts(session.parameters()), dir + "/"));
+  const double endStays = DIZivadoVevadiro::platform::messageDuration(2, session.window()->userSettings());
+  const auto error =
+      runFlow(session, surveyFlow(flowTexts(session.parameters()), dir + "/", std::nullopt, false, endStays));
   if (!error.empty()) {
     err << "survey-host: walkthrough: " << error << '\n';
     return 2;

@@ -1,6 +1,8 @@
 #include "host/WindowLoop.h"
 
 #ifdef DZ_HAVE_SDL2
+#include <SDL.h>
+
 #include <iomanip>
 #include <sstream>
 
@@ -75,6 +77,10 @@ int runWindow(Session& session, std::ostream& err) {
                                                     std::move(exposed), error);
     if (!bridge) err << "survey-host: not on the accessibility bus: " << error << '\n';
   }
+  // Screen readers hear every key first and keep their own commands from the survey.
+  if (bridge)
+    window->setKeyListener(
+        [on = bridge.get()](const DIZivadoVevadiro::platform::DesktopKeyEvent& key) { return on->key(key); });
 #endif
   session.open();
   window->run();

@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace DIZivadoVevadiro::atspi {
@@ -154,7 +156,7 @@ GType frameType();
 
 }  // namespace
 
-struct Bridge::Impl : AccessibilityObserver {
+struct DIZIVADOVEVADIRO_NO_EXPORT Bridge::Impl : AccessibilityObserver {
   std::shared_ptr<UIWindow> window;
   ScreenReader* reader = nullptr;
   BridgeOptions options;
@@ -531,9 +533,60 @@ const gchar* utilToolkitVersion() {
   return "0.1";
 }
 
+// ATK's key event listeners (atk-bridge adds one that asks the screen readers on the bus), by the key
+// each was given; ids grow and are never used again.
+struct KeyListener {
+  guint id;
+  AtkKeySnoopFunc function;
+  gpointer data;
+};
+std::vector<KeyListener>& keyListeners() {
+  static std::vector<KeyListener> listeners;
+  return listeners;
+}
+
+guint utilAddKeyListener(AtkKeySnoopFunc function, gpointer data) {
+  static guint lastId = 0;
+  if (!function) return 0;
+  keyListeners().push_back({++lastId, function, data});
+  return lastId;
+}
+
+void utilRemoveKeyListener(guint id) {
+  auto& listeners = keyListeners();
+  listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                 [id](const KeyListener& listener) { return listener.id == id; }),
+                  listeners.end());
+}
+
+// Every listener hears the key, as GTK's do; any of them consuming it keeps it from the window.
+bool passKeyToListeners(const DesktopKeyEvent& key) {
+  std::string text = key.text;
+  AtkKeyEventStruct event{};
+  event.type = key.pressed ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  event.state = key.modifiers;
+  event.keyval = key.keysym;
+  event.length = static_cast<gint>(text.size());
+  event.string = text.data();
+  event.keycode = static_cast<guint16>(key.keycode);
+  event.timestamp = key.time;
+  // A listener may add or remove listeners, or the bridge may go, while it runs.
+  const std::vector<KeyListener> listeners = keyListeners();
+  bool consumed = false;
+  for (const KeyListener& listener : listeners) {
+    const auto& now = keyListeners();
+    const bool stillThere = std::any_of(
+        now.begin(), now.end(), [&](const KeyListener& current) { return current.id == listener.id; });
+    if (stillThere && listener.function(&event, listener.data) != 0) consumed = true;
+  }
+  return consumed;
+}
+
 void installUtil() {
   static const bool installed = [] {
     auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    util->add_key_event_listener = utilAddKeyListener;
+    util->remove_key_event_listener = utilRemoveKeyListener;
     util->get_root = utilRoot;
     util->get_toolkit_name = utilToolkitName;
     util->get_toolkit_version = utilToolkitVersion;
@@ -859,6 +912,7 @@ std::unique_ptr<Bridge::Impl> makeImpl(std::shared_ptr<UIWindow> window, ScreenR
 
 std::unique_ptr<Bridge> Bridge::startDetached(std::shared_ptr<UIWindow> window, ScreenReader& reader,
                                               BridgeOptions options) {
+  if (!platform::onMainThread("Bridge::startDetached")) return {};
   if (gBridge || !window) return nullptr;
   installUtil();
   auto impl = makeImpl(std::move(window), reader, std::move(options));
@@ -869,6 +923,10 @@ std::unique_ptr<Bridge> Bridge::startDetached(std::shared_ptr<UIWindow> window, 
 
 std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenReader& reader,
                                       BridgeOptions options, std::string& error) {
+  if (!platform::onMainThread("Bridge::start")) {
+    error = "called from a thread other than the main one";
+    return nullptr;
+  }
   if (gBridge) {
     error = "a bridge is up already";
     return nullptr;
@@ -894,6 +952,11 @@ std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenRe
 }
 
 Bridge::~Bridge() {
+  // The bridge is registered and reached from the main thread: from another it stays up, leaked.
+  if (!platform::onMainThread("Bridge::~Bridge")) {
+    platform::leakOnPurpose(impl_.release());
+    return;
+  }
   if (impl_->connected) {
     g_signal_emit_by_name(impl_->frame.object, "deactivate");
     atk_bridge_adaptor_cleanup();
@@ -903,14 +966,22 @@ Bridge::~Bridge() {
 }
 
 void Bridge::update() {
+  if (!platform::onMainThread("Bridge::update")) return;
   impl_->update();
 }
 
 void* Bridge::applicationAccessible() const {
+  if (!platform::onMainThread("Bridge::applicationAccessible")) return {};
   return impl_->application.object;
 }
 
+bool Bridge::key(const DesktopKeyEvent& event) {
+  if (!platform::onMainThread("Bridge::key")) return false;
+  return passKeyToListeners(event);
+}
+
 bool Bridge::connected() const {
+  if (!platform::onMainThread("Bridge::connected")) return false;
   return impl_->connected;
 }
 

@@ -2,7 +2,7 @@
 // it starts and again on r, prints the tracking calls and the callback, and leaves the rest to the SDL
 // backend (clicks and touches are taps, Tab and Shift-Tab move the focus, Enter or Space activates,
 // Esc is the escape gesture, d switches light and dark, q quits). Desktop screen readers see it on
-// the accessibility bus.
+// the accessibility bus and hear its keys first.
 //
 //   sdl-host [--dark] [--rtl] [--languages ar,en]
 
@@ -10,6 +10,8 @@
 #ifdef SDL_HOST_ATSPI
 #include <DIZivadoVevadiro/atspi.h>
 #endif
+
+#include <SDL.h>
 
 #include <cstring>
 #include <iostream>
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
   std::string why;
   auto bridge = DIZivadoVevadiro::atspi::Bridge::start(window, *reader, exposed,
                                                        why);  // null without an accessibility bus
+  // The screen readers hear each key before the window acts on it, and keep their own commands.
+  if (bridge) host->setKeyListener([&bridge](const DesktopKeyEvent& key) { return bridge->key(key); });
 #endif
 
   openSurvey();
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
   while (host->frame()) {
   }
 #ifdef SDL_HOST_ATSPI
+  host->setKeyListener(nullptr);
   bridge.reset();
 #endif
   host.reset();

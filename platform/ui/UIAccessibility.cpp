@@ -1,10 +1,12 @@
 #include "platform/ui/UIAccessibility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
@@ -28,10 +30,12 @@ std::optional<std::string> nonEmpty(std::string text) {
 }  // namespace
 
 bool UIView::isAccessibilityElement() const {
+  if (!onMainThread("UIView::isAccessibilityElement")) return false;
   return accessibility_.element.value_or(false);
 }
 
 void UIView::setIsAccessibilityElement(bool element) {
+  if (!onMainThread("UIView::setIsAccessibilityElement")) return;
   accessibility_.element = element;
 }
 
@@ -51,72 +55,88 @@ void postValueChanged(UIView& view) {
 }  // namespace
 
 std::optional<std::string> UIView::accessibilityLabel() const {
+  if (!onMainThread("UIView::accessibilityLabel")) return {};
   return accessibility_.label;
 }
 
 void UIView::setAccessibilityLabel(std::optional<std::string> label) {
+  if (!onMainThread("UIView::setAccessibilityLabel")) return;
   accessibility_.label = std::move(label);
   postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityValue() const {
+  if (!onMainThread("UIView::accessibilityValue")) return {};
   return accessibility_.value;
 }
 
 void UIView::setAccessibilityValue(std::optional<std::string> value) {
+  if (!onMainThread("UIView::setAccessibilityValue")) return;
   accessibility_.value = std::move(value);
   postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityHint() const {
+  if (!onMainThread("UIView::accessibilityHint")) return {};
   return accessibility_.hint;
 }
 
 void UIView::setAccessibilityHint(std::optional<std::string> hint) {
+  if (!onMainThread("UIView::setAccessibilityHint")) return;
   accessibility_.hint = std::move(hint);
 }
 
 UIAccessibilityTraits UIView::accessibilityTraits() const {
+  if (!onMainThread("UIView::accessibilityTraits")) return {};
   return accessibility_.traits.value_or(UIAccessibilityTraitNone);
 }
 
 void UIView::setAccessibilityTraits(UIAccessibilityTraits traits) {
+  if (!onMainThread("UIView::setAccessibilityTraits")) return;
   accessibility_.traits = traits;
   postValueChanged(*this);
 }
 
 bool UILabel::isAccessibilityElement() const {
+  if (!onMainThread("UILabel::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(!displayedText().empty());
 }
 
 std::optional<std::string> UILabel::accessibilityLabel() const {
+  if (!onMainThread("UILabel::accessibilityLabel")) return {};
   if (auto label = UIView::accessibilityLabel()) return label;
   return nonEmpty(displayedText());
 }
 
 UIAccessibilityTraits UILabel::accessibilityTraits() const {
+  if (!onMainThread("UILabel::accessibilityTraits")) return {};
   return accessibilityTraitsSetting().value_or(UIAccessibilityTraitStaticText);
 }
 
 bool UIImageView::isAccessibilityElement() const {
+  if (!onMainThread("UIImageView::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(hasText(UIView::accessibilityLabel()));
 }
 
 UIAccessibilityTraits UIImageView::accessibilityTraits() const {
+  if (!onMainThread("UIImageView::accessibilityTraits")) return {};
   return accessibilityTraitsSetting().value_or(UIAccessibilityTraitImage);
 }
 
 // The enabled state is the control's, whatever traits were given.
 UIAccessibilityTraits UIControl::accessibilityTraits() const {
+  if (!onMainThread("UIControl::accessibilityTraits")) return {};
   const UIAccessibilityTraits traits = UIView::accessibilityTraits();
   return isEnabled() ? traits : traits | UIAccessibilityTraitNotEnabled;
 }
 
 bool UIButton::isAccessibilityElement() const {
+  if (!onMainThread("UIButton::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(true);
 }
 
 std::optional<std::string> UIButton::accessibilityLabel() const {
+  if (!onMainThread("UIButton::accessibilityLabel")) return {};
   if (auto label = UIView::accessibilityLabel()) return label;
   if (auto title = titleForState(UIControlState::Normal); hasText(title)) return title;
   if (auto image = imageForState(UIControlState::Normal)) return image->accessibilityLabel();
@@ -124,26 +144,31 @@ std::optional<std::string> UIButton::accessibilityLabel() const {
 }
 
 UIAccessibilityTraits UIButton::accessibilityTraits() const {
+  if (!onMainThread("UIButton::accessibilityTraits")) return {};
   const UIAccessibilityTraits traits = UIControl::accessibilityTraits();
   return accessibilityTraitsSetting() ? traits : traits | UIAccessibilityTraitButton;
 }
 
 CGRect UIView::accessibilityFrame() const {
+  if (!onMainThread("UIView::accessibilityFrame")) return {};
   if (accessibility_.frame) return *accessibility_.frame;
   return convertRect(bounds(), nullptr);
 }
 
 void UIView::setAccessibilityFrame(std::optional<CGRect> frame) {
+  if (!onMainThread("UIView::setAccessibilityFrame")) return;
   accessibility_.frame = frame;
 }
 
 CGPoint UIView::accessibilityActivationPoint() const {
+  if (!onMainThread("UIView::accessibilityActivationPoint")) return {};
   if (accessibility_.activationPoint) return *accessibility_.activationPoint;
   const CGRect frame = accessibilityFrame();
   return {frame.midX(), frame.midY()};
 }
 
 void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
+  if (!onMainThread("UIView::setAccessibilityActivationPoint")) return;
   accessibility_.activationPoint = point;
 }
 
@@ -344,12 +369,14 @@ const UIView* findModal(const UIView& view) {
 }  // namespace
 
 std::shared_ptr<UIView> accessibilityModalView(const UIView& root) {
+  if (!onMainThread("accessibilityModalView")) return nullptr;
   const UIView* modal = findModal(root);
   return modal ? std::const_pointer_cast<UIView>(modal->shared_from_this()) : nullptr;
 }
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows) {
+  if (!onMainThread("accessibilityElementsInReadingOrder")) return {};
   std::vector<ReadingUnit> units;
   collect(root, direction, rows, units);
   sortIntoReadingOrder(units, direction);
@@ -374,16 +401,33 @@ std::vector<Joined>& observers() {
   return *list;
 }
 
+// What the rest of the process reaches of a running reader: the observer registered and the entry in
+// the running list. It lives apart from the reader so that a reader destroyed on the wrong thread, which
+// may not touch the lists, leaves only this behind: still registered, never freed, and silent.
+struct ReaderPresence final : AccessibilityObserver {
+  ReaderPresence(std::shared_ptr<ScreenReader*> alive, AccessibilityObserver* target)
+      : token(std::move(alive)), observer(target) {}
+  // Null once the reader was destroyed where it could not leave.
+  ScreenReader* reader() const { return std::atomic_ref(*token).load(std::memory_order_acquire); }
+  void accessibilityNotification(const AccessibilityNotification& notification) override {
+    if (reader()) observer->accessibilityNotification(notification);
+  }
+  std::shared_ptr<ScreenReader*> token;
+  AccessibilityObserver* observer;
+};
+
 // Running readers, the latest last.
-std::vector<ScreenReader*>& runningReaders() {
+std::vector<ReaderPresence*>& runningReaders() {
   // Never destroyed: a reader in a global leaves it at exit.
-  static std::vector<ScreenReader*>* const readers = new std::vector<ScreenReader*>();
+  static std::vector<ReaderPresence*>* const readers = new std::vector<ReaderPresence*>();
   return *readers;
 }
 
 ScreenReader* runningReader() {
   auto& readers = runningReaders();
-  return readers.empty() ? nullptr : readers.back();
+  for (auto at = readers.rbegin(); at != readers.rend(); ++at)
+    if (auto* reader = (*at)->reader()) return reader;
+  return nullptr;
 }
 
 }  // namespace
@@ -434,6 +478,7 @@ void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, 
 }
 
 bool UIAccessibilityIsVoiceOverRunning() {
+  if (!onMainThread("UIAccessibilityIsVoiceOverRunning")) return false;
   return runningReader() != nullptr || currentUserSettings().screenReaderRunning;
 }
 
@@ -443,15 +488,28 @@ ScreenReader::ScreenReader(std::shared_ptr<UIWindow> window) : window_(std::move
   // Made on another thread, a reader never runs: nothing posted reaches it and its calls are refused.
   if (!onMainThread("ScreenReader")) return;
   running_ = true;
-  runningReaders().push_back(this);
-  addAccessibilityObserver(this);
+  auto* presence = new ReaderPresence(alive_, this);
+  runningReaders().push_back(presence);
+  addAccessibilityObserver(presence);
 }
 
 ScreenReader::~ScreenReader() {
   if (!running_) return;
-  removeAccessibilityObserver(this);
+  if (!onMainThread("ScreenReader::~ScreenReader")) {
+    // The lists belong to the main thread: the presence stays in them, and from now on is silent.
+    std::atomic_ref(*alive_).store(nullptr, std::memory_order_release);
+    // Nor may the window go here, were this its last owner.
+    leakOnPurpose(new std::shared_ptr<UIWindow>(std::move(window_)));
+    return;
+  }
   auto& readers = runningReaders();
-  readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+  auto found = std::find_if(readers.begin(), readers.end(),
+                            [this](const ReaderPresence* p) { return p->token == alive_; });
+  if (found == readers.end()) return;
+  auto* presence = *found;
+  readers.erase(found);
+  removeAccessibilityObserver(presence);
+  delete presence;
 }
 
 void ScreenReader::accessibilityNotification(const AccessibilityNotification& notification) {
@@ -475,6 +533,12 @@ void ScreenReader::accessibilityNotification(const AccessibilityNotification& no
 void ScreenReader::postFocus(const std::shared_ptr<UIView>& view) {
   postAccessibilityNotification(
       {.kind = UIAccessibilityNotifications::FocusMoved, .element = view, .text = {}, .reader = this});
+}
+
+const std::shared_ptr<UIWindow>& ScreenReader::window() const {
+  static const std::shared_ptr<UIWindow> none;
+  if (!onMainThread("ScreenReader::window")) return none;
+  return window_;
 }
 
 std::vector<AccessibilityElement> ScreenReader::elements() {
@@ -658,7 +722,8 @@ void ScreenReader::screenChanged(const std::shared_ptr<UIView>& element) {
   if (screenChangePending_) return;
   screenChangePending_ = true;
   RunLoop::main().post([alive = std::weak_ptr<ScreenReader*>(alive_)] {
-    if (auto reader = alive.lock()) (*reader)->settleFocus();
+    if (auto reader = alive.lock())
+      if (auto* live = std::atomic_ref(*reader).load(std::memory_order_acquire)) live->settleFocus();
   });
 }
 

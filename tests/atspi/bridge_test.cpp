@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/atspi/BridgeTesting.h"
 #include "component/PopupTestSupport.h"
 #include "platform/router/Router.h"
 #include "platform/ui/UIButton.h"
@@ -133,9 +134,9 @@ class BridgeTest : public test::PopupTest {
     options.applicationName = "test-host";
     options.windowTitle = "Test window";
     options.placement = [] { return atspi::WindowPlacement{100, 50, 2}; };
-    bridge = atspi::Bridge::startDetached(window, *reader, options);
+    bridge = atspi::BridgeTesting::startDetached(window, *reader, options);
     ASSERT_TRUE(bridge);
-    application = static_cast<AtkObject*>(bridge->applicationAccessible());
+    application = static_cast<AtkObject*>(atspi::BridgeTesting::applicationAccessible(*bridge));
     frame = child(application, 0);
   }
 
@@ -418,14 +419,64 @@ TEST_F(BridgeTest, TextIsCountedInCharacters) {
   g_free(word);
 }
 
+// ATK's key event listeners (atk-bridge's passes keys on to screen readers) hear each key with what
+// X would report; any of them consuming it tells the window to leave it.
+TEST_F(BridgeTest, KeysGoToAtksKeyListenersWhichMayConsumeThem) {
+  startBridge();
+  struct Heard {
+    gint type;
+    guint state, keyval;
+    std::string text;
+    guint16 keycode;
+    guint32 time;
+    bool operator==(const Heard&) const = default;
+  };
+  struct Listener {
+    std::vector<Heard> heard;
+    bool consume = false;
+  } first, second;
+  const AtkKeySnoopFunc snoop = [](AtkKeyEventStruct* event, gpointer data) -> gint {
+    auto* listener = static_cast<Listener*>(data);
+    listener->heard.push_back({event->type, event->state, event->keyval,
+                               std::string(event->string, static_cast<std::size_t>(event->length)),
+                               event->keycode, event->timestamp});
+    return listener->consume ? TRUE : FALSE;
+  };
+  const guint firstId = atk_add_key_event_listener(snoop, &first);
+  const guint secondId = atk_add_key_event_listener(snoop, &second);
+  ASSERT_NE(firstId, 0u);
+  ASSERT_NE(firstId, secondId);
+
+  DesktopKeyEvent key;
+  key.keysym = 0xFF8D;
+  key.keycode = 104;
+  key.text = "KP_Enter";
+  key.modifiers = kDesktopShift;
+  key.time = 77;
+  EXPECT_FALSE(bridge->key(key));
+  second.consume = true;
+  key.pressed = false;
+  EXPECT_TRUE(bridge->key(key));
+  const std::vector<Heard> both{{ATK_KEY_EVENT_PRESS, kDesktopShift, 0xFF8D, "KP_Enter", 104, 77},
+                                {ATK_KEY_EVENT_RELEASE, kDesktopShift, 0xFF8D, "KP_Enter", 104, 77}};
+  EXPECT_EQ(first.heard, both) << "every listener hears the key, consumed or not";
+  EXPECT_EQ(second.heard, both);
+
+  atk_remove_key_event_listener(secondId);
+  EXPECT_FALSE(bridge->key(key)) << "a removed listener consumes nothing";
+  EXPECT_EQ(second.heard.size(), 2u);
+  EXPECT_EQ(first.heard.size(), 3u);
+  atk_remove_key_event_listener(firstId);
+}
+
 TEST_F(BridgeTest, OneBridgeAtATime) {
   startBridge();
-  EXPECT_FALSE(atspi::Bridge::startDetached(window, *reader, {}));
+  EXPECT_FALSE(atspi::BridgeTesting::startDetached(window, *reader, {}));
   std::string error;
   EXPECT_FALSE(atspi::Bridge::start(window, *reader, {}, error));
   EXPECT_FALSE(error.empty());
   bridge.reset();
-  EXPECT_TRUE(atspi::Bridge::startDetached(window, *reader, {}));
+  EXPECT_TRUE(atspi::BridgeTesting::startDetached(window, *reader, {}));
 }
 
 // A list too long for the screen makes its rows as they come into sight; the rows not made yet are

@@ -3,6 +3,7 @@
 // run afterwards reports, reads, measures and draws the same. The fresh process is this test program
 // started again, running only the test that writes down what it sees.
 
+#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>

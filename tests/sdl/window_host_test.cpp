@@ -1,5 +1,6 @@
 // The SDL backend on SDL's offscreen driver: events delivered as a window would get them.
 
+#include <SDL.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -137,6 +138,79 @@ TEST_F(WindowHostTest, KeysGoToTheHostFirstThenDarkAndQuit) {
   key(SDLK_q);
   EXPECT_FALSE(host->running());
   EXPECT_EQ(seen, (std::vector<SDL_Keycode>{SDLK_r, SDLK_d, SDLK_d, SDLK_q}));
+}
+
+// A screen reader hears every press and release first; what it consumes the window never acts on.
+TEST_F(WindowHostTest, TheKeyListenerHearsEveryKeyFirstAndKeepsWhatItConsumes) {
+  open(1);
+  std::vector<std::pair<bool, std::string>> heard;
+  std::vector<SDL_Keycode> handled;
+  host->setKeyHandler([&handled](SDL_Keycode code) {
+    handled.push_back(code);
+    return false;
+  });
+  host->setKeyListener([&heard](const DesktopKeyEvent& key) {
+    heard.emplace_back(key.pressed, key.text);
+    return key.text == "q";
+  });
+  SDL_Event event{};
+  event.key.keysym = {SDL_SCANCODE_Q, SDLK_q, KMOD_NONE, 0};
+  for (const auto type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    event.type = type;
+    host->handle(event);
+  }
+  EXPECT_TRUE(host->running()) << "q was consumed";
+  event.key.keysym = {SDL_SCANCODE_D, SDLK_d, KMOD_NONE, 0};
+  event.type = SDL_KEYDOWN;
+  host->handle(event);
+  EXPECT_EQ(window->userInterfaceStyle(), UIUserInterfaceStyle::Dark);
+  EXPECT_EQ(heard, (std::vector<std::pair<bool, std::string>>{{true, "q"}, {false, "q"}, {true, "d"}}));
+  EXPECT_EQ(handled, (std::vector<SDL_Keycode>{SDLK_d}));
+}
+
+// Keys as X reports them: screen readers bind commands to the hardware code and read the symbol's name.
+TEST(DesktopKeyEvents, KeysAreReportedInXsTerms) {
+  struct Case {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    Uint16 mod;
+    const char* typed;
+    std::uint32_t keysym, keycode;
+    std::string text;
+    std::uint32_t modifiers;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, "", 0xFF09, 23, "Tab", 0},
+      {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, "", 0xFE20, 23, "ISO_Left_Tab", kDesktopShift},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, " ", 0x20, 65, "space", 0},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, "", 0xFF8D, 104, "KP_Enter", 0},
+      // The keypad moves without Num Lock (KP_Insert is Orca's key) and types with it.
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NONE, "", 0xFF9E, 90, "KP_Insert", 0},
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM, "0", 0xFFB0, 90, "KP_0", kDesktopNumLock},
+      {SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", 'a', 38, "a", 0},
+      {SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A", 'A', 38, "A", kDesktopShift},
+      // Without the text it typed, a letter is still cased by Shift and Caps Lock.
+      {SDL_SCANCODE_A, SDLK_a, KMOD_CAPS, "", 'A', 38, "A", kDesktopLock},
+      {SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT, "", 'a', 38, "a", kDesktopControl | kDesktopAlt},
+      // Beyond Latin-1 a character's symbol is its code above 0x1000000.
+      {SDL_SCANCODE_E, SDLK_e, KMOD_NONE, "\xE2\x82\xAC", 0x010020AC, 26, "\xE2\x82\xAC", 0},
+      {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, "", 0xFFE1, 50, "Shift_L", kDesktopShift},
+      {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, "", 0, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SDL_KeyboardEvent key{};
+    key.type = SDL_KEYDOWN;
+    key.timestamp = 1234;
+    key.keysym = {c.scancode, c.sym, c.mod, 0};
+    const DesktopKeyEvent event = DIZivadoVevadiro::sdl::desktopKeyEvent(key, c.typed);
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(event.pressed);
+    EXPECT_EQ(event.keysym, c.keysym);
+    EXPECT_EQ(event.keycode, c.keycode);
+    EXPECT_EQ(event.text, c.text);
+    EXPECT_EQ(event.modifiers, c.modifiers);
+    EXPECT_EQ(event.time, 1234u);
+  }
 }
 
 // Esc is the escape gesture: the front view of the window is asked to dismiss itself; the host goes on.
