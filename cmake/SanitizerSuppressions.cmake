@@ -26,9 +26,9 @@ endif()
 if(dz_hooks)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dz_kept})
   set(dz_source ${PROJECT_BINARY_DIR}/generated/SanitizerSuppressions.cpp)
-  set(dz_text "// Written by cmake/SanitizerSuppressions.cmake from tests/*.supp.\n"
-              "#define DZ_HOOK __attribute__((visibility(\"default\"), used))\n${dz_hooks}")
-  string(JOIN "" dz_text ${dz_text})
+  # One string throughout: the hooks' semicolons must not become a CMake list's.
+  set(dz_text "// Written by cmake/SanitizerSuppressions.cmake from tests/*.supp.\n")
+  string(APPEND dz_text "#define DZ_HOOK __attribute__((visibility(\"default\"), used))\n" "${dz_hooks}")
   # Touched only when the text changes, so nothing is rebuilt for nothing.
   set(dz_written)
   if(EXISTS ${dz_source})
