@@ -10,7 +10,7 @@ foreach(file IN LISTS FILES)
   string(APPEND entries "    {\"${name}\", {kResource${index}, sizeof kResource${index}}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-file(WRITE ${OUT}.tmp "// Generated from resources/*.svg; do not edit.
+set(text "// Generated from resources/*.svg; do not edit.
 #include \"platform/foundation/Bundle.h\"
 
 namespace {
@@ -24,4 +24,10 @@ ${entries}  };
 }
 }  // namespace DIZivadoVevadiro
 ")
-file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+# Touched only when the text changes, so nothing is rebuilt for nothing.
+if(EXISTS ${OUT})
+  file(READ ${OUT} written)
+endif()
+if(NOT written STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()

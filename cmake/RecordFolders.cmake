@@ -3,7 +3,7 @@
 # DZ_INSTALL_FOLDERS, which `uninstall` reads. Folders an earlier install made stay listed.
 set(made)
 if(EXISTS "${DZ_INSTALL_FOLDERS}")
-  file(STRINGS "${DZ_INSTALL_FOLDERS}" made)
+  file(STRINGS "${DZ_INSTALL_FOLDERS}" made ENCODING UTF-8)
 endif()
 foreach(dir IN LISTS DZ_INSTALL_DIRS)
   if(IS_ABSOLUTE "${dir}")

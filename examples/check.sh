@@ -105,9 +105,9 @@ fetchcontent() {
     printf 'cmake_minimum_required(VERSION 3.22)\nproject(fetch_host LANGUAGES CXX)\n'
     printf 'add_executable(my-app main.cpp)\n'
     awk '/^include\(FetchContent\)$/ { inside = 1 } inside && /^```$/ { exit } inside { print }' "$root/README.md" |
-      sed "s|GIT_REPOSITORY [^ ]*|GIT_REPOSITORY file://$dir/source|"
+      sed "s|GIT_REPOSITORY [^ ]*|GIT_REPOSITORY \"file://$dir/source\"|"
   } >"$dir/host/CMakeLists.txt"
-  grep -q "file://$dir/source" "$dir/host/CMakeLists.txt" || fail "README: no FetchContent example found"
+  grep -qF "file://$dir/source" "$dir/host/CMakeLists.txt" || fail "README: no FetchContent example found"
   cp "$here/minimal-host/main.cpp" "$dir/host/main.cpp"
   step "fetchcontent: configure the host" cmake -S "$dir/host" -B "$dir/build" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
@@ -124,14 +124,27 @@ fail() {
 }
 
 # no_generic_paths NAME COMPILE_COMMANDS: no include folder of the host's own files reaches a tree
-# header by its generic path.
+# header by its generic path. The commands are read as the shell would, so a folder may hold spaces.
 no_generic_paths() {
-  local name=$1 commands=$2 path
-  for path in $(grep -o -- '-I *[^ "]*\|-isystem *[^ "]*' "$commands" | sed 's/^-I *//; s/^-isystem *//' | sort -u); do
+  local name=$1 commands=$2 path read=0
+  while IFS= read -r path; do
+    read=$((read + 1))
     if [ -e "$path/platform/ui/UIView.h" ] || [ -e "$path/diagnose/Target_Survey.h" ]; then
       fail "$name: <platform/ui/UIView.h> resolves through $path"
     fi
-  done
+  done < <(python3 -c '
+import json, shlex, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    words = shlex.split(json.loads(line.split(":", 1)[1].strip().rstrip(",")))
+    for i, word in enumerate(words):
+        if word in ("-I", "-isystem") and i + 1 < len(words):
+            print(words[i + 1])
+        elif word.startswith("-isystem"):
+            print(word[len("-isystem"):])
+        elif word.startswith("-I"):
+            print(word[2:])
+' "$commands" | sort -u)
+  [ "$read" -gt 0 ] || fail "$name: no include folder found in the compile commands"
 }
 
 # examples NAME BUILD_TYPE CMAKE_ARGS...: builds both examples, runs the headless one, lists the tests.
@@ -162,11 +175,32 @@ readme_program() {
        inside { print }' "$root/README.md"
 }
 
+# pc_words ARGS...: pkg-config's output as the words a shell reads from it (its escapes undone), in pc.
+pc=()
+pc_words() {
+  local out
+  out=$(pkg-config "$@") || fail "pkg-config $*"
+  eval "pc=($out)"
+}
+
 # pkgconfig NAME: builds with `pkg-config --cflags --libs` alone against NAME/prefix.
 pkgconfig() {
   local dir=$work/$1 prefix=$work/$1/prefix
+  # pkg-config reads the values in a .pc file as shell words: spaces and letters outside ASCII it
+  # escapes, as a shell (or make) reads them back, but quotes and backslashes it drops and $ ( ) it
+  # leaves for the shell. A prefix that holds them is reached by a link under a plain name, as such a
+  # host has to do too.
+  case $prefix in
+    *[\'\"\\\$\`\(\)]*)
+      pc_link=$(mktemp -d)
+      trap 'rm -rf "$pc_link"' EXIT
+      ln -s "$prefix" "$pc_link/prefix"
+      echo "install check: $1: pkg-config reads the package through $pc_link/prefix"
+      prefix=$pc_link/prefix
+      ;;
+  esac
   local pc_dir
-  pc_dir=$(dirname "$(find "$prefix" -name DIZivadoVevadiro.pc | head -1)")
+  pc_dir=$(dirname "$(find -L "$prefix" -name DIZivadoVevadiro.pc | head -1)")
   [ -f "$pc_dir/DIZivadoVevadiro.pc" ] || fail "$1: no DIZivadoVevadiro.pc installed"
   export PKG_CONFIG_PATH=$pc_dir${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
   local version
@@ -176,9 +210,9 @@ pkgconfig() {
   mkdir -p "$dir/pkg-config"
   readme_program >"$dir/pkg-config/readme.cpp"
   [ -s "$dir/pkg-config/readme.cpp" ] || fail "README: no host program found after its check line"
-  # shellcheck disable=SC2046
+  pc_words --cflags --libs DIZivadoVevadiro
   step "$1: the README's program with pkg-config" c++ -Wall -Wextra -Werror -o "$dir/pkg-config/readme" \
-    "$dir/pkg-config/readme.cpp" $(pkg-config --cflags --libs DIZivadoVevadiro)
+    "$dir/pkg-config/readme.cpp" "${pc[@]}"
   # A shared library keeps what its headers do not expose to itself.
   if [ -e "$prefix/lib/libDIZivadoVevadiro.so" ]; then
     pkg-config --print-requires-private DIZivadoVevadiro | grep -q '^librsvg-2.0' ||
@@ -189,20 +223,19 @@ pkgconfig() {
   fi
   step "$1: run the README's program" env LD_LIBRARY_PATH="$prefix/lib" \
     sh -c 'cd "$1" && ./readme' sh "$dir/pkg-config"
-  # shellcheck disable=SC2046
   step "$1: the headless example with pkg-config" c++ -Wall -Wextra -Werror -o "$dir/pkg-config/minimal-host" \
-    "$here/minimal-host/main.cpp" $(pkg-config --cflags --libs DIZivadoVevadiro)
+    "$here/minimal-host/main.cpp" "${pc[@]}"
   step "$1: run the headless example built with pkg-config" env LD_LIBRARY_PATH="$prefix/lib" \
     "$dir/pkg-config/minimal-host"
   if [ -f "$pc_dir/DIZivadoVevadiro-sdl.pc" ]; then
-    # shellcheck disable=SC2046
+    pc_words --cflags --libs DIZivadoVevadiro-sdl
     step "$1: the window example with pkg-config" c++ -Wall -Wextra -Werror -o "$dir/pkg-config/sdl-host" \
-      "$here/sdl-host/main.cpp" $(pkg-config --cflags --libs DIZivadoVevadiro-sdl)
+      "$here/sdl-host/main.cpp" "${pc[@]}"
   fi
   # A generic path does not compile; the one root does.
   printf '#include <platform/ui/UIView.h>\n' >"$dir/pkg-config/generic.cpp"
-  # shellcheck disable=SC2046
-  if c++ -fsyntax-only "$dir/pkg-config/generic.cpp" $(pkg-config --cflags DIZivadoVevadiro) 2>/dev/null; then
+  pc_words --cflags DIZivadoVevadiro
+  if c++ -fsyntax-only "$dir/pkg-config/generic.cpp" "${pc[@]}" 2>/dev/null; then
     fail "$1: <platform/ui/UIView.h> resolves with pkg-config's flags"
   fi
   strict_headers "$1"
@@ -239,10 +272,10 @@ strict_headers() {
       fail "$1: $header includes $(grep -Eo '^#include <(cairo|pango|glib|gio|SDL|atk)[^>]*>' "$prefix/include/$header" | head -1)"
     fi
     printf '#include <%s>\n' "$header" >"$dir/alone.cpp"
+    pc_words --cflags "$module"
     for compiler in g++ clang++; do
-      # shellcheck disable=SC2046
       step "$1: <$header> alone with $compiler and strict warnings" "$compiler" -fsyntax-only "${strict_flags[@]}" \
-        "$dir/alone.cpp" $(pkg-config --cflags "$module")
+        "$dir/alone.cpp" "${pc[@]}"
     done
   done
   # A host whose own names are the generic ones the package's are not.
@@ -272,8 +305,8 @@ int main() {
 }
 HOST
   local libs=()
-  # shellcheck disable=SC2207
-  libs=($(pkg-config --cflags --libs DIZivadoVevadiro))
+  pc_words --cflags --libs DIZivadoVevadiro
+  libs=("${pc[@]}")
   for compiler in g++ clang++; do
     step "$1: a host with its own platform, host and Router ($compiler)" "$compiler" "${strict_flags[@]}" \
       -o "$dir/names-$compiler" "$dir/names.cpp" "${libs[@]}"
@@ -344,7 +377,7 @@ without_sdl() {
   PKG_CONFIG_LIBDIR=$view PKG_CONFIG_PATH='' examples "$1-without-sdl" "$2" -DCMAKE_PREFIX_PATH="$dir/prefix"
   [ ! -e "$work/$1-without-sdl/examples/sdl-host" ] || fail "$1-without-sdl: the window example was configured"
   mkdir -p "$work/$1-without-sdl/ask-sdl"
-  printf 'cmake_minimum_required(VERSION 3.24)\nproject(ask LANGUAGES CXX)\nfind_package(DIZivadoVevadiro REQUIRED COMPONENTS sdl)\n' \
+  printf 'cmake_minimum_required(VERSION 3.22)\nproject(ask LANGUAGES CXX)\nfind_package(DIZivadoVevadiro REQUIRED COMPONENTS sdl)\n' \
     >"$work/$1-without-sdl/ask-sdl/CMakeLists.txt"
   if PKG_CONFIG_LIBDIR=$view PKG_CONFIG_PATH='' cmake -S "$work/$1-without-sdl/ask-sdl" -B "$work/$1-without-sdl/ask-sdl/build" \
     -DCMAKE_PREFIX_PATH="$dir/prefix" >"$work/log" 2>&1; then

@@ -2,6 +2,17 @@
 
 #include <stdlib.h>
 
+#if defined(__linux__)
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <iterator>
+#endif
+
 namespace DIZivadoVevadiro::platform::Random {
 
 namespace {
@@ -26,11 +37,69 @@ class SplitMix {
   uint64_t state_;
 };
 
+#if defined(__linux__)
+// The kernel's generator: getrandom(2) is in every glibc since 2.25, where arc4random came only in 2.36.
+// Should it fail (a kernel without it, a sandbox that forbids it), /dev/urandom; should that fail too, a
+// generator seeded from the clock, which still shuffles.
+void systemBytes(void* out, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(out);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::getrandom(bytes + done, size - done, 0);
+    if (got > 0) {
+      done += static_cast<std::size_t>(got);
+    } else if (got < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (done < size) {
+    if (const int file = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC); file >= 0) {
+      while (done < size) {
+        const ssize_t got = ::read(file, bytes + done, size - done);
+        if (got > 0) {
+          done += static_cast<std::size_t>(got);
+        } else if (got == 0 || errno != EINTR) {
+          break;
+        }
+      }
+      ::close(file);
+    }
+  }
+  if (done < size) {
+    static SplitMix fallback(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (; done < size; ++done) bytes[done] = static_cast<unsigned char>(fallback());
+  }
+}
+
+uint32_t systemNumber() {
+  // One request for many numbers, not a system call for each.
+  thread_local uint32_t numbers[64];
+  thread_local std::size_t left = 0;
+  if (left == 0) {
+    systemBytes(numbers, sizeof numbers);
+    left = std::size(numbers);
+  }
+  return numbers[--left];
+}
+
+void systemNumbers(std::span<uint32_t> out) {
+  systemBytes(out.data(), out.size_bytes());
+}
+#else
+uint32_t systemNumber() {
+  return arc4random();
+}
+void systemNumbers(std::span<uint32_t> out) {
+  arc4random_buf(out.data(), out.size_bytes());
+}
+#endif
+
 }  // namespace
 
 uint32_t next() {
   const auto& current = source();
-  return current ? current() : arc4random();
+  return current ? current() : systemNumber();
 }
 
 void fill(std::span<uint32_t> out) {
@@ -39,7 +108,7 @@ void fill(std::span<uint32_t> out) {
     for (uint32_t& number : out) number = current();
     return;
   }
-  arc4random_buf(out.data(), out.size_bytes());
+  systemNumbers(out);
 }
 
 void useSeed(uint64_t seed) {

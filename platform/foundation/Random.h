@@ -1,7 +1,8 @@
 #pragma once
 
-// The process-wide source of uniform 32-bit numbers. By default the system's (arc4random: no seeding
-// needed); tests and reproducible host runs switch to a seeded generator. Main thread only.
+// The process-wide source of uniform 32-bit numbers. By default the system's (the kernel's getrandom
+// on Linux, arc4random elsewhere: no seeding needed); tests and reproducible host runs switch to a seeded
+// generator. Main thread only.
 
 #include <cstdint>
 #include <functional>

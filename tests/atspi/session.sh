@@ -17,7 +17,7 @@ if [ -z "$out" ] || [ "$#" -lt 3 ] || [ "$#" -gt 4 ]; then
 fi
 mkdir -p "$out"
 # Only what this script writes there.
-rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,tracking.diff,hostile.jsonl,hostile.err,hostile.log,long.json,long.err,long.log}
+rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,taps.err,tracking.diff,hostile.jsonl,hostile.err,hostile.log,long.json,long.err,long.log}
 
 pids=()
 stop_all() {
@@ -79,6 +79,7 @@ status=0
 # SDL turns the signal into a quit, so the host leaves its loop and prints what it still has to.
 kill -TERM "$host_pid" 2>/dev/null
 wait "$host_pid" 2>/dev/null
+host_status=$?
 
 # The hostile table against a fresh window. A sanitized build reports to its error output and fails.
 # Leaks are not counted here: the graphics libraries SDL unloads at its end leave some no report can
@@ -114,6 +115,14 @@ read -r passed failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) faile
 passed=${passed:-0}
 failed=${failed:-1}
 [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+# A sanitizer's report ends the window with status 1.
+if [ "$host_status" -eq 0 ]; then
+  echo "ok: the window closed with status 0"
+  passed=$((passed + 1))
+else
+  echo "FAILED: the window closed with status $host_status (see $out/window.err)"
+  failed=$((failed + 1))
+fi
 
 grep -v '^checks:' "$out/hostile.log"
 read -r h_passed h_failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/hostile.log")
@@ -137,7 +146,7 @@ else
   failed=$((failed + 1))
 fi
 
-if [ -s "$out/taps.txt" ] && "$host" --seed 7 --content "$content" --script "$out/taps.txt" >"$out/taps.jsonl" 2>&1 &&
+if [ -s "$out/taps.txt" ] && "$host" --seed 7 --content "$content" --script "$out/taps.txt" >"$out/taps.jsonl" 2>"$out/taps.err" &&
   diff -u "$out/taps.jsonl" "$out/window.jsonl" >"$out/tracking.diff"; then
   echo "ok: the tracking lines are those of the same path taken by taps"
   passed=$((passed + 1))

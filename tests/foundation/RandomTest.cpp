@@ -52,6 +52,20 @@ TEST_F(RandomTest, AScriptedSourceAndBackToTheSystem) {
   EXPECT_EQ(counter, 13u);
 }
 
+// The system's numbers come in batches: past one batch they go on being new, over every bit.
+TEST_F(RandomTest, SystemNumbersDrawnOneByOneStayDistinctAcrossBatches) {
+  Random::useSystem();
+  const auto numbers = draw(1000);
+  EXPECT_GT(std::set<uint32_t>(numbers.begin(), numbers.end()).size(), 990u);
+  uint32_t high = 0, low = 0;
+  for (const uint32_t number : numbers) {
+    high |= number;
+    low |= ~number;
+  }
+  EXPECT_EQ(high, 0xFFFFFFFFu);
+  EXPECT_EQ(low, 0xFFFFFFFFu);
+}
+
 TEST_F(RandomTest, FillingGivesWhatDrawingInARowGives) {
   Random::useSeed(7);
   const auto drawn = draw(1000);
