@@ -196,6 +196,8 @@ def main():
     presses += 1
     options = [option["value"] for option in content["noPanelOption"]]
     check("Tab reaches an option", any(times(said, o) for o in options), f"said {said}")
+    check(f"its place is counted among the options alone (1 of {len(options)})",
+          any(f"1 of {len(options)}" in s for s in said), f"said {said}")
     said = press("space")
     presses += 1
     check("Space on an option says \"selected\"", any("selected" in s and "not selected" not in s for s in said),
