@@ -17,6 +17,7 @@
 #include "BenchMain.h"
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RendererStats.h"
 // Registers the component's router target and images, as a host's include of it does.
 #include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 
@@ -183,10 +184,10 @@ void figures() {
   const Snapshot open;
   const long allocations = allBlocks - counted;
   // Its backing stores: the card's while it zooms in, then what stays once it is at rest.
-  const auto zooming = host.renderer.stats();
+  const auto zooming = rendererStats(host.renderer);
   RunLoop::main().advance(0.5);
   host.renderer.render(*host.phone.window, RunLoop::main().now());
-  const auto resting = host.renderer.stats();
+  const auto resting = rendererStats(host.renderer);
   host.answerAndClose();
 
   std::printf("memory_cycle_leftover_bytes %ld B\n", after.bytes - before.bytes);

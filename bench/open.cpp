@@ -17,6 +17,7 @@
 #include "DIZivadoVevadiro/DIZivadoVevadiro.h"
 #include "bench/SurveyBench.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RendererStats.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void figures() {
 
   std::vector<double> frames;
   double redrawn = 0;
-  const auto before = o.renderer.stats();
+  const auto before = rendererStats(o.renderer);
   for (int run = 0; run < 41; ++run) {
     o.close();
     o.open();
@@ -133,7 +134,7 @@ void figures() {
       redrawn += o.redrawn / o.pixels();
     }
   }
-  const auto after = o.renderer.stats();
+  const auto after = rendererStats(o.renderer);
   std::nth_element(frames.begin(), frames.begin() + long(frames.size() / 2), frames.end());
   const double zoom = frames[frames.size() / 2];
 

@@ -9,6 +9,7 @@
 // After Google Benchmark's own report, prints one `name value unit` line per figure (medians).
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <chrono>

@@ -5,8 +5,26 @@
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${PROJECT_NAME})
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The folders this install makes, recorded before anything is copied so that `uninstall` removes those
+# and no folder that was there before. Every folder a file goes to is listed here, with its parents.
+set(dz_install_dirs ${CMAKE_INSTALL_LIBDIR} ${package_dir} ${pkgconfig_dir} ${CMAKE_INSTALL_DOCDIR}
+                    ${CMAKE_INSTALL_INCLUDEDIR}/DIZivadoVevadiro)
+foreach(header IN LISTS DZ_PUBLIC_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  list(APPEND dz_install_dirs ${CMAKE_INSTALL_INCLUDEDIR}/DIZivadoVevadiro/${folder})
+endforeach()
+if(DZ_BUILD_HOST)
+  list(APPEND dz_install_dirs ${CMAKE_INSTALL_BINDIR})
+endif()
+list(REMOVE_DUPLICATES dz_install_dirs)
+set(DZ_INSTALL_FOLDERS ${PROJECT_BINARY_DIR}/install_folders.txt)
+install(CODE "set(DZ_INSTALL_DIRS \"${dz_install_dirs}\")
+set(DZ_INSTALL_FOLDERS \"${DZ_INSTALL_FOLDERS}\")"
+        SCRIPT ${PROJECT_SOURCE_DIR}/cmake/RecordFolders.cmake)
 install(DIRECTORY ${DZ_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${DZ_GENERATED_INCLUDE}/DIZivadoVevadiro/Version.h
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${DZ_GENERATED_INCLUDE}/DIZivadoVevadiro/Version.h ${DZ_GENERATED_INCLUDE}/DIZivadoVevadiro/Export.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DIZivadoVevadiro)
 
 # The pkg-config modules a library links through a PkgConfig:: target, as `prefix=module;module`
@@ -82,8 +100,38 @@ function(dz_write_dependencies file modules_var)
   file(WRITE ${file} "${text}")
 endfunction()
 
+# The pkg-config modules whose headers the public headers reached from `umbrella` include; a host
+# compiles against those, so they go in Requires, and the rest in Requires.private.
+set(dz_module_includes "cairo=<cairo" "pangocairo=<pango/" "librsvg-2.0=<librsvg/" "sdl2=<SDL"
+                       "glib-2.0=<glib" "gio-2.0=<gio/" "atk=<atk/" "atk-bridge-2.0=<atk-bridge" "dbus-1=<dbus/")
+function(dz_exposed_modules umbrella out)
+  set(headers)
+  dz_reached_headers(${umbrella} headers)
+  set(text)
+  foreach(header IN LISTS headers)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines REGEX "^#include <")
+    list(APPEND text ${lines})
+  endforeach()
+  set(found)
+  foreach(entry IN LISTS dz_module_includes)
+    string(REGEX REPLACE "=.*" "" module "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" prefix "${entry}")
+    foreach(line IN LISTS text)
+      string(FIND "${line}" "#include ${prefix}" at)
+      if(at EQUAL 0)
+        list(APPEND found ${module})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # Writes one pkg-config file: NAME.pc with the libraries, in link order, and the modules they need.
-function(dz_write_pc name description libraries_var modules_var requires)
+# Those the public headers do not include are private to a shared library; static libraries need all
+# of them on the host's link line, and pkg-config without --static reads only Requires, so there they
+# stay public.
+function(dz_write_pc name description libraries_var modules_var requires umbrella)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     set(libdir "${CMAKE_INSTALL_LIBDIR}")
   else()
@@ -112,11 +160,22 @@ function(dz_write_pc name description libraries_var modules_var requires)
     list(APPEND required ${list})
   endforeach()
   list(REMOVE_DUPLICATES required)
+  set(private)
+  if(BUILD_SHARED_LIBS)
+    dz_exposed_modules(${umbrella} exposed)
+    foreach(module IN LISTS required)
+      if(NOT module IN_LIST exposed AND NOT module IN_LIST requires)
+        list(APPEND private ${module})
+      endif()
+    endforeach()
+    list(REMOVE_ITEM required ${private})
+  endif()
   string(JOIN ", " required ${required})
+  string(JOIN ", " private ${private})
   file(WRITE ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc
        "prefix=${up}\nlibdir=${libdir}\nincludedir=${includedir}\n\n"
        "Name: ${name}\nDescription: ${description}\nVersion: ${PROJECT_VERSION}\n"
-       "Requires: ${required}\n"
+       "Requires: ${required}\nRequires.private: ${private}\n"
        "Cflags: -std=c++20 -I\${includedir}\nLibs: ${libs}\n")
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc DESTINATION ${pkgconfig_dir})
 endfunction()
@@ -136,10 +195,11 @@ foreach(library IN LISTS core)
 endforeach()
 list(REMOVE_DUPLICATES core_modules)
 dz_link_order(core core)
-install(TARGETS ${core} EXPORT ${PROJECT_NAME}Targets)
+install(TARGETS ${core} dz_render_target EXPORT ${PROJECT_NAME}Targets)
 install(EXPORT ${PROJECT_NAME}Targets NAMESPACE ${PROJECT_NAME}:: DESTINATION ${package_dir})
 dz_write_dependencies(${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}Dependencies.cmake core_modules)
-dz_write_pc(${PROJECT_NAME} "The diagnosis survey and the UI platform it runs on" core core_modules "")
+dz_write_pc(${PROJECT_NAME} "The diagnosis survey and the UI platform it runs on" core core_modules ""
+            ${PROJECT_SOURCE_DIR}/include/DIZivadoVevadiro/${PROJECT_NAME}.h)
 set(package_files ${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}Dependencies.cmake)
 
 # Each component: its own targets, dependencies and pkg-config file, which requires the core's.
@@ -155,7 +215,7 @@ foreach(library IN LISTS DZ_EXPORTED)
   list(APPEND package_files ${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}-${component}Dependencies.cmake)
   set(single ${library})
   dz_write_pc(${PROJECT_NAME}-${component} "The ${component} backend of ${PROJECT_NAME}" single modules
-              "${PROJECT_NAME} = ${PROJECT_VERSION}")
+              "${PROJECT_NAME} = ${PROJECT_VERSION}" ${PROJECT_SOURCE_DIR}/include/DIZivadoVevadiro/${component}.h)
 endforeach()
 
 include(CMakePackageConfigHelpers)
@@ -167,3 +227,11 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}Co
 install(FILES ${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}Config.cmake
               ${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}ConfigVersion.cmake ${package_files}
         DESTINATION ${package_dir})
+
+# Removes what the last install put in place (install_manifest.txt) and the folders it made.
+if(NOT TARGET uninstall)
+  add_custom_target(uninstall
+                    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+                            -DFOLDERS=${DZ_INSTALL_FOLDERS} -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+                    COMMENT "Removing the installed files" VERBATIM)
+endif()

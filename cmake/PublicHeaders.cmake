@@ -57,6 +57,14 @@ set(DZ_PUBLIC_HEADERS)
 foreach(umbrella IN LISTS DZ_UMBRELLAS)
   dz_reached_headers(${umbrella} DZ_PUBLIC_HEADERS)
 endforeach()
+# Installed beside them, included by none: the drawing context of custom views, which needs Cairo and
+# Pango where the rest needs neither.
+foreach(header IN ITEMS platform/ui/CairoDrawing.h)
+  if(NOT header IN_LIST DZ_PUBLIC_HEADERS)
+    list(APPEND DZ_PUBLIC_HEADERS ${header})
+  endif()
+  dz_reached_headers(${PROJECT_SOURCE_DIR}/${header} DZ_PUBLIC_HEADERS)
+endforeach()
 
 set(staged_root ${DZ_PUBLIC_INCLUDE}/DIZivadoVevadiro)
 set(staged)

@@ -1,9 +1,12 @@
 #pragma once
-// One reset for hosts and tests that run several surveys in one process.
+/// @file
+/// One reset for hosts and tests that run several surveys in one process.
+
+#include <DIZivadoVevadiro/Export.h>
 
 namespace DIZivadoVevadiro {
 
-// Everything platform::resetProcessState() resets, and the shared diagnosis context emptied.
-void resetProcessState();
+/// Everything platform::resetProcessState() resets, and the shared diagnosis context emptied.
+DIZIVADOVEVADIRO_EXPORT void resetProcessState();
 
 }  // namespace DIZivadoVevadiro

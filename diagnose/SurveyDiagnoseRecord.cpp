@@ -14,26 +14,41 @@ SurveyDiagnoseRecord* making = nullptr;
 }  // namespace
 
 std::shared_ptr<SurveyDiagnoseRecord> SurveyDiagnoseRecord::open() {
-  keepLatest();
-  auto record = std::make_shared<SurveyDiagnoseRecord>();
+  auto record = std::make_shared<SurveyDiagnoseRecord>(SurveyDiagnoseData::shared());
   latest() = record;
   return record;
 }
 
 void SurveyDiagnoseRecord::keepLatest() {
-  if (auto record = latest().lock(); record && !record->copy_)
-    record->copy_ = std::make_unique<SurveyDiagnoseData>(SurveyDiagnoseData::shared());
   latest().reset();
 }
 
-SurveyDiagnoseData& SurveyDiagnoseRecord::of(const platform::UIView* view) {
+bool SurveyDiagnoseRecord::detached() const {
+  return latest().lock().get() != this;
+}
+
+SurveyDiagnoseRecord* SurveyDiagnoseRecord::recordOf(const platform::UIView* view) {
   if (auto* popup = dynamic_cast<const VIRodideView*>(view); popup && popup->record())
-    return popup->record()->data();
+    return popup->record().get();
   for (auto at = view ? view->superview() : nullptr; at; at = at->superview())
     if (auto* popup = dynamic_cast<const VIRodideView*>(at.get()); popup && popup->record())
-      return popup->record()->data();
-  if (making) return making->data();
-  return SurveyDiagnoseData::shared();
+      return popup->record().get();
+  return making;
+}
+
+SurveyDiagnoseData& SurveyDiagnoseRecord::of(const platform::UIView* view) {
+  auto* record = recordOf(view);
+  return record ? record->data() : SurveyDiagnoseData::shared();
+}
+
+void SurveyDiagnoseRecord::shareAnswers(const platform::UIView* view) {
+  auto* record = recordOf(view);
+  if (!record || record->detached()) return;
+  auto& shared = SurveyDiagnoseData::shared();
+  shared.setInteger1(record->data_.integer1());
+  shared.setString1(record->data_.string1());
+  shared.setInteger2(record->data_.integer2());
+  shared.setString2(record->data_.string2());
 }
 
 SurveyDiagnoseRecord::Making::Making(SurveyDiagnoseRecord* record) : previous_(making) {

@@ -114,12 +114,14 @@ void Target_Survey::Action_Show(const Value& params) {
 }
 
 bool Target_Survey::perform(std::string_view action, const Value& parameters) {
+  if (!onMainThread("Target_Survey::perform")) return false;
   if (action != kShowAction) return false;
   Action_Show(parameters);
   return true;
 }
 
 bool Target_Survey::isShownIn(const UIView& container) {
+  if (!onMainThread("Target_Survey::isShownIn")) return false;
   for (const auto& view : container.subviews())
     if (std::dynamic_pointer_cast<VIRodideView>(view)) return true;
   return false;

@@ -52,7 +52,7 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
     if (options.script != "-") {
       file.open(options.script);
       if (!file || std::filesystem::is_directory(options.script)) {
-        err << "survey-host: --script: cannot read " << quoteText(options.script) << '\n';
+        err << "survey-host: --script: cannot read " << quoteName(options.script) << '\n';
         return 2;
       }
     }
@@ -65,12 +65,13 @@ int runHost(int argc, const char* const* argv, std::istream& in, std::ostream& o
     Session session(options, built.parameters, out, Session::Clock::Real, /*resultScreen=*/true);
     const int status = runWindow(session, err);
     if (status >= 0) return finishOutput(out, err, status);
-    err << "survey-host: no display; running the headless walkthrough into '" << options.outDir << "'\n";
+    err << "survey-host: no display; running the headless walkthrough into " << quoteName(options.outDir)
+        << '\n';
   }
   Session session(options, built.parameters, out, Session::Clock::Manual, /*resultScreen=*/true);
   const int status = runWalkthrough(session, options.outDir, err);
   if (status == 0 && options.mode == Mode::Window) {
-    err << "survey-host: the walkthrough's frames are in '" << options.outDir << "'\n";
+    err << "survey-host: the walkthrough's frames are in " << quoteName(options.outDir) << '\n';
   }
   return status == 0 ? finishOutput(out, err) : status;
 }

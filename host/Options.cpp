@@ -32,7 +32,7 @@ struct Applying {
   // The error for a value that is not what the option takes.
   std::string expected(std::string_view what) const {
     std::string error(name);
-    error.append(": expected ").append(what).append(", not ").append(quoteText(value));
+    error.append(": expected ").append(what).append(", not ").append(quoteName(value));
     return error;
   }
 };
@@ -126,6 +126,14 @@ std::string applyTextScale(const Applying& a) {
   return {};
 }
 
+std::string applyTimeToRead(const Applying& a) {
+  const auto seconds = parseNumber(a.value);
+  if (!seconds || !(*seconds >= 0 && *seconds <= DIZivadoVevadiro::platform::UserSettings::kMaxTimeToRead))
+    return a.expected("seconds from 0 to 600");
+  a.options.timeToRead = *seconds;
+  return {};
+}
+
 std::string applySeed(const Applying& a) {
   a.options.seed = parseUnsigned(a.value);
   if (!a.options.seed) return a.expected("an unsigned integer");
@@ -192,6 +200,8 @@ constexpr OptionEntry kOptions[] = {
      setOption<&Options::reduceMotion>},
     {"--screen-reader", "", "a screen reader runs: the thank-you panel waits to be closed",
      setOption<&Options::screenReader>},
+    {"--time-to-read", "S",
+     "the user's time to read: the thank-you panel stays at least S seconds (default 2)", applyTimeToRead},
     {"--seed", "N", "seeded random source, so orders repeat", applySeed},
     {"--script", "FILE", "run headless on a manual clock (- reads standard input)", applyScript},
     {"--headless", "", "without a script: the built-in walkthrough, PNGs into --out", applyHeadless},
@@ -221,7 +231,7 @@ std::string applyArgument(std::span<const char* const> arguments, std::size_t& i
                           Switches& switches) {
   auto [name, value] = split(arguments[i]);
   const OptionEntry* entry = find(name);
-  if (!entry) return "unknown option " + quoteText(name);
+  if (!entry) return "unknown option " + quoteName(name);
   if (entry->argument.empty() && value) return std::string(name) + ": takes no value";
   if (!entry->argument.empty() && !value) {
     if (i + 1 >= arguments.size()) return std::string(name) + ": missing value";

@@ -28,6 +28,7 @@ struct Options {
   bool highContrast = false;
   bool reduceMotion = false;
   bool screenReader = false;
+  double timeToRead = 0;                              // seconds; 0 leaves each message its own time
   std::optional<std::vector<std::string>> languages;  // "AppleLanguages"
   std::optional<std::uint64_t> seed;
   std::string script;  // a path, or "-" for standard input

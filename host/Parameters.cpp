@@ -192,6 +192,42 @@ struct Open {
   Value finish() { return json->is_array() ? Value(std::move(array)) : Value(std::move(dictionary)); }
 };
 
+// The parser's message ("syntax error while parsing value - invalid literal; last read: 'tru'") said as
+// the rest of the host's errors are. `token` is what the parser read of the token it stopped in, from
+// the file: shown for a number or a text, where it starts at the token; for a word it may hold the
+// spaces and lines before it.
+std::string jsonErrorReason(std::string_view message, const std::string& token) {
+  const auto has = [&](std::string_view part) { return message.find(part) != std::string_view::npos; };
+  // Problems inside one number or text, most particular first.
+  static const std::pair<std::string_view, std::string_view> kTokenProblems[] = {
+      {"number overflow", "a number too large to hold"},
+      {"ill-formed UTF-8", "a text with bytes that are not UTF-8"},
+      {"missing closing quote", "a text without its closing quote"},
+      {"must be followed by 4 hex digits", "a \\u escape without four hex digits"},
+      {"surrogate", "a \\u escape that is half of a surrogate pair"},
+      {"forbidden character after backslash", "an unknown escape after a backslash"},
+      {"control character", "a control character inside a text (it must be written as an escape)"},
+      {"invalid number", "a number without its digits"},
+  };
+  for (const auto& [part, said] : kTokenProblems) {
+    if (has(part)) return std::string(said) + ": " + quoteText(token);
+  }
+  if (has("invalid literal")) return "a word that is not a text, number, true, false or null";
+  if (has("invalid BOM")) return "a broken byte order mark";
+  if (has("unexpected end of input")) return "the text ends before the JSON value does";
+  // A token in the wrong place: what belonged there.
+  static const std::pair<std::string_view, std::string_view> kExpected[] = {
+      {"; expected string literal", "expected a key in double quotes"},
+      {"; expected ':'", "expected ':' after a key"},
+      {"; expected '}'", "expected ',' or '}'"},
+      {"; expected ']'", "expected ',' or ']'"},
+  };
+  for (const auto& [part, said] : kExpected) {
+    if (has(part)) return std::string(said);
+  }
+  return "expected a value";
+}
+
 // How much a content file may hold; past it the file is refused before it is parsed.
 constexpr std::size_t kMaxContentBytes = std::size_t{64} << 20;
 // Each level costs a few hundred bytes once parsed and converted; deeper files are refused while parsing,
@@ -203,11 +239,11 @@ constexpr int kMaxContentDepth = 1'000'000;
 std::optional<std::string> readBounded(const std::string& path, std::string& error) {
   std::ifstream file(path, std::ios::binary);
   if (!file || std::filesystem::is_directory(path)) {
-    error = "cannot read " + quoteText(path);
+    error = "cannot read " + quoteName(path);
     return std::nullopt;
   }
   const auto tooLarge = [&] {
-    error = quoteText(path) + " is larger than 64 MiB";
+    error = quoteName(path) + " is larger than 64 MiB";
     return std::nullopt;
   };
   // A regular file says its size; devices and pipes are read up to the bound.
@@ -224,7 +260,7 @@ std::optional<std::string> readBounded(const std::string& path, std::string& err
     if (text.size() > kMaxContentBytes) return tooLarge();
   }
   if (file.bad()) {
-    error = "cannot read " + quoteText(path);
+    error = "cannot read " + quoteName(path);
     return std::nullopt;
   }
   return text;
@@ -279,8 +315,10 @@ class ContentBuilder : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return open(false); }
   bool end_array() override { return close(); }
 
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const nlohmann::detail::exception& ex) override {
     errorPosition_ = position;
+    reason_ = jsonErrorReason(ex.what(), lastToken);
     return false;
   }
 
@@ -291,6 +329,8 @@ class ContentBuilder : public nlohmann::json_sax<Json> {
   std::size_t errorPosition() const { return errorPosition_; }
   Value take() { return std::move(root_); }
   std::vector<std::string> takeDuplicates() { return std::move(duplicates_); }
+  // What the parser found wrong, in our words.
+  const std::string& reason() const { return reason_; }
 
  private:
   struct Container {
@@ -357,6 +397,7 @@ class ContentBuilder : public nlohmann::json_sax<Json> {
   bool tooDeep_ = false;
   bool finished_ = false;
   std::size_t errorPosition_ = 0;
+  std::string reason_;
   std::vector<std::string> duplicates_;
 };
 
@@ -391,8 +432,14 @@ std::optional<Value> parseContentJson(std::string_view text, std::string& proble
   }
   if (!parsed) {
     const std::size_t at = builder.errorPosition() == 0 ? 0 : builder.errorPosition() - 1;
-    problem = (builder.finished() ? "has more after the JSON value at " : "is not valid JSON at ") +
-              lineAndColumn(document, at);
+    if (builder.finished()) {
+      problem = "has more after the JSON value at " + lineAndColumn(document, at);
+    } else {
+      // The parser stopped at the NUL byte that ends what it was given.
+      const bool atNul = nul != std::string_view::npos && at >= document.size();
+      problem = "is not valid JSON at " + lineAndColumn(document, at) + ": " +
+                (atNul ? std::string("a NUL byte") : builder.reason());
+    }
     return std::nullopt;
   }
   if (nul != std::string_view::npos) {
@@ -409,7 +456,7 @@ Value readJsonFile(const std::string& path, std::string& error, std::vector<std:
   std::string problem;
   auto value = parseContentJson(*text, problem, warnings);
   if (!value) {
-    error = quoteText(path) + " " + problem;
+    error = quoteName(path) + " " + problem;
     return Value();
   }
   return std::move(*value);

@@ -30,8 +30,9 @@ DIZivadoVevadiro::platform::Value emojiContent();
 DIZivadoVevadiro::platform::Value valueFromJson(const nlohmann::json& json);
 
 // JSON text as the host dictionary holds it, read in one pass; on failure nothing, and `problem` says why
-// and where ("is not valid JSON at line 3, column 7", text after the value, a NUL byte, or nested deeper
-// than a million levels). Keys given twice in one object are kept last-wins and named in `warnings`.
+// and where ("is not valid JSON at line 3, column 7: expected ':' after a key", text after the
+// value, a NUL byte, or nested deeper than a million levels). Keys given twice in one object are kept
+// last-wins and named in `warnings`.
 std::optional<DIZivadoVevadiro::platform::Value> parseContentJson(
     std::string_view text, std::string& problem, std::vector<std::string>* warnings = nullptr);
 

@@ -1,5 +1,7 @@
 #include "host/Script.h"
 
+#include <cairo.h>
+
 #include <charconv>
 
 #include "host/AccessibilityDump.h"
@@ -142,8 +144,10 @@ std::string ScriptRunner::runCommand(const Command& command) {
       // A text scrolled out of sight is first brought into view, as a user would.
       DIZivadoVevadiro::platform::scrollIntoSight(*view);
       window.layoutIfNeeded();
-      const CGRect frame = view->convertRect(view->bounds(), nullptr);
-      window.sendTap({frame.midX(), frame.midY()});
+      // At a point of it that shows: a view taller than the room it shows in has its middle elsewhere.
+      const auto point = DIZivadoVevadiro::platform::accessibilityTapPoint(*view);
+      if (!point) return "no visible view shows the text " + quoteText(command.text);
+      window.sendTap(*point);
       break;
     }
     case Command::Kind::Wait: {

@@ -34,6 +34,7 @@ Session::Session(const Options& options, Value parameters, std::ostream& out, Cl
   window.settings.increasedContrast = options.highContrast;
   window.settings.reduceMotion = options.reduceMotion;
   window.settings.screenReaderRunning = options.screenReader;
+  window.settings.timeToRead = options.timeToRead;
   window_ = makeKeyWindow(window);
   if (resultScreen) {
     window_->addSubview(makeResultScreen(window_->bounds()));

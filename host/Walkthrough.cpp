@@ -12,6 +12,8 @@
 #include "host/Html.h"
 #include "host/Parameters.h"
 #include "host/Parse.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/UserSettings.h"
 
 namespace host {
 
@@ -72,7 +74,7 @@ bool makeFolder(const std::string& dir, std::ostream& err, std::string_view opti
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error || !std::filesystem::is_directory(dir)) {
-    err << "survey-host: " << option << ": cannot create '" << dir << "'\n";
+    err << "survey-host: " << option << ": cannot create " << quoteName(dir) << '\n';
     return false;
   }
   return true;
@@ -152,7 +154,7 @@ bool writePage(const std::string& dir, const std::string& shownDir, const char* 
   page << text;
   page.close();
   if (page) return true;
-  err << "survey-host: --gallery: cannot write '" << shownDir << "/" << name << "'\n";
+  err << "survey-host: --gallery: cannot write " << quoteName(shownDir + "/" + name) << '\n';
   return false;
 }
 
@@ -302,7 +304,7 @@ FlowTexts flowTexts(const Value& parameters) {
 
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
                                  std::optional<DIZivadoVevadiro::platform::CGSize> scrollIn,
-                                 bool openingFrame) {
+                                 bool openingFrame, double endStays) {
   const auto snapshot = [&](std::size_t screen) {
     FlowStep result =
         step(Command::make(Command::Kind::Snapshot, pathPrefix + kScreenTitles[screen][0] + ".png"));
@@ -330,14 +332,16 @@ std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& path
                                 wait(kSettle),
                                 snapshot(4),
                                 // The end panel closes itself, which ends with the host's callback.
-                                wait(2),
+                                wait(endStays),
                             });
   return steps;
 }
 
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err) {
   if (!makeFolder(dir, err, "--out")) return 2;
-  const auto error = runFlow(session, surveyFlow(flowTexts(session.parameters()), dir + "/"));
+  const double endStays = DIZivadoVevadiro::platform::messageDuration(2, session.window()->userSettings());
+  const auto error =
+      runFlow(session, surveyFlow(flowTexts(session.parameters()), dir + "/", std::nullopt, false, endStays));
   if (!error.empty()) {
     err << "survey-host: walkthrough: " << error << '\n';
     return 2;
@@ -350,7 +354,7 @@ int runGallery(const Options& options, std::ostream& err) {
   std::filesystem::path target = std::filesystem::path(shownDir).lexically_normal();
   if (!target.has_filename()) target = target.parent_path();
   const auto cannotCreate = [&] {
-    err << "survey-host: --gallery: cannot create '" << shownDir << "'\n";
+    err << "survey-host: --gallery: cannot create " << quoteName(shownDir) << '\n';
     return 2;
   };
   std::error_code error;
@@ -364,11 +368,11 @@ int runGallery(const Options& options, std::ostream& err) {
   StagingFolder staging(StagingFolder::make(target));
   if (staging.path().empty()) return cannotCreate();
   const std::string& dir = staging.path();
-  const std::string eventsError = "cannot write " + quoteText(shownDir + "/events.jsonl");
+  const std::string eventsError = "cannot write " + quoteName(shownDir + "/events.jsonl");
   // Tracking calls and callbacks go beside the pictures, so standard output stays quiet.
   std::ofstream events(dir + "/events.jsonl");
   if (!events) {
-    err << "survey-host: --gallery: cannot write '" << shownDir << "/events.jsonl'\n";
+    err << "survey-host: --gallery: " << eventsError << '\n';
     return 2;
   }
   const auto built = buildParameters(options, events);
@@ -429,10 +433,10 @@ int runGallery(const Options& options, std::ostream& err) {
   if (!writePage(dir, shownDir, "index.html", index.str(), err)) return 2;
   if (!writePage(dir, shownDir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
   if (!staging.moveInto(target)) {
-    err << "survey-host: --gallery: cannot move the gallery into " << quoteText(shownDir) << '\n';
+    err << "survey-host: --gallery: cannot move the gallery into " << quoteName(shownDir) << '\n';
     return 2;
   }
-  err << "survey-host: the gallery is in '" << shownDir << "/index.html'\n";
+  err << "survey-host: the gallery is in " << quoteName(shownDir + "/index.html") << '\n';
   return 0;
 }
 

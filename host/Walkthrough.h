@@ -30,7 +30,7 @@ struct FlowStep {
 // its opening, as "0-opening".
 std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& pathPrefix,
                                  std::optional<DIZivadoVevadiro::platform::CGSize> scrollIn = std::nullopt,
-                                 bool openingFrame = false);
+                                 bool openingFrame = false, double endStays = 2);
 
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);

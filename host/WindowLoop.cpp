@@ -1,6 +1,8 @@
 #include "host/WindowLoop.h"
 
 #ifdef DZ_HAVE_SDL2
+#include <SDL.h>
+
 #include <iomanip>
 #include <sstream>
 

@@ -24,6 +24,10 @@ std::shared_ptr<SurveyAnswerOptionView> SurveyAnswerOptionView::createInList() {
   return view;
 }
 
+double SurveyAnswerOptionView::textInset() {
+  return surveyGlyphSize(kCheckBoxSide) + kCheckBoxGap;
+}
+
 void SurveyAnswerOptionView::init() {
   setUI();
   setConstraint();
@@ -42,10 +46,10 @@ void SurveyAnswerOptionView::setConstraint() {
   const auto& label = contentLabel();
   const auto& tap = button();
   activate({
-      box->width() == 14,
-      box->height() == 14,
+      box->width() == surveyGlyphSize(kCheckBoxSide),
+      box->height() == surveyGlyphSize(kCheckBoxSide),
       box->leading() == leading() + 0,
-      label->leading() == box->trailing() + 16,
+      label->leading() == box->trailing() + kCheckBoxGap,
       label->centerY() == box->centerY(),
       label->trailing() <= trailing() + 0,
       (tap->leading() == leading() + 0) | UILayoutPriorityDefaultLow,

@@ -14,6 +14,11 @@ namespace DIZivadoVevadiro {
 // row. A tap selects an unselected row; a selected row ignores taps. Observable under "selected".
 class SurveyAnswerOptionView : public platform::UIView, public platform::KeyValueObservable {
  public:
+  // The check box's side at the standard text size, and the gap from it to the text; the box grows
+  // with larger text.
+  static constexpr double kCheckBoxSide = 14, kCheckBoxGap = 16;
+  static double textInset();
+
   static std::shared_ptr<SurveyAnswerOptionView> create();
   // A row whose frame its list sets: it leaves its own height alone, and the list makes it at least a
   // touch target high under larger text, as the row's constraints do elsewhere.

@@ -37,15 +37,13 @@ std::shared_ptr<const platform::NSMutableAttributedString> scaledText(
   return scaled;
 }
 
-// Disabled, the submit button is drawn see-through; with increased contrast less so.
+// Disabled, the submit button is drawn see-through; with increased contrast it is an outline instead.
 double submitAlpha(bool enabled) {
-  return enabled ? 1.0 : style::increasedContrast() ? 0.85 : 0.5;
+  return enabled || style::increasedContrast() ? 1.0 : 0.5;
 }
 
 // Between the rows, as in the constraints of a list that fits.
 constexpr double kRowSpacing = 12;
-// The check box and the gap before the text.
-constexpr double kRowTextInset = 14 + 16;
 
 // A list row's height for its text's: at least a touch target under larger text, as a row laid out by
 // its own constraints is.
@@ -87,9 +85,10 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
     auto* option = dynamic_cast<SurveyAnswerOptionView*>(&view);
     if (!option) return 0;
     // The width the row's constraints give its text; layout measures it there again, from the cache.
-    return rowHeight(platform::TextMeasureCache::shared()
-                         .size(*option->contentLabel(), std::max(0.0, width - kRowTextInset))
-                         .height);
+    return rowHeight(
+        platform::TextMeasureCache::shared()
+            .size(*option->contentLabel(), std::max(0.0, width - SurveyAnswerOptionView::textInset()))
+            .height);
   }
   double listEstimatedRowHeight(std::size_t row, double width) const override {
     double height = 0;
@@ -107,9 +106,10 @@ class SurveyChoiceView::OptionRows : public platform::ListViewDataSource {
     if (!panel || row >= panel->randomItems().size()) return std::nullopt;
     if (!probe_) probe_ = SurveyAnswerOptionView::create();
     setRowText(*probe_, *panel->randomItems()[row]);
-    return rowHeight(platform::TextMeasureCache::shared()
-                         .size(*probe_->contentLabel(), std::max(0.0, width - kRowTextInset))
-                         .height);
+    return rowHeight(
+        platform::TextMeasureCache::shared()
+            .size(*probe_->contentLabel(), std::max(0.0, width - SurveyAnswerOptionView::textInset()))
+            .height);
   }
   void listDroppedRow(std::size_t row, const std::shared_ptr<platform::UIView>& /*view*/) override {
     const auto panel = panel_.lock();
@@ -237,15 +237,40 @@ void SurveyChoiceView::styleSubmitButton(SurveyGradientButton& button) {
     submitLabel_->setFont(font);
   else
     button.titleLabel()->setFont(font);
+  auto& layer = button.layer();
   platform::CGColor start = platform::kq_colorWithHexValue(0x32A689, 1.0f)->CGColorValue();
   platform::CGColor end = platform::kq_colorWithHexValue(0x3ECCA8, 1.0f)->CGColorValue();
+  std::shared_ptr<const platform::UIColor> titleColor = platform::UIColor::whiteColor();
+  layer.borderWidth = 0;
   if (style::increasedContrast()) {
-    // Darker greens under the white title; disabled, the button is only a little see-through.
-    const auto white = platform::UIColor::whiteColor()->CGColorValue();
-    start = style::shadeAgainst(start, white, 7);
-    end = style::shadeAgainst(end, white, 7);
+    const bool dark = platform::UITraitCollection::currentStyle() == platform::UIUserInterfaceStyle::Dark;
+    if (!button.isEnabled()) {
+      // An outline, where enabled it is filled: the state shows by shape, not by a shade.
+      const auto green = style::pillGreen();
+      layer.borderWidth = style::kSubmitOutlineWidth;
+      layer.borderColor = green->CGColorValue();
+      titleColor = green;
+    } else if (dark) {
+      // No fill dark enough for a white title stands out from the dark card: light greens, dark title.
+      const auto card = platform::colorFromHex(style::kCardFaceDark), black = platform::CGColor{0, 0, 0, 1};
+      start = style::shadeAgainst(style::shadeAgainst(start, card, style::kControlContrast), black, 7);
+      end = style::shadeAgainst(style::shadeAgainst(end, card, style::kControlContrast), black, 7);
+      titleColor = platform::UIColor::blackColor();
+    } else {
+      // Darker greens under the white title, which stand out from the white card as much.
+      const auto white = platform::UIColor::whiteColor()->CGColorValue();
+      start = style::shadeAgainst(start, white, 7);
+      end = style::shadeAgainst(end, white, 7);
+    }
   }
-  button.layer().colors = {start, end};
+  // An outline casts no shadow: it would show through where the fill is not.
+  const bool outline = layer.borderWidth > 0;
+  layer.colors = outline ? std::vector<platform::CGColor>{} : std::vector<platform::CGColor>{start, end};
+  layer.shadowOpacity = outline ? 0.0 : 1.0;
+  if (submitLabel_)
+    submitLabel_->setTextColor(titleColor);
+  else
+    button.setTitleColor(titleColor);
   button.setAlpha(submitAlpha(button.isEnabled()));
   button.setNeedsDisplay();
 }
@@ -300,7 +325,7 @@ void SurveyChoiceView::estimateOptionHeights(std::size_t first, std::span<double
     emptyHeight_ = optionTextHeight("");
   }
   const auto& items = randomItems();
-  const double textWidth = width - kRowTextInset;
+  const double textWidth = width - SurveyAnswerOptionView::textInset();
   const double perUnit = textWidth > 0 ? 0.5 * surveyFontSize(15) / textWidth : 0;
   const double least = rowHeight(0);
   // The shown order visits the answers, and the texts they point at, out of memory order: each answer
@@ -354,15 +379,13 @@ std::shared_ptr<SurveyGradientButton> SurveyChoiceView::submitButton() {
     button->setTitleColor(platform::UIColor::whiteColor());
     auto& layer = button->layer();
     layer.cornerRadius = style::kPillCornerRadius;
-    // A title too long for the pill is cut inside its straight part, clear of the rounded ends.
-    button->setContentEdgeInsets({.left = style::kPillCornerRadius, .right = style::kPillCornerRadius});
+    if (surveyLargerText()) button->setCapsule(true);
     styleSubmitButton(*button);
     layer.startPoint = {0, 0};
     layer.endPoint = {1, 0};
     layer.shadowColor = platform::kq_colorWithHexValue(0x293033, 0.08f)->CGColorValue();
     layer.shadowOffset = {0, 4};
     layer.shadowRadius = 13;
-    layer.shadowOpacity = 1.0;
     std::weak_ptr<SurveyChoiceView> weakSelf = std::static_pointer_cast<SurveyChoiceView>(shared_from_this());
     platform::kq_controlTapAction(*button, [weakSelf] { submit(weakSelf.lock()); });
     submitButton_ = std::move(button);
@@ -378,6 +401,7 @@ void SurveyChoiceView::submit(const std::shared_ptr<SurveyChoiceView>& panel) {
   context.setInteger2(
       platform::Number::integer(platform::intValue(item ? item->eventName().value_or("") : std::string())));
   context.setString2(item ? item->desc() : std::nullopt);
+  SurveyDiagnoseRecord::shareAnswers(panel.get());
   if (item) panel->reportItem(item);
 }
 
@@ -395,7 +419,7 @@ void SurveyChoiceView::setSubmitEnable(bool enable) {
   auto button = submitButton();
   if (!button) return;
   button->setEnabled(enable);
-  button->setAlpha(submitAlpha(enable));
+  styleSubmitButton(*button);
 }
 
 void SurveyChoiceView::userSettingsDidChange() {

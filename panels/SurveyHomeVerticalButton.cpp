@@ -54,8 +54,8 @@ void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>&
       group->centerY() == centerY(),
       group->leading() >= leading() + margin,
       group->centerX() == centerX(),
-      picture->width() == 22,
-      picture->height() == 22,
+      picture->width() == surveyGlyphSize(22),
+      picture->height() == surveyGlyphSize(22),
       picture->centerY() == group->centerY(),
       picture->leading() == group->leading(),
       label->leading() == picture->trailing() + 10,
@@ -67,7 +67,10 @@ void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>&
     activate({
         label->top() >= top() + 8,
         label->bottom() <= bottom() - 8,
+        picture->top() >= top() + 8,
+        picture->bottom() <= bottom() - 8,
     });
+    setCapsule(true);
   }
 }
 

@@ -91,6 +91,7 @@ const std::vector<std::shared_ptr<platform::UIButton>>& SurveyHomeView::optional
       auto& context = SurveyDiagnoseRecord::of(self.get());
       context.setInteger1(platform::Number::integer(platform::intValue(item->eventName().value_or(""))));
       context.setString1(item->title());
+      SurveyDiagnoseRecord::shareAnswers(self.get());
       if (self) self->reportItem(item);
     });
   }
@@ -104,7 +105,7 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
   button->titleLabel()->setFont(
       platform::UIFont::systemFontOfSize(surveyFontSize(16), platform::UIFontWeightMedium));
   button->setTitle(text);
-  button->setImage(std::move(image));
+  button->setImage(surveyGlyphImage(image));
   button->setTitleColor(style::pillGreen());
   button->titleLabel()->setAdjustsFontSizeToFitWidth(!surveyLargerText());
   button->layer().borderWidth = style::kPillBorderWidth;
@@ -116,7 +117,10 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createEmojiButtonWithImage(
     button->setImageEdgeInsets({.top = 0, .left = -6, .bottom = 0, .right = 6});
   // Larger text wraps onto as many lines as it needs, and the pill grows with it.
   button->titleLabel()->setNumberOfLines(surveyLargerText() ? 0 : 2);
-  if (surveyLargerText()) button->setTitleWraps(true);
+  if (surveyLargerText()) {
+    button->setTitleWraps(true);
+    button->setCapsule(true);
+  }
   return button;
 }
 
@@ -138,13 +142,14 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
   label->setAdjustsFontSizeToFitWidth(!surveyLargerText());
   label->setMinimumScaleFactor(0.8);
   label->setNumberOfLines(surveyLargerText() ? 0 : 2);
+  if (surveyLargerText()) button->setCapsule(true);
   button->addSubview(picture);
   button->addSubview(label);
   // The title sits in its own label, not in the button's title: read it as the button's.
   button->setAccessibilityLabel(label->text());
   activate({
-      picture->width() == 22,
-      picture->height() == 22,
+      picture->width() == surveyGlyphSize(22),
+      picture->height() == surveyGlyphSize(22),
       picture->centerY() == button->centerY(),
       picture->leading() == button->leading() + 48,
       label->leading() == picture->trailing() + 10,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UserSettings.h"
 
 namespace DIZivadoVevadiro {
@@ -25,6 +26,25 @@ double surveyFontSize(double s) {
 double surveyLineHeight(double height) {
   const double scale = platform::currentUserSettings().textScale;
   return scale == 1 ? height : height * scale;
+}
+
+double surveySizeScale() {
+  return std::max(platform::currentUserSettings().textScale, 1.0);
+}
+
+double surveyGlyphSize(double s) {
+  const double scale = surveySizeScale();
+  return scale == 1 ? s : s * scale;
+}
+
+std::shared_ptr<platform::UIImage> surveyGlyphImage(const std::shared_ptr<platform::UIImage>& image) {
+  const double scale = surveySizeScale();
+  if (!image || scale == 1) return image;
+  const platform::CGSize size = image->size();
+  auto grown = std::make_shared<platform::UIImage>(image->name(), image->svg(),
+                                                   platform::CGSize{size.width * scale, size.height * scale});
+  grown->setAccessibilityLabel(image->accessibilityLabel());
+  return grown;
 }
 
 bool surveyLargerText() {

@@ -2,7 +2,12 @@
 // Sizes that follow the main screen's width. The width is read on every call, so a value always
 // matches the screen in effect when it is computed.
 
+#include <memory>
+
 namespace DIZivadoVevadiro {
+namespace platform {
+class UIImage;
+}
 
 // s × clamp(W, 320, 375) ÷ 375: s itself from 375 points up, s × 320 ÷ 375 at 320 and below.
 double surveyScaledSize(double s);
@@ -15,6 +20,12 @@ bool surveyLargerText();
 // A fixed line height, times the user's text scale, so that larger lines do not overlap.
 double surveyLineHeight(double height);
 inline constexpr double kSurveyMinimumTarget = 44;
+// The factor pictures, boxes and corners grow by with the text: the user's text scale above 1, else 1.
+double surveySizeScale();
+// A picture's, box's or corner's size `s` at the standard text size, grown with larger text.
+double surveyGlyphSize(double s);
+// `image` at its natural size grown with larger text; `image` itself at the standard size.
+std::shared_ptr<platform::UIImage> surveyGlyphImage(const std::shared_ptr<platform::UIImage>& image);
 // Exactly 320 points wide; 321 is not narrow.
 bool surveyIsNarrowScreen();
 

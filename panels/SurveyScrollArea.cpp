@@ -1,8 +1,12 @@
 #include "panels/SurveyScrollArea.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "panels/SurveyScreen.h"
+#include "panels/SurveyStyle.h"
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace DIZivadoVevadiro {
@@ -13,6 +17,7 @@ std::shared_ptr<platform::UIScrollView> makeSurveyScrollArea(
     const std::shared_ptr<platform::UIView>& content) {
   auto area = platform::UIScrollView::create();
   area->setFlashesIndicatorsWhenShown(true);
+  area->setShowsScrollability(style::cardFace());
   area->addSubview(content);
   activate({
       content->top() == area->top(),
@@ -31,8 +36,11 @@ SurveyAnswerArea::SurveyAnswerArea(platform::UIView& panel, std::shared_ptr<plat
       narrow_(platform::UIScrollView::create()),
       wide_(platform::UIScrollView::create()) {
   // A card whose answers scroll shows so when it appears.
-  narrow_->setFlashesIndicatorsWhenShown(true);
-  wide_->setFlashesIndicatorsWhenShown(true);
+  // While they scroll, they keep showing so, and no row is cut at an edge without a fade.
+  for (const auto& area : {narrow_, wide_}) {
+    area->setFlashesIndicatorsWhenShown(true);
+    area->setShowsScrollability(style::cardFace());
+  }
   if (title_) panel_.addSubview(title_);
   panel_.addSubview(narrow_);
   narrow_->addSubview(answers_);
@@ -66,15 +74,33 @@ double SurveyAnswerArea::endInPanel() const {
   return (top ? frame.minY() : frame.maxY()) * end_.multiplier + end_.constant;
 }
 
+// With larger text a row can be taller than the least room: the answers then need their first
+// kSurveyLeastAnswerRows rows, from the answers' top, for one to be read with what comes before and after.
+double SurveyAnswerArea::leastRoom() const {
+  if (!surveyLargerText()) return kSurveyLeastAnswerRoom;
+  double rows = 0;
+  if (const auto list = std::dynamic_pointer_cast<platform::ListView>(answers_)) {
+    // The rows in sight change as it scrolls; the list knows where the first ones stand.
+    if (list->rowCount() > 0)
+      rows = list->rectOfRow(std::min<std::size_t>(kSurveyLeastAnswerRows, list->rowCount()) - 1).maxY();
+  } else {
+    std::vector<double> bottoms;
+    for (const auto& row : answers_->subviews()) bottoms.push_back(row->frame().maxY());
+    std::sort(bottoms.begin(), bottoms.end());
+    if (!bottoms.empty()) rows = bottoms[std::min<std::size_t>(kSurveyLeastAnswerRows, bottoms.size()) - 1];
+  }
+  return std::max(kSurveyLeastAnswerRoom, rows);
+}
+
 void SurveyAnswerArea::update() {
   if (!title_) return;
   // Frames are stale while a pass is still to come, as after a change of form: decide after it.
   const auto window = panel_.window();
-  if (!window || window->layoutEngine().hasWork()) return;
+  if (!window || layoutEngine(*window).hasWork()) return;
   // Title and answers stand where they do in either form; only the scroll views differ.
   const double answersTop = answers_->frame().minY() + scrollView()->frame().minY();
   const double room = endInPanel() - answersTop;
-  const double needed = std::min(answers_->frame().height(), kSurveyLeastAnswerRoom);
+  const double needed = std::min(answers_->frame().height(), leastRoom());
   // Half a point for the pixel grid the edges were rounded to.
   const bool titleScrolls = room < needed - 0.5;
   if (titleScrolls == titleScrolls_) return;

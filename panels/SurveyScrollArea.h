@@ -1,6 +1,7 @@
 #pragma once
 // The part of a panel that scrolls when its card is capped to fit the window.
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/ui/UIScrollView.h"
@@ -19,13 +20,15 @@ std::shared_ptr<platform::UIScrollView> makeSurveyScrollArea(
 // The answers of a question panel and the room they get. The panel places its title and its answers
 // (top, leading, width) and names where the answers' room ends; this holds the answers in a scroll view
 // that takes the room the card leaves them. While the title leaves the answers at least
-// kSurveyLeastAnswerRoom (or all they need, when less), only the answers scroll and the title stays in
-// view. Otherwise the title moves into a scroll view as wide as the panel, from the title's top to the
-// same end, and scrolls together with the answers. When the card fits nothing scrolls, either way.
+// kSurveyLeastAnswerRoom, with larger text also their first kSurveyLeastAnswerRows rows (or all they
+// need, when less), only the answers scroll and the title stays in view. Otherwise the title moves into a
+// scroll view as wide as the panel, from the title's top to the same end, and scrolls together with the
+// answers. When the card fits nothing scrolls, either way.
 class SurveyAnswerArea {
  public:
   // Two long answers, so that the one in view can be read and tapped.
   static constexpr double kSurveyLeastAnswerRoom = 96;
+  static constexpr std::size_t kSurveyLeastAnswerRows = 3;
 
   // `title` may be absent; then only the answers ever scroll. Adds the title and the answers to
   // `panel`, which keeps this.
@@ -46,6 +49,7 @@ class SurveyAnswerArea {
 
  private:
   double endInPanel() const;
+  double leastRoom() const;
   void moveInto(const std::shared_ptr<platform::UIScrollView>& from,
                 const std::shared_ptr<platform::UIScrollView>& to);
 

@@ -17,6 +17,8 @@ inline constexpr double kCardCornerRadius = 4;
 inline constexpr double kPillHeight = 38;
 inline constexpr double kPillCornerRadius = kPillHeight / 2;
 inline constexpr double kPillBorderWidth = 1;
+// The disabled submit button under increased contrast: an outline this wide.
+inline constexpr double kSubmitOutlineWidth = 2;
 // The outline and text of an answer pill whose answer brings no colour of its own.
 inline constexpr std::uint32_t kPillGreenLight = 0x30C29A, kPillGreenDark = 0x3BA88A;
 

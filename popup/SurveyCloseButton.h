@@ -1,6 +1,7 @@
 #pragma once
 // The close button that the question card and the end panel both hang below themselves.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,20 +18,27 @@ namespace DIZivadoVevadiro {
 // one the component knows.
 std::string surveyCloseButtonLabel();
 
+// 40 points, or with larger text a 44-point target that grows with its icon (28 at the standard size).
+inline double surveyCloseButtonSide() {
+  return surveyLargerText() ? std::max(kSurveyMinimumTarget, surveyGlyphSize(28) + 12) : 40;
+}
+
 // A custom button showing "icon_guanbi" from the resources of `forClass`'s module.
 inline std::shared_ptr<platform::UIButton> makeSurveyCloseButton(const std::type_info& forClass,
                                                                  std::function<void()> tap) {
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
-  button->setImage(platform::UIImage::imageNamed("icon_guanbi", forClass), platform::UIControlState::Normal);
+  button->setImage(surveyGlyphImage(platform::UIImage::imageNamed("icon_guanbi", forClass)),
+                   platform::UIControlState::Normal);
+  // Round like its icon; the button draws no face, so this shapes only what is drawn around it.
+  button->layer().cornerRadius = surveyCloseButtonSide() / 2;
   button->setAccessibilityLabel(surveyCloseButtonLabel());
   platform::kq_controlTapAction(*button, std::move(tap));
   return button;
 }
 
-// 40 by 40 (a 44-point target with larger text), centred under `owner`, its top 20 below the owner's
-// bottom.
+// surveyCloseButtonSide() square, centred under `owner`, its top 20 below the owner's bottom.
 inline void constrainSurveyCloseButton(platform::UIView& owner, platform::UIView& button) {
-  const double side = surveyLargerText() ? kSurveyMinimumTarget : 40;
+  const double side = surveyCloseButtonSide();
   platform::activate({
       button.centerX() == owner.centerX(),
       button.width() == side,

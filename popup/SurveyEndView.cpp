@@ -76,6 +76,8 @@ const std::shared_ptr<UIScrollView>& SurveyEndView::textScrollView() {
   if (!textScrollView_) {
     textShell_ = UIView::create();
     textScrollView_ = makeSurveyScrollArea(textShell_);
+    // It covers the panel: its fades keep to the panel's corners.
+    textScrollView_->layer().cornerRadius = surveyGlyphSize(style::kCardCornerRadius);
   }
   return textScrollView_;
 }
@@ -86,15 +88,17 @@ void SurveyEndView::setUI() {
   textShell_->addSubview(titleLabel());
   textShell_->addSubview(contentLabel());
   setBackgroundColor(style::cardFace());
-  layer().cornerRadius = style::kCardCornerRadius;
-  disappearTimer_ = NSTimer::scheduledTimerWithTimeInterval(
-      kDisappearInterval, false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
-        auto panel = weak.lock();
-        if (!panel) return;
-        panel->close();
-        if (currentUserSettings().screenReaderRunning) return;
-        if (auto delegate = panel->delegate()) delegate->timeout(panel);
-      });
+  layer().cornerRadius = surveyGlyphSize(style::kCardCornerRadius);
+  disappearTimer_ =
+      NSTimer::scheduledTimerWithTimeInterval(messageDuration(kDisappearInterval, currentUserSettings()),
+                                              false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
+                                                auto panel = weak.lock();
+                                                if (!panel) return;
+                                                panel->close();
+                                                if (currentUserSettings().screenReaderRunning) return;
+                                                if (auto delegate = panel->delegate())
+                                                  delegate->timeout(panel);
+                                              });
 }
 
 void SurveyEndView::setConstraint() {

@@ -22,8 +22,9 @@ class SurveyEndViewDelegate {
 };
 
 // The thank-you panel: title, description, an optional close button below it, and a one-shot timer that
-// asks the popup to close 2.0 s after the panel was made, unless a screen reader is running: a listener
-// needs longer than that to hear it, so then it waits for the close button or the escape gesture.
+// asks the popup to close 2.0 s after the panel was made (or after the user's longer time to read),
+// unless a screen reader is running: a listener needs longer than that to hear it, so then it waits for
+// the close button or the escape gesture.
 class SurveyEndView : public platform::UIView {
  public:
   static constexpr double kDisappearInterval = 2.0;

@@ -28,6 +28,7 @@ std::shared_ptr<SurveyGroupView> SurveyGroupView::create(std::shared_ptr<SurveyI
 void SurveyGroupView::initWithData(std::shared_ptr<SurveyItemGroup> data) {
   data_ = std::move(data);
   builtForLargerText_ = surveyLargerText();
+  builtForSizeScale_ = surveySizeScale();
   setUI();
   setConstraint();
 }
@@ -42,7 +43,7 @@ std::shared_ptr<SurveyGroupContentView> SurveyGroupView::contentView() {
   order_.reset();
   contentView_->setDelegate(std::weak_ptr<SurveyGroupContentViewDelegate>(self()));
   contentView_->setBackgroundColor(style::cardFace());
-  contentView_->layer().cornerRadius = style::kCardCornerRadius;
+  contentView_->layer().cornerRadius = surveyGlyphSize(style::kCardCornerRadius);
   return contentView_;
 }
 

@@ -30,6 +30,8 @@ class SurveyGroupView : public platform::UIView, public SurveyGroupContentViewDe
                                                  SurveyItemGroup::ItemList order);
   // Whether it was laid out for text larger than the standard size, which pills and rows grow with.
   bool builtForLargerText() const { return builtForLargerText_; }
+  // The size scale its boxes, pictures and corners were made for (surveySizeScale()).
+  double builtForSizeScale() const { return builtForSizeScale_; }
 
   const std::shared_ptr<SurveyItemGroup>& data() const { return data_; }
   // The home panel for the home question, the choice panel for any other.
@@ -66,6 +68,7 @@ class SurveyGroupView : public platform::UIView, public SurveyGroupContentViewDe
   std::weak_ptr<SurveyGroupViewDelegate> delegate_;
   std::optional<SurveyItemGroup::ItemList> order_;
   bool builtForLargerText_ = false;
+  double builtForSizeScale_ = 1;
 };
 
 }  // namespace DIZivadoVevadiro

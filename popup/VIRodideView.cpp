@@ -2,10 +2,12 @@
 
 #include "diagnose/SurveyDiagnoseData.h"
 #include "panels/SurveyScreen.h"
+#include "platform/foundation/Diagnostics.h"
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/UserSettings.h"
 
 namespace DIZivadoVevadiro {
@@ -13,6 +15,8 @@ namespace DIZivadoVevadiro {
 using namespace DIZivadoVevadiro::platform;
 
 std::shared_ptr<VIRodideView> VIRodideView::create(std::shared_ptr<SurveyData> data) {
+  // Before the survey data is taken and the open event sent.
+  if (!onMainThread("VIRodideView::create")) return nullptr;
   auto view = std::shared_ptr<VIRodideView>(new VIRodideView());
   view->initWithData(std::move(data));
   return view;
@@ -103,21 +107,25 @@ void VIRodideView::userSettingsDidChange() {
   if (!isUserInteractionEnabled()) return;
   const auto views = subviews();
   auto card = views.empty() ? nullptr : std::dynamic_pointer_cast<SurveyGroupView>(views.back());
-  if (!card || card->builtForLargerText() == surveyLargerText()) return;
+  if (!card ||
+      (card->builtForLargerText() == surveyLargerText() && card->builtForSizeScale() == surveySizeScale()))
+    return;
   placeContentView(createGroupView(card->data(), card->contentView()->randomItems()), card);
   // The elements are new; the reader starts again at the question.
   UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
 }
 
 // A card too tall for the window, with the close button that hangs below it, would leave the user no
-// way to answer or leave. Kept centred, it is capped so that card and button stay kKeepClear inside the
-// window; its panel then scrolls its middle part. A card that fits is not affected.
+// way to answer or leave. Kept centred, it is capped only where card or button would leave the window
+// or cover its safe area; its panel then scrolls its middle part. A card that fits is not affected.
 void VIRodideView::capToWindow(const std::shared_ptr<UIView>& view) {
   std::shared_ptr<UIView> closeButton;
   if (auto card = std::dynamic_pointer_cast<SurveyGroupView>(view)) closeButton = card->closeButton();
   if (auto end = std::dynamic_pointer_cast<SurveyEndView>(view)) closeButton = end->closeButton();
   const auto& lowest = closeButton ? closeButton : view;
-  activate({view->top() >= top() + kKeepClear, lowest->bottom() <= bottom() - kKeepClear});
+  const auto shownIn = window();
+  const UIEdgeInsets safe = shownIn ? shownIn->safeAreaInsets() : UIEdgeInsets{};
+  activate({view->top() >= top() + safe.top, lowest->bottom() <= bottom() - safe.bottom});
 }
 
 void VIRodideView::zoom(const std::shared_ptr<UIView>& view, float duration) {

@@ -17,7 +17,8 @@ namespace DIZivadoVevadiro {
 // time (a question card or the end panel). The container keeps the popup alive until it closes.
 class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, public SurveyEndViewDelegate {
  public:
-  // Sends the open event: once per popup, shown or not.
+  // Takes the survey data from the shared instance and sends the open event: once per popup, shown or
+  // not. Main thread only (none from another thread).
   static std::shared_ptr<VIRodideView> create(std::shared_ptr<SurveyData> data);
 
   // Covers the container and shows the first question.
@@ -26,7 +27,7 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   std::shared_ptr<platform::UIView> maskView();
   const std::shared_ptr<SurveyData>& data() const { return data_; }
   const std::function<void()>& dismissHandler() const { return dismissHandler_; }
-  // The survey data this popup reports: the shared instance until a later popup opens, then its own copy.
+  // The survey data this popup reports, taken when it was made.
   const std::shared_ptr<SurveyDiagnoseRecord>& record() const { return record_; }
   void setDismissHandler(std::function<void()> handler) { dismissHandler_ = std::move(handler); }
 
@@ -46,9 +47,6 @@ class VIRodideView : public platform::UIView, public SurveyGroupViewDelegate, pu
   // Stops touches, hides the popup at once, calls the dismiss handler, and leaves the container at the
   // start of the next run-loop turn.
   void close();
-
-  // The least room a panel and its close button leave above and below them in the window.
-  static constexpr double kKeepClear = 20;
 
  protected:
   VIRodideView() = default;

@@ -3,7 +3,9 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <glib-unix.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace DIZivadoVevadiro::atspi {
@@ -236,6 +240,22 @@ enum class Kind { Application, Frame, Dialog, Element, Notification };
 
 struct Node;
 
+// What an element stays while it is the same: its view, or in a container of rows its container, row
+// and place within the row (so that a row keeps its object whether its view is made or not).
+struct ElementKey {
+  const UIView* view = nullptr;
+  std::optional<std::size_t> row;
+  std::size_t ordinal = 0;
+  bool operator==(const ElementKey&) const = default;
+};
+
+struct ElementKeyHash {
+  std::size_t operator()(const ElementKey& key) const {
+    const std::size_t row = key.row ? *key.row + 1 : 0;
+    return std::hash<const UIView*>{}(key.view) ^ (row * 0x9E3779B97F4A7C15ull) ^ (key.ordinal << 7);
+  }
+};
+
 // The GObject instance behind each presented object. `node` is cleared when the object leaves the tree;
 // a client may still hold it, and it then answers as defunct.
 struct DzObject {
@@ -266,21 +286,13 @@ struct Node {
   // Where the node was last listed among its parent's children.
   std::size_t indexInParent = 0;
   bool expired = false;
+  ElementKey key;
+  // A row of a container of rows: sent no children-changed of its own. Made: its view is there.
+  bool listRow = false;
+  bool made = false;
+  // A client asked for it (by index, a click, focus): it stays while its row does, made or not.
+  bool asked = false;
   Bridge::Impl* impl = nullptr;
-};
-
-// An element's view and row, which stay the same while it is the same element.
-struct ElementKey {
-  const UIView* view;
-  std::optional<std::size_t> row;
-  bool operator==(const ElementKey&) const = default;
-};
-
-struct ElementKeyHash {
-  std::size_t operator()(const ElementKey& key) const {
-    const std::size_t row = key.row ? *key.row + 1 : 0;
-    return std::hash<const UIView*>{}(key.view) ^ (row * 0x9E3779B97F4A7C15ull);
-  }
 };
 
 Node* nodeOf(gpointer object) {
@@ -315,19 +327,26 @@ GType frameType();
 
 }  // namespace
 
-struct Bridge::Impl : AccessibilityObserver {
+struct DIZIVADOVEVADIRO_NO_EXPORT Bridge::Impl : AccessibilityObserver {
   std::shared_ptr<UIWindow> window;
   ScreenReader* reader = nullptr;
   BridgeOptions options;
   bool connected = false;
   Node application, frame;
   std::unique_ptr<Node> dialog;
+  // The element nodes: the elements made, and the rows not made that a client asked for.
   std::vector<std::unique_ptr<Node>> elements;
   std::vector<std::unique_ptr<Node>> notifications;
   // The element that had focus when its screen went, and the dialog it was in if that went too: they
   // stay alive (out of the tree) until focus moves again, as a toolkit's hidden widgets do, so that a
   // client finds what the old and the new focus share and says only what is new.
   std::vector<std::unique_ptr<Node>> formerFocus;
+  // The container's children as last listed, a run of rows not made as one entry, and the index of
+  // each entry's first child; the container's children are null where no object is made yet.
+  Node* listingParent = nullptr;
+  std::vector<AccessibilityElement> listed;
+  std::vector<std::size_t> listedStart;
+  bool rowsNotMade = false, managesRows = false;
   Node* focused = nullptr;
   bool dirty = true;
   bool updatePosted = false;
@@ -349,15 +368,25 @@ struct Bridge::Impl : AccessibilityObserver {
   }
   Node* nodeForView(const std::shared_ptr<UIView>& view);
   std::uint64_t statesOf(const Node& node) const;
+  std::uint64_t managed(const Node& node) const;
   CGRect windowFrame(const Node& node) const;
   WindowPlacement placement() const;
-  void activate(const std::shared_ptr<UIView>& view, std::optional<std::size_t> row);
+  void activate(const ElementKey& key);
   void release(Node& node);
+  // The child at `index` of the container, its object made now if it had none.
+  Node* childAt(Node& parent, std::size_t index);
+  // A group's rows not made, made for its relations while the group is short.
+  void makeGroupMembers(const Node& member);
+  void assign(Node& node, const AccessibilityElement& element);
 };
 
 namespace {
 
 Bridge::Impl* gBridge = nullptr;
+
+// As many rows not made as a client may walk one by one: a group this short has every member made for
+// its relations, and a list this short does not manage its children.
+constexpr std::size_t kFewRows = 256;
 
 AtkObject* makeObject(Node& node, GType type) {
   auto* object = static_cast<AtkObject*>(g_object_new(type, nullptr));
@@ -407,7 +436,10 @@ AtkObject* objectChild(AtkObject* object, gint index) {
   node->impl->updateIfDirty();
   node = nodeOf(object);
   if (!node || index < 0 || static_cast<std::size_t>(index) >= node->children.size()) return nullptr;
-  return static_cast<AtkObject*>(g_object_ref(node->children[static_cast<std::size_t>(index)]->object));
+  Node* found = node->impl->childAt(*node, static_cast<std::size_t>(index));
+  if (!found) return nullptr;
+  found->asked = true;
+  return static_cast<AtkObject*>(g_object_ref(found->object));
 }
 
 gint objectIndexInParent(AtkObject* object) {
@@ -449,9 +481,10 @@ AtkRelationSet* objectRelations(AtkObject* object) {
     // the heading and buttons beside it: the group is the dialog's children as clients count places.
     const Node* focus = node->impl->focused;
     if (!focus || !focus->radio || focus->parent != node) return set;
+    node->impl->makeGroupMembers(*focus);
     std::vector<AtkObject*> group;
     for (Node* child : node->children)
-      if (child->radio && child->group == focus->group) group.push_back(child->object);
+      if (child && child->radio && child->group == focus->group) group.push_back(child->object);
     AtkRelation* relation =
         atk_relation_new(group.data(), static_cast<gint>(group.size()), ATK_RELATION_NODE_PARENT_OF);
     atk_relation_set_add(set, relation);
@@ -461,9 +494,10 @@ AtkRelationSet* objectRelations(AtkObject* object) {
   if (!node || !node->radio || !node->parent) return set;
   // Last first, as GTK lists a radio group and as screen readers count places in one ("1 of 2" for the
   // first).
+  node->impl->makeGroupMembers(*node);
   std::vector<AtkObject*> members;
   for (Node* sibling : node->parent->children)
-    if (sibling->radio && sibling->group == node->group) members.push_back(sibling->object);
+    if (sibling && sibling->radio && sibling->group == node->group) members.push_back(sibling->object);
   std::reverse(members.begin(), members.end());
   AtkRelation* relation =
       atk_relation_new(members.data(), static_cast<gint>(members.size()), ATK_RELATION_MEMBER_OF);
@@ -536,6 +570,7 @@ void componentExtents(AtkComponent* component, gint* x, gint* y, gint* width, gi
 gboolean componentGrabFocus(AtkComponent* component) {
   Node* node = nodeOf(component);
   if (!node || node->kind != Kind::Element) return FALSE;
+  node->asked = true;
   return node->impl->reader->focus(node->view.lock(), node->row) ? TRUE : FALSE;
 }
 
@@ -556,11 +591,11 @@ gint actionCount(AtkAction* action) {
 gboolean actionDo(AtkAction* action, gint index) {
   Node* node = nodeOf(action);
   if (!node || index != 0) return FALSE;
-  auto view = node->view.lock();
-  if (!view) return FALSE;
-  // Later, from the run loop: the request is answered first, and the tap may replace this very object.
-  RunLoop::main().post([alive = std::weak_ptr<Bridge::Impl*>(node->impl->alive), view, row = node->row] {
-    if (auto impl = alive.lock()) (*impl)->activate(view, row);
+  if (node->view.expired()) return FALSE;
+  node->asked = true;
+  // Later, from the run loop: the request is answered first, and the tap may change this very object.
+  RunLoop::main().post([alive = std::weak_ptr<Bridge::Impl*>(node->impl->alive), key = node->key] {
+    if (auto impl = alive.lock()) (*impl)->activate(key);
   });
   return TRUE;
 }
@@ -626,29 +661,150 @@ gint textCaret(AtkText*) {
   return -1;
 }
 
-// Characters one by one, words between spaces, and the whole text as its one line and sentence.
-gchar* textAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+// Where the text's pieces of one kind start (or end), in characters, from Pango's breaks; the text's
+// start and end are always among them.
+enum class Piece { WordStart, WordEnd, SentenceStart, SentenceEnd, LineStart, LineEnd };
+
+std::vector<gint> boundaries(const std::string& text, Piece piece) {
+  const gint count = characterCount(text);
+  std::vector<gint> found{0};
+  if (count == 0) return found;
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(count) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1, pango_language_get_default(),
+                      attributes.data(), count + 1);
+  const gchar* at = text.c_str();
+  gunichar previous = 0;
+  for (gint i = 0; i < count; ++i, at = g_utf8_next_char(at)) {
+    const gunichar character = g_utf8_get_char(at);
+    const PangoLogAttr& here = attributes[static_cast<std::size_t>(i)];
+    bool boundary = false;
+    switch (piece) {
+      case Piece::WordStart:
+        boundary = here.is_word_start;
+        break;
+      case Piece::WordEnd:
+        boundary = here.is_word_end;
+        break;
+      case Piece::SentenceStart:
+        boundary = here.is_sentence_start;
+        break;
+      case Piece::SentenceEnd:
+        boundary = here.is_sentence_end;
+        break;
+      case Piece::LineStart:
+        boundary = previous == '\n';
+        break;
+      case Piece::LineEnd:
+        boundary = character == '\n';
+        break;
+    }
+    if (boundary && i > 0) found.push_back(i);
+    previous = character;
+  }
+  found.push_back(count);
+  return found;
+}
+
+enum class Where { Before, At, After };
+
+// The piece at, before or after `offset`; an offset outside the text is refused: no text, both ends -1.
+// Never null: a null answer sends at-spi2-atk to a fallback that aborts on a granularity it lacks.
+gchar* textPiece(AtkText* text, gint offset, std::optional<Piece> piece, Where where, gint* start,
+                 gint* end) {
   const std::string& value = textOf(text);
   const gint count = characterCount(value);
-  *start = *end = 0;
-  if (offset < 0 || offset > count) return g_strdup("");
-  if (granularity == ATK_TEXT_GRANULARITY_CHAR) {
-    if (offset == count) return g_strdup("");
-    *start = offset;
-    *end = offset + 1;
-  } else if (granularity == ATK_TEXT_GRANULARITY_WORD) {
-    const auto isSpace = [&](gint at) { return g_unichar_isspace(textCharacter(text, at)); };
-    gint from = std::min(offset, count);
-    while (from > 0 && !isSpace(from - 1)) --from;
-    gint to = from;
-    while (to < count && !isSpace(to)) ++to;
-    while (to < count && isSpace(to)) ++to;
-    *start = from;
-    *end = to;
-  } else {
-    *end = count;
+  gint from = -1, to = -1;
+  if (offset >= 0 && offset <= count) {
+    // Characters: each its own piece; the end of the text is an empty one.
+    std::vector<gint> marks;
+    if (piece) {
+      marks = boundaries(value, *piece);
+    } else {
+      for (gint i = 0; i <= count; ++i) marks.push_back(i);
+    }
+    // The piece holding the offset; at the very end, the last one.
+    auto index =
+        static_cast<std::ptrdiff_t>(std::upper_bound(marks.begin(), marks.end(), offset) - marks.begin()) - 1;
+    if (piece && offset == count && index > 0) --index;
+    const std::ptrdiff_t wanted = index + (where == Where::Before ? -1 : where == Where::After ? 1 : 0);
+    const auto last = static_cast<std::ptrdiff_t>(marks.size()) - 1;
+    if (wanted < 0) {
+      from = to = 0;
+    } else if (wanted >= last) {
+      from = to = count;
+    } else {
+      from = marks[static_cast<std::size_t>(wanted)];
+      to = marks[static_cast<std::size_t>(wanted) + 1];
+    }
   }
-  return textSlice(value, *start, *end);
+  if (start) *start = from;
+  if (end) *end = to;
+  return from < 0 ? g_strdup("") : textSlice(value, from, to);
+}
+
+std::optional<std::optional<Piece>> pieceOf(AtkTextBoundary boundary) {
+  switch (boundary) {
+    case ATK_TEXT_BOUNDARY_CHAR:
+      return std::optional<Piece>{};
+    case ATK_TEXT_BOUNDARY_WORD_START:
+      return Piece::WordStart;
+    case ATK_TEXT_BOUNDARY_WORD_END:
+      return Piece::WordEnd;
+    case ATK_TEXT_BOUNDARY_SENTENCE_START:
+      return Piece::SentenceStart;
+    case ATK_TEXT_BOUNDARY_SENTENCE_END:
+      return Piece::SentenceEnd;
+    case ATK_TEXT_BOUNDARY_LINE_START:
+      return Piece::LineStart;
+    case ATK_TEXT_BOUNDARY_LINE_END:
+      return Piece::LineEnd;
+  }
+  return std::nullopt;
+}
+
+// Each granularity runs from the start of its piece to the start of the next; a paragraph is a line.
+std::optional<std::optional<Piece>> pieceOf(AtkTextGranularity granularity) {
+  switch (granularity) {
+    case ATK_TEXT_GRANULARITY_CHAR:
+      return std::optional<Piece>{};
+    case ATK_TEXT_GRANULARITY_WORD:
+      return Piece::WordStart;
+    case ATK_TEXT_GRANULARITY_SENTENCE:
+      return Piece::SentenceStart;
+    case ATK_TEXT_GRANULARITY_LINE:
+    case ATK_TEXT_GRANULARITY_PARAGRAPH:
+      return Piece::LineStart;
+  }
+  return std::nullopt;
+}
+
+gchar* refused(gint* start, gint* end) {
+  if (start) *start = -1;
+  if (end) *end = -1;
+  return g_strdup("");
+}
+
+gchar* textAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+  const auto piece = pieceOf(granularity);
+  return piece ? textPiece(text, offset, *piece, Where::At, start, end) : refused(start, end);
+}
+
+gchar* textByBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, Where where, gint* start,
+                      gint* end) {
+  const auto piece = pieceOf(boundary);
+  return piece ? textPiece(text, offset, *piece, where, start, end) : refused(start, end);
+}
+
+gchar* textAtBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return textByBoundary(text, offset, boundary, Where::At, start, end);
+}
+
+gchar* textBeforeBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return textByBoundary(text, offset, boundary, Where::Before, start, end);
+}
+
+gchar* textAfterBoundary(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return textByBoundary(text, offset, boundary, Where::After, start, end);
 }
 
 gint textSelections(AtkText*) {
@@ -662,6 +818,9 @@ void textInit(gpointer iface, gpointer) {
   text->get_character_at_offset = textCharacter;
   text->get_caret_offset = textCaret;
   text->get_string_at_offset = textAt;
+  text->get_text_at_offset = textAtBoundary;
+  text->get_text_before_offset = textBeforeBoundary;
+  text->get_text_after_offset = textAfterBoundary;
   text->get_n_selections = textSelections;
 }
 
@@ -832,6 +991,12 @@ CGRect Bridge::Impl::windowFrame(const Node& node) const {
   return {};
 }
 
+// A container with rows not made manages its children: clients (and at-spi2-atk's cache) ask for the
+// ones they want instead of walking them all.
+std::uint64_t Bridge::Impl::managed(const Node& node) const {
+  return &node == listingParent && managesRows ? bit(ATK_STATE_MANAGES_DESCENDANTS) : 0;
+}
+
 std::uint64_t Bridge::Impl::statesOf(const Node& node) const {
   const std::uint64_t shown = bit(ATK_STATE_VISIBLE) | bit(ATK_STATE_SHOWING);
   const std::uint64_t usable = bit(ATK_STATE_ENABLED) | bit(ATK_STATE_SENSITIVE);
@@ -839,9 +1004,9 @@ std::uint64_t Bridge::Impl::statesOf(const Node& node) const {
     case Kind::Application:
       return 0;
     case Kind::Frame:
-      return shown | usable | bit(ATK_STATE_ACTIVE);
+      return shown | usable | bit(ATK_STATE_ACTIVE) | managed(node);
     case Kind::Dialog:
-      return shown | usable | bit(ATK_STATE_ACTIVE) | bit(ATK_STATE_MODAL);
+      return shown | usable | bit(ATK_STATE_ACTIVE) | bit(ATK_STATE_MODAL) | managed(node);
     case Kind::Notification:
       return shown;
     case Kind::Element:
@@ -904,9 +1069,102 @@ void Bridge::Impl::accessibilityNotification(const AccessibilityNotification& no
   markDirty();
 }
 
-void Bridge::Impl::activate(const std::shared_ptr<UIView>& view, std::optional<std::size_t> row) {
-  if (reader->focus(view, row)) reader->activate();
+void Bridge::Impl::activate(const ElementKey& key) {
+  updateIfDirty();
+  // The element as it is now: a row's view may have been made or let go since the click.
+  const auto node =
+      std::find_if(elements.begin(), elements.end(), [&](const auto& n) { return n->key == key; });
+  if (node != elements.end() && reader->focus((*node)->view.lock(), (*node)->row)) reader->activate();
   update();
+}
+
+void Bridge::Impl::assign(Node& node, const AccessibilityElement& element) {
+  // A view that can be chosen, or a button in a selection group, is one choice among others.
+  const std::shared_ptr<UIView>& group = element.selectionGroup;
+  const std::optional<bool> chosen =
+      element.isPlaceholder() ? std::nullopt : element.view->accessibilitySelected();
+  const bool radio = chosen.has_value() || (group && hasTrait(element, UIAccessibilityTraitButton));
+  const AtkRole role = roleOf(element, radio);
+  node.view = element.view;
+  node.row = element.row;
+  node.element = element;
+  node.radio = radio;
+  node.group = group;
+  node.checked = chosen.value_or(hasTrait(element, UIAccessibilityTraitSelected));
+  const std::string name = element.label.value_or("");
+  const std::string description = element.hint.value_or("");
+  const bool renamed = node.name != name, described = node.description != description;
+  const bool recast = node.role != role;
+  node.name = name;
+  node.description = description;
+  node.role = role;
+  if (node.states) {
+    if (renamed) g_object_notify(G_OBJECT(node.object), "accessible-name");
+    if (described) g_object_notify(G_OBJECT(node.object), "accessible-description");
+    if (recast) atk_object_set_role(node.object, role);
+  } else {
+    node.object->role = role;
+  }
+}
+
+namespace {
+
+// One row not made, as its container describes it to a reader.
+std::optional<AccessibilityElement> describeRow(const AccessibilityElement& run, std::size_t row) {
+  auto* rows = dynamic_cast<AccessibilityRowContainer*>(run.container.get());
+  if (!rows || !run.row || row < *run.row || row >= *run.row + run.rowRun) return std::nullopt;
+  std::vector<AccessibilityElement> out;
+  rows->appendAccessibilityRowPlaceholders(row, row + 1, out, RowDetail::Described);
+  if (out.empty()) return std::nullopt;
+  out.front().row = row;
+  out.front().container = run.container;
+  out.front().selectionGroup = run.selectionGroup;
+  return std::move(out.front());
+}
+
+AtkRole describedRole(const AccessibilityElement& element) {
+  return roleOf(element, element.selectionGroup && hasTrait(element, UIAccessibilityTraitButton));
+}
+
+}  // namespace
+
+Node* Bridge::Impl::childAt(Node& parent, std::size_t index) {
+  if (index >= parent.children.size()) return nullptr;
+  if (Node* node = parent.children[index]) return node;
+  if (&parent != listingParent || listedStart.empty()) return nullptr;
+  const auto entry = static_cast<std::size_t>(
+      std::upper_bound(listedStart.begin(), listedStart.end(), index) - listedStart.begin() - 1);
+  const AccessibilityElement& run = listed[entry];
+  const auto element = describeRow(run, *run.row + (index - listedStart[entry]));
+  if (!element) return nullptr;
+  auto node = std::make_unique<Node>();
+  node->kind = Kind::Element;
+  node->impl = this;
+  node->key = ElementKey{run.container.get(), element->row, 0};
+  node->listRow = true;
+  node->role = describedRole(*element);
+  makeObject(*node, offersText(node->role) ? labelType() : elementType());
+  node->parent = &parent;
+  node->indexInParent = index;
+  assign(*node, *element);
+  // Asked for, not changed: no events of its own.
+  node->states = statesOf(*node);
+  parent.children[index] = node.get();
+  elements.push_back(std::move(node));
+  return parent.children[index];
+}
+
+void Bridge::Impl::makeGroupMembers(const Node& member) {
+  Node* parent = member.parent;
+  if (parent != listingParent || !rowsNotMade) return;
+  std::size_t missing = 0;
+  for (const auto& entry : listed)
+    if (entry.isPlaceholder() && entry.selectionGroup == member.group) missing += entry.rowRun;
+  if (missing == 0 || missing > kFewRows) return;
+  for (std::size_t e = 0; e < listed.size(); ++e) {
+    if (!listed[e].isPlaceholder() || listed[e].selectionGroup != member.group) continue;
+    for (std::size_t i = 0; i < listed[e].rowRun; ++i) childAt(*parent, listedStart[e] + i);
+  }
 }
 
 void Bridge::Impl::update() {
@@ -915,7 +1173,8 @@ void Bridge::Impl::update() {
   dirty = false;
   window->layoutIfNeeded();
   seenChanges = window->changeCount();
-  const auto found = accessibilityElementsInReadingOrder(*window, window->layoutDirection());
+  // A run of rows not made is one entry: the bus pays for what is on screen, not for the list.
+  auto found = accessibilityElementsInReadingOrder(*window, window->layoutDirection(), RowDetail::Runs);
   const auto modal = accessibilityModalView(*window);
 
   // The dialog, made anew for another modal view.
@@ -929,24 +1188,36 @@ void Bridge::Impl::update() {
     dialog->parent = &frame;
   }
   Node& container = dialog ? *dialog : frame;
+  // The container's elements are all new to clients: a row chosen now is not a choice they saw made.
+  const bool freshContainer = dialog ? dialog->states == 0 : false;
 
-  // Elements kept where their view and kind of object stay; the rest made or let go. The old ones are
-  // found by view and row, so that a long list is matched at the cost of its rows.
+  // Elements kept while their key and kind of object stay; the rest made or let go. Rows not made have
+  // no object until a client asks for one; those a client has asked for stay at their place.
   std::vector<std::unique_ptr<Node>> kept, gone;
   std::unordered_map<ElementKey, std::size_t, ElementKeyHash> oldByKey;
   oldByKey.reserve(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i)
-    if (const auto view = elements[i]->view.lock())
-      oldByKey.emplace(ElementKey{view.get(), elements[i]->row}, i);
-  for (const auto& element : found) {
-    // A view that can be chosen, or a button in a selection group, is one choice among others.
-    const std::shared_ptr<UIView>& group = element.selectionGroup;
-    const std::optional<bool> chosen =
-        element.isPlaceholder() ? std::nullopt : element.view->accessibilitySelected();
-    const bool radio = chosen.has_value() || (group && hasTrait(element, UIAccessibilityTraitButton));
+  for (std::size_t i = 0; i < elements.size(); ++i) oldByKey.emplace(elements[i]->key, i);
+  std::vector<Node*> slots;
+  std::vector<std::size_t> starts(found.size());
+  ElementKey previous;
+  for (std::size_t e = 0; e < found.size(); ++e) {
+    const auto& element = found[e];
+    starts[e] = slots.size();
+    if (element.isPlaceholder()) {
+      slots.resize(slots.size() + element.rowRun, nullptr);
+      continue;
+    }
+    const bool listRow = element.container && element.row;
+    ElementKey key = listRow ? ElementKey{element.container.get(), element.row, 0}
+                             : ElementKey{element.view.get(), std::nullopt, 0};
+    if (listRow && previous.view == key.view && previous.row == key.row) key.ordinal = previous.ordinal + 1;
+    previous = key;
+    const std::optional<bool> chosen = element.view->accessibilitySelected();
+    const bool radio =
+        chosen.has_value() || (element.selectionGroup && hasTrait(element, UIAccessibilityTraitButton));
     const AtkRole role = roleOf(element, radio);
     std::unique_ptr<Node> node;
-    const auto same = oldByKey.find(ElementKey{element.view.get(), element.row});
+    const auto same = oldByKey.find(key);
     if (same != oldByKey.end() && elements[same->second] &&
         offersText(elements[same->second]->role) == offersText(role) &&
         elements[same->second]->parent == &container) {
@@ -955,35 +1226,51 @@ void Bridge::Impl::update() {
       node = std::make_unique<Node>();
       node->kind = Kind::Element;
       node->impl = this;
-      node->view = element.view;
-      node->row = element.row;
+      node->key = key;
       node->role = role;
       makeObject(*node, offersText(role) ? labelType() : elementType());
       node->parent = &container;
     }
-    node->element = element;
-    node->radio = radio;
-    node->group = group;
-    node->checked = chosen.value_or(hasTrait(element, UIAccessibilityTraitSelected));
-    const std::string name = element.label.value_or("");
-    const std::string description = element.hint.value_or("");
-    const bool renamed = node->name != name, described = node->description != description;
-    const bool recast = node->role != role;
-    node->name = name;
-    node->description = description;
-    node->role = role;
-    if (node->states) {
-      if (renamed) g_object_notify(G_OBJECT(node->object), "accessible-name");
-      if (described) g_object_notify(G_OBJECT(node->object), "accessible-description");
-      if (recast) atk_object_set_role(node->object, role);
-    } else {
-      node->object->role = role;
-    }
+    node->listRow = listRow;
+    node->made = true;
+    assign(*node, element);
+    slots.push_back(node.get());
     kept.push_back(std::move(node));
   }
-  for (auto& node : elements)
-    if (node) gone.push_back(std::move(node));
+  for (auto& node : elements) {
+    if (!node) continue;
+    // A row a client holds whose view went (or was never made): described anew where it stands.
+    std::optional<std::size_t> at;
+    // Rows made on screen and scrolled away are let go, so that scrolling through a list does not
+    // keep an object for every row it passed.
+    if (node->listRow && node->asked && node->key.ordinal == 0 && node->parent == &container) {
+      for (std::size_t e = 0; e < found.size() && !at; ++e) {
+        const auto& entry = found[e];
+        if (entry.isPlaceholder() && entry.container.get() == node->key.view &&
+            *node->key.row >= *entry.row && *node->key.row < *entry.row + entry.rowRun) {
+          if (auto element = describeRow(entry, *node->key.row);
+              element && offersText(describedRole(*element)) == offersText(node->role)) {
+            at = starts[e] + (*node->key.row - *entry.row);
+            assign(*node, *element);
+          }
+        }
+      }
+    }
+    if (at) {
+      node->made = false;
+      slots[*at] = node.get();
+      kept.push_back(std::move(node));
+    } else {
+      gone.push_back(std::move(node));
+    }
+  }
   elements = std::move(kept);
+  std::size_t notMade = 0;
+  for (const auto& entry : found)
+    if (entry.isPlaceholder()) notMade += entry.rowRun;
+  rowsNotMade = notMade > 0;
+  // Only a long list manages its children: clients walk a short one as they walk any container.
+  managesRows = notMade > kFewRows;
 
   // Children lists as they stand now; the differences go to clients.
   std::vector<std::unique_ptr<Node>> expired;
@@ -993,14 +1280,12 @@ void Bridge::Impl::update() {
 
   const auto oldFrameChildren = frame.children;
   const auto oldContainerChildren = dialog ? dialog->children : std::vector<Node*>{};
-  std::vector<Node*> members;
-  for (auto& node : elements) members.push_back(node.get());
   frame.children.clear();
   if (dialog) {
     frame.children.push_back(dialog.get());
-    dialog->children = members;
+    dialog->children = std::move(slots);
   } else {
-    frame.children = members;
+    frame.children = std::move(slots);
   }
   for (auto& node : notifications) {
     node->parent = &frame;
@@ -1008,19 +1293,30 @@ void Bridge::Impl::update() {
   }
   for (Node* parent : {&frame, dialog.get()})
     if (parent)
-      for (std::size_t i = 0; i < parent->children.size(); ++i) parent->children[i]->indexInParent = i;
+      for (std::size_t i = 0; i < parent->children.size(); ++i)
+        if (Node* child = parent->children[i]) child->indexInParent = i;
+  listingParent = &container;
+  listed = std::move(found);
+  listedStart = std::move(starts);
 
-  const auto sendRemovals = [](Node& parent, const std::vector<Node*>& before,
-                               const std::vector<Node*>& after) {
-    const std::unordered_set<Node*> staying(after.begin(), after.end());
-    for (std::size_t i = before.size(); i-- > 0;)
-      if (!staying.contains(before[i])) emitChildrenChanged(parent, "remove", i, *before[i]);
-  };
-  const auto sendAdditions = [](Node& parent, const std::vector<Node*>& before,
+  // Rows come and go with their list, not one by one: only other children are announced.
+  const auto announced = [](const Node* node) { return node && !node->listRow; };
+  const auto sendRemovals = [&](Node& parent, const std::vector<Node*>& before,
                                 const std::vector<Node*>& after) {
-    const std::unordered_set<Node*> were(before.begin(), before.end());
+    std::unordered_set<Node*> staying;
+    for (Node* node : after)
+      if (announced(node)) staying.insert(node);
+    for (std::size_t i = before.size(); i-- > 0;)
+      if (announced(before[i]) && !staying.contains(before[i]))
+        emitChildrenChanged(parent, "remove", i, *before[i]);
+  };
+  const auto sendAdditions = [&](Node& parent, const std::vector<Node*>& before,
+                                 const std::vector<Node*>& after) {
+    std::unordered_set<Node*> were;
+    for (Node* node : before)
+      if (announced(node)) were.insert(node);
     for (std::size_t i = 0; i < after.size(); ++i)
-      if (!were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
+      if (announced(after[i]) && !were.contains(after[i])) emitChildrenChanged(parent, "add", i, *after[i]);
   };
   if (dialog) sendRemovals(*dialog, oldContainerChildren, dialog->children);
   sendRemovals(frame, oldFrameChildren, frame.children);
@@ -1060,6 +1356,8 @@ void Bridge::Impl::update() {
   Node* focus = nodeForView(reader->focusedView());
   Node* before = focused;
   focused = focus;
+  // Clients hear of it: it is theirs now.
+  if (focus) focus->asked = true;
   if (before && (before != focus || refocus))
     atk_object_notify_state_change(before->object, ATK_STATE_FOCUSED, FALSE);
   // What lingered is left behind once a focus a client has seen since moves on, or another focus
@@ -1077,7 +1375,7 @@ void Bridge::Impl::update() {
   for (auto& node : lingering) formerFocus.push_back(std::move(node));
 
   // States that changed; objects seen for the first time send theirs once.
-  const auto sendStates = [this](Node& node) {
+  const auto sendStates = [this, freshContainer](Node& node) {
     const std::uint64_t now = statesOf(node);
     const std::uint64_t changed = now ^ node.states;
     const bool first = node.states == 0;
@@ -1085,7 +1383,9 @@ void Bridge::Impl::update() {
     for (int state = ATK_STATE_INVALID; state < ATK_STATE_LAST_DEFINED; ++state) {
       const auto type = static_cast<AtkStateType>(state);
       if (type == ATK_STATE_FOCUSED || !(changed & bit(type))) continue;
-      if (first && type != ATK_STATE_SHOWING && type != ATK_STATE_ACTIVE) continue;
+      // A row whose object is made as it is chosen (a tap on a row not made) tells its choice.
+      const bool choice = type == ATK_STATE_CHECKED && node.kind == Kind::Element && !freshContainer;
+      if (first && type != ATK_STATE_SHOWING && type != ATK_STATE_ACTIVE && !choice) continue;
       atk_object_notify_state_change(node.object, type, (now & bit(type)) ? TRUE : FALSE);
     }
   };
@@ -1126,6 +1426,7 @@ std::unique_ptr<Bridge::Impl> makeImpl(std::shared_ptr<UIWindow> window, ScreenR
 
 std::unique_ptr<Bridge> Bridge::startDetached(std::shared_ptr<UIWindow> window, ScreenReader& reader,
                                               BridgeOptions options) {
+  if (!platform::onMainThread("Bridge::startDetached")) return {};
   if (gBridge || !window) return nullptr;
   installUtil();
   auto impl = makeImpl(std::move(window), reader, std::move(options));
@@ -1136,6 +1437,10 @@ std::unique_ptr<Bridge> Bridge::startDetached(std::shared_ptr<UIWindow> window, 
 
 std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenReader& reader,
                                       BridgeOptions options, std::string& error) {
+  if (!platform::onMainThread("Bridge::start")) {
+    error = "called from a thread other than the main one";
+    return nullptr;
+  }
   if (gBridge) {
     error = "a bridge is up already";
     return nullptr;
@@ -1163,6 +1468,11 @@ std::unique_ptr<Bridge> Bridge::start(std::shared_ptr<UIWindow> window, ScreenRe
 }
 
 Bridge::~Bridge() {
+  // The bridge is registered and reached from the main thread: from another it stays up, leaked.
+  if (!platform::onMainThread("Bridge::~Bridge")) {
+    platform::leakOnPurpose(impl_.release());
+    return;
+  }
   if (impl_->connected) {
     g_signal_emit_by_name(impl_->frame.object, "deactivate");
     atk_bridge_adaptor_cleanup();
@@ -1172,23 +1482,46 @@ Bridge::~Bridge() {
 }
 
 void Bridge::update() {
+  if (!platform::onMainThread("Bridge::update")) return;
   impl_->update();
 }
 
 void* Bridge::applicationAccessible() const {
+  if (!platform::onMainThread("Bridge::applicationAccessible")) return {};
   return impl_->application.object;
 }
 
 bool Bridge::key(const DesktopKeyEvent& event) {
+  if (!platform::onMainThread("Bridge::key")) return false;
   return passKeyToListeners(event);
 }
 
 bool Bridge::screenReaderListening() const {
+  if (!platform::onMainThread("Bridge::screenReaderListening")) return false;
   return impl_->registry && impl_->registry->listening();
 }
 
 bool Bridge::connected() const {
+  if (!platform::onMainThread("Bridge::connected")) return false;
   return impl_->connected;
 }
 
 }  // namespace DIZivadoVevadiro::atspi
+
+// ATK answers null for a negative offset without asking the toolkit, and at-spi2-atk then falls back to
+// the legacy call, which aborts on a granularity it does not know: one client call would end the
+// program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK.
+extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                                gint* start, gint* end) {
+  namespace atspi = DIZivadoVevadiro::atspi;
+  if (text && G_TYPE_CHECK_INSTANCE_TYPE(text, atspi::labelType()))
+    return atspi::textAt(text, offset, granularity, start, end);
+  using Call = gchar* (*)(AtkText*, gint, AtkTextGranularity, gint*, gint*);
+  static const auto atk = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "atk_text_get_string_at_offset"));
+  if (!atk) {
+    if (start) *start = -1;
+    if (end) *end = -1;
+    return nullptr;
+  }
+  return atk(text, offset, granularity, start, end);
+}

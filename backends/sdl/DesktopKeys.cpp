@@ -1,5 +1,7 @@
 // SDL's key events in the X Window System's terms, as desktop screen readers expect them.
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 

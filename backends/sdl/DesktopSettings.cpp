@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/foundation/Diagnostics.h"
+
 #ifdef DZ_HAVE_GIO
 #include <gio/gio.h>
 #endif
@@ -55,6 +57,7 @@ struct DesktopSettings::Sources {
 };
 
 std::unique_ptr<DesktopSettings> DesktopSettings::start(std::function<void(const DesktopValues&)> changed) {
+  if (!platform::onMainThread("DesktopSettings::start")) return {};
   std::unique_ptr<DesktopSettings> desktop(new DesktopSettings());
   desktop->changed_ = std::move(changed);
   auto sources = std::make_unique<Sources>();
@@ -85,10 +88,12 @@ std::unique_ptr<DesktopSettings> DesktopSettings::start(std::function<void(const
 DesktopSettings::~DesktopSettings() = default;
 
 bool DesktopSettings::following() const {
+  if (!platform::onMainThread("DesktopSettings::following")) return false;
   return sources_ && (sources_->interface || sources_->a11y || sources_->status);
 }
 
 void DesktopSettings::poll() {
+  if (!platform::onMainThread("DesktopSettings::poll")) return;
   if (!following()) return;
   GMainContext* context = g_main_context_default();
   // Another loop may own the context; then it delivers the notifications itself.
@@ -128,6 +133,7 @@ void DesktopSettings::refresh() {
 struct DesktopSettings::Sources {};
 
 std::unique_ptr<DesktopSettings> DesktopSettings::start(std::function<void(const DesktopValues&)> changed) {
+  if (!platform::onMainThread("DesktopSettings::start")) return {};
   std::unique_ptr<DesktopSettings> desktop(new DesktopSettings());
   desktop->changed_ = std::move(changed);
   return desktop;
@@ -136,6 +142,7 @@ std::unique_ptr<DesktopSettings> DesktopSettings::start(std::function<void(const
 DesktopSettings::~DesktopSettings() = default;
 
 bool DesktopSettings::following() const {
+  if (!platform::onMainThread("DesktopSettings::following")) return false;
   return false;
 }
 

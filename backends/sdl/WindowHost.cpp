@@ -1,11 +1,17 @@
 #include "backends/sdl/WindowHost.h"
 
+#include <SDL.h>
+#include <cairo.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <span>
 
 #include "backends/sdl/DesktopSettings.h"
+#include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIAccessibility.h"
 
@@ -15,6 +21,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,11 +37,11 @@ using namespace platform;
 // and after each wait; during a wait a helper thread polls the context's descriptors and, when one
 // becomes ready, pushes an SDL event that ends the wait. Only descriptors cross to the thread: every
 // GLib call stays on the main thread.
-class WindowHost::GLibPump {
+class DIZIVADOVEVADIRO_NO_EXPORT WindowHost::GLibPump {
  public:
   GLibPump() : wakeType_(SDL_RegisterEvents(1)) {
     if (pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
-    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread([this] { serve(); });
+    if (pipe_[0] >= 0 && wakeType_ != static_cast<Uint32>(-1)) thread_ = std::thread(&GLibPump::serve, this);
   }
 
   ~GLibPump() {
@@ -155,7 +162,7 @@ class WindowHost::GLibPump {
 
 #else
 
-class WindowHost::GLibPump {
+class DIZIVADOVEVADIRO_NO_EXPORT WindowHost::GLibPump {
  public:
   void dispatchReady() {}
   int wait(SDL_Event& event, int milliseconds) {
@@ -194,6 +201,7 @@ int pixels(double points, double scale) {
 }  // namespace
 
 bool animating(const UIView& root, double time) {
+  if (!onMainThread("animating")) return false;
   if (root.layer().animating(time)) return true;
   for (const auto& subview : root.subviews()) {
     if (animating(*subview, time)) return true;
@@ -201,9 +209,87 @@ bool animating(const UIView& root, double time) {
   return false;
 }
 
+namespace {
+
+// What the rest of the process reaches of a host: the observer registered and the desktop settings'
+// callback. It lives apart from the host so that a host destroyed on the wrong thread, which may not
+// touch the observer list, leaves only this behind: still registered, never freed, and silent.
+struct HostPresence final : AccessibilityObserver {
+  explicit HostPresence(AccessibilityObserver* observer) : target(observer) {}
+  void accessibilityNotification(const AccessibilityNotification& notification) override {
+    if (auto* observer = target.load(std::memory_order_acquire))
+      observer->accessibilityNotification(notification);
+  }
+  std::atomic<AccessibilityObserver*> target;
+};
+
+// Each host's presence; looked up by the destructor on whichever thread it runs, so guarded.
+struct Presences {
+  std::mutex mutex;
+  std::map<const WindowHost*, HostPresence*> of;
+};
+Presences& presences() {
+  static Presences* const all = new Presences();
+  return *all;
+}
+
+HostPresence* presenceOf(const WindowHost* host, bool take) {
+  auto& all = presences();
+  std::lock_guard lock(all.mutex);
+  auto found = all.of.find(host);
+  if (found == all.of.end()) return nullptr;
+  auto* presence = found->second;
+  if (take) all.of.erase(found);
+  return presence;
+}
+
+}  // namespace
+
 WindowHost::WindowHost(std::shared_ptr<UIWindow> window, double renderScale, double windowScale)
     : window_(std::move(window)), renderer_(renderScale), windowScale_(windowScale) {
-  addAccessibilityObserver(this);
+  auto* presence = new HostPresence(this);
+  {
+    auto& all = presences();
+    std::lock_guard lock(all.mutex);
+    all.of[this] = presence;
+  }
+  addAccessibilityObserver(presence);
+}
+
+// Main thread only, as every entry below.
+void WindowHost::setKeyHandler(KeyHandler handler) {
+  if (!onMainThread("WindowHost::setKeyHandler")) return;
+  keyHandler_ = std::move(handler);
+}
+
+void WindowHost::setKeyListener(DesktopKeyListener listener) {
+  if (!onMainThread("WindowHost::setKeyListener")) return;
+  keyListener_ = std::move(listener);
+}
+
+void WindowHost::setScreenReader(ScreenReader* reader) {
+  if (!onMainThread("WindowHost::setScreenReader")) return;
+  screenReader_ = reader;
+}
+
+void WindowHost::quit() {
+  if (!onMainThread("WindowHost::quit")) return;
+  running_ = false;
+}
+
+bool WindowHost::running() const {
+  if (!onMainThread("WindowHost::running")) return false;
+  return running_;
+}
+
+double WindowHost::windowScale() const {
+  if (!onMainThread("WindowHost::windowScale")) return 0;
+  return windowScale_;
+}
+
+SDL_Window* WindowHost::sdlWindow() const {
+  if (!onMainThread("WindowHost::sdlWindow")) return nullptr;
+  return sdlWindow_;
 }
 
 // A focus moved by a screen change, not by a key, still needs its ring drawn.
@@ -214,6 +300,7 @@ void WindowHost::accessibilityNotification(const AccessibilityNotification& noti
 }
 
 CGPoint WindowHost::screenPosition() const {
+  if (!onMainThread("WindowHost::screenPosition")) return {};
   int x = 0, y = 0;
   if (sdlWindow_) SDL_GetWindowPosition(sdlWindow_, &x, &y);
   return {static_cast<double>(x), static_cast<double>(y)};
@@ -225,6 +312,7 @@ int WindowHost::waitEvent(SDL_Event& event, int milliseconds) {
 
 std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
                                              const WindowHostOptions& options, std::string& error) {
+  if (!onMainThread("WindowHost::open")) return {};
   // A touch is handled as a touch, not also as the mouse click SDL would make of it.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Smooth when the window shows the frames smaller than they are drawn.
@@ -253,13 +341,16 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
 }
 
 void WindowHost::followDesktop() {
-  desktop_ = DesktopSettings::start([this](const DesktopValues& values) {
+  chosen_ = window_->userSettings();
+  desktop_ = DesktopSettings::start([this, presence = presenceOf(this, false)](const DesktopValues& values) {
+    if (presence && !presence->target.load(std::memory_order_acquire)) return;
     desktopValues_ = std::make_unique<DesktopValues>(values);
     applySettings();
   });
 }
 
 void WindowHost::setScreenReaderListening(bool listening) {
+  if (!onMainThread("WindowHost::setScreenReaderListening")) return;
   if (listening == screenReaderListening_) return;
   screenReaderListening_ = listening;
   applySettings();
@@ -274,8 +365,22 @@ void WindowHost::applySettings() {
 }
 
 WindowHost::~WindowHost() {
+  auto* presence = presenceOf(this, true);
+  if (!onMainThread("WindowHost::~WindowHost")) {
+    // Everything the host holds is reached from the main thread: it stays, leaked, and the presence
+    // it leaves in the observer list goes silent.
+    if (presence) presence->target.store(nullptr, std::memory_order_release);
+    leakOnPurpose(desktop_.release());
+    leakOnPurpose(glib_.release());
+    leakOnPurpose(new Renderer(std::move(renderer_)));
+    leakOnPurpose(new std::shared_ptr<UIWindow>(std::move(window_)));
+    return;
+  }
   desktop_.reset();
-  removeAccessibilityObserver(this);
+  if (presence) {
+    removeAccessibilityObserver(presence);
+    delete presence;
+  }
   glib_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -316,6 +421,7 @@ bool WindowHost::createTexture(std::string& error) {
 }
 
 bool WindowHost::frame() {
+  if (!onMainThread("WindowHost::frame")) return false;
   // The desktop's settings arrive through GLib's main context, which this serves too.
   glib_->dispatchReady();
   RunLoop::main().runOneTurn();
@@ -330,11 +436,13 @@ bool WindowHost::frame() {
 }
 
 void WindowHost::run() {
+  if (!onMainThread("WindowHost::run")) return;
   while (frame()) {
   }
 }
 
 void WindowHost::draw() {
+  if (!onMainThread("WindowHost::draw")) return;
   const double now = RunLoop::main().now();
   const bool moving = animating(*window_, now);
   // One frame more after an animation ends, so its final state is what stays on screen.
@@ -357,6 +465,7 @@ void WindowHost::draw() {
 }
 
 int WindowHost::millisecondsToNextFrame() const {
+  if (!onMainThread("WindowHost::millisecondsToNextFrame")) return {};
   const auto& loop = RunLoop::main();
   if (animating(*window_, loop.now())) return kFrameMilliseconds;
   if (!loop.idle()) return 0;
@@ -382,6 +491,7 @@ void WindowHost::upload(CGRect damage) {
 }
 
 void WindowHost::handle(const SDL_Event& event) {
+  if (!onMainThread("WindowHost::handle")) return;
   switch (event.type) {
     case SDL_QUIT:
       running_ = false;
@@ -526,6 +636,7 @@ void WindowHost::drawFocusRing() {
 }
 
 void WindowHost::escape() {
+  if (!onMainThread("WindowHost::escape")) return;
   if (screenReader_) {
     screenReader_->escape();
   } else {
@@ -535,6 +646,7 @@ void WindowHost::escape() {
 }
 
 void WindowHost::toggleAppearance() {
+  if (!onMainThread("WindowHost::toggleAppearance")) return;
   window_->setUserInterfaceStyle(window_->userInterfaceStyle() == UIUserInterfaceStyle::Dark
                                      ? UIUserInterfaceStyle::Light
                                      : UIUserInterfaceStyle::Dark);

@@ -11,6 +11,8 @@
 #include <DIZivadoVevadiro/atspi.h>
 #endif
 
+#include <SDL.h>
+
 #include <cstring>
 #include <iostream>
 #include <memory>

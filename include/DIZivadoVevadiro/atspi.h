@@ -1,5 +1,6 @@
 #pragma once
-// The AT-SPI accessibility bridge (DIZivadoVevadiro::atspi), with everything the umbrella header gives.
+/// @file
+/// The AT-SPI accessibility bridge (DIZivadoVevadiro::atspi), with everything the umbrella header gives.
 
 #include <DIZivadoVevadiro/DIZivadoVevadiro.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// The SDL2 window backend (DIZivadoVevadiro::sdl), with everything the umbrella header gives.
+/// @file
+/// The SDL2 window backend (DIZivadoVevadiro::sdl), with everything the umbrella header gives.
 
 #include <DIZivadoVevadiro/DIZivadoVevadiro.h>
 

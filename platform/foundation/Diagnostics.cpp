@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,13 +31,16 @@ std::atomic<std::thread::id>& mainThread() {
   return id;
 }
 
+// The same in every build of the library: whether misuse stops the process is the host's choice.
+bool abortOnMisuse() {
+  const char* value = std::getenv("DZ_ABORT_ON_MISUSE");
+  return value && std::strcmp(value, "1") == 0;
+}
+
 void reportByDefault(const UsageDiagnostic& diagnostic) {
-  if (diagnostic.kind != UsageDiagnostic::Kind::WrongThread) return;
   std::fprintf(stderr, "DIZivadoVevadiro: %s\n", diagnostic.message.c_str());
   std::fflush(stderr);
-#ifndef NDEBUG
-  std::abort();
-#endif
+  if (abortOnMisuse()) std::abort();
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "platform/render/Damage.h"
 #include "platform/render/ImageCache.h"
 #include "platform/render/RasterCache.h"
+#include "platform/render/RendererStats.h"
 #include "platform/render/ShadowCache.h"
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/Drawing.h"
 
 namespace DIZivadoVevadiro::platform {
@@ -152,7 +154,7 @@ void fillPixels(std::uint32_t* row, std::size_t count, std::uint32_t pixel) {
 
 }  // namespace
 
-struct Renderer::Impl {
+struct DIZIVADOVEVADIRO_NO_EXPORT Renderer::Impl {
   explicit Impl(double s) : scale(s) {}
   ~Impl() {
     for (auto& [view, s] : stores) cairo_surface_destroy(s.surface);
@@ -180,7 +182,7 @@ struct Renderer::Impl {
   render::ShadowCache shadows;
   render::ImageCache images;
   render::RasterCache rasters;
-  Stats stats;
+  RendererStats stats;
 
   struct Drawing;
 
@@ -778,27 +780,33 @@ CGRect Renderer::render(UIWindow& window, double time) {
 }
 
 void Renderer::invalidate() {
+  if (!onMainThread("Renderer::invalidate")) return;
   impl_->full = true;
 }
 
 cairo_surface_t* Renderer::surface() const {
+  if (!onMainThread("Renderer::surface")) return {};
   return impl_->surface;
 }
 
 bool Renderer::writePNG(const std::string& path) const {
+  if (!onMainThread("Renderer::writePNG")) return false;
   return impl_->surface && cairo_surface_write_to_png(impl_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 double Renderer::scale() const {
+  if (!onMainThread("Renderer::scale")) return {};
   return impl_->scale;
 }
 
-Renderer::Stats Renderer::stats() const {
-  Stats s = impl_->stats;
-  s.shadowBlurs = impl_->shadows.misses();
-  s.pieceBytes = impl_->rasters.bytes();
-  for (const auto& [view, store] : impl_->stores) s.storeBytes += store.bytes();
-  s.budget = impl_->budget();
+RendererStats rendererStats(const Renderer& renderer) {
+  if (!onMainThread("rendererStats")) return {};
+  const auto& impl = renderer.impl_;
+  RendererStats s = impl->stats;
+  s.shadowBlurs = impl->shadows.misses();
+  s.pieceBytes = impl->rasters.bytes();
+  for (const auto& [view, store] : impl->stores) s.storeBytes += store.bytes();
+  s.budget = impl->budget();
   return s;
 }
 

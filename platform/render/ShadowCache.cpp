@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/Drawing.h"
 
 namespace DIZivadoVevadiro::platform::render {

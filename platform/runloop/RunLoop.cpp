@@ -45,7 +45,13 @@ RunLoop::Ticks RunLoop::later(Ticks a, Ticks b) {
   return std::max(sum, -kNever);
 }
 
+bool RunLoop::manualClock() const {
+  if (!onMainThread("RunLoop::manualClock")) return false;
+  return manual_;
+}
+
 RunLoop::Ticks RunLoop::nowTicks() const {
+  if (!onMainThread("RunLoop::nowTicks")) return {};
   return manual_ ? manualNow_ : realTicks();
 }
 

@@ -1,12 +1,11 @@
 #pragma once
-// What a view draws with: a cairo context set to the view's points, the appearance to resolve colours
-// for, and the costly pieces (blurred shadows, gradients, images, text) that a renderer keeps between
-// frames. Views describe what they draw; the renderer decides how those pieces are cached.
+/// @file
+/// The costly pieces a view draws (blurred shadows, gradients) as plain values, so a renderer can keep
+/// them between frames. The context views draw with is in platform/ui/CairoDrawing.h, which needs Cairo
+/// and Pango; this header needs neither.
 
-#include <cairo.h>
-#include <pango/pango.h>
+#include <DIZivadoVevadiro/Export.h>
 
-#include <memory>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -14,53 +13,32 @@
 
 namespace DIZivadoVevadiro::platform {
 
-class UIImage;
-enum class UIUserInterfaceLayoutDirection;
+class DrawingContext;
 
-// A drop shadow: the blurred rounded rectangle of `size` moved by `offset`, opacity folded into `color`.
-struct ShadowShape {
+/// A drop shadow: the blurred rounded rectangle of `size` moved by `offset`, opacity folded into `color`.
+struct DIZIVADOVEVADIRO_EXPORT ShadowShape {
+  /// The shape's size, in points.
   CGSize size;
+  /// Radius of its corners, in points.
   double cornerRadius = 0;
+  /// How far the shadow is moved from the shape, in points.
   CGSize offset;
+  /// The blur's radius, in points.
   double blurRadius = 0;
+  /// The shadow's colour, its opacity folded in.
   CGColor color;
 };
 
-// A linear gradient filling the rounded rectangle of `size`; the points are in unit coordinates.
-struct LinearGradient {
+/// A linear gradient filling the rounded rectangle of `size`; the points are in unit coordinates.
+struct DIZIVADOVEVADIRO_EXPORT LinearGradient {
+  /// The filled rectangle's size, in points.
   CGSize size;
+  /// Radius of its corners, in points.
   double cornerRadius = 0;
-  CGPoint start, end;
+  CGPoint start;  ///< Where the gradient starts, in unit coordinates.
+  CGPoint end;    ///< Where it ends.
+  /// The colours, spread evenly from start to end.
   std::vector<CGColor> colors;
-};
-
-// A rectangle with circular corners; the radius is limited to half the shorter side.
-void addRoundedRect(cairo_t* cr, double x, double y, double width, double height, double radius);
-
-class DrawingContext {
- public:
-  DrawingContext(cairo_t* cr, UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction)
-      : cr_(cr), style_(style), direction_(direction) {}
-  virtual ~DrawingContext() = default;
-  DrawingContext(const DrawingContext&) = delete;
-  DrawingContext& operator=(const DrawingContext&) = delete;
-
-  // Its matrix maps the view's points to pixels.
-  cairo_t* cr() const { return cr_; }
-  UIUserInterfaceStyle style() const { return style_; }
-  UIUserInterfaceLayoutDirection direction() const { return direction_; }
-
-  virtual void drawShadow(const ShadowShape& shadow) = 0;
-  virtual void fillGradient(const LinearGradient& gradient) = 0;
-  // The image scaled to fill `size` points at the origin.
-  virtual void drawImage(const std::shared_ptr<UIImage>& image, CGSize size) = 0;
-  // A text layout with its top left corner at `origin`.
-  virtual void drawText(PangoLayout* layout, CGPoint origin) = 0;
-
- private:
-  cairo_t* cr_;
-  UIUserInterfaceStyle style_;
-  UIUserInterfaceLayoutDirection direction_;
 };
 
 }  // namespace DIZivadoVevadiro::platform

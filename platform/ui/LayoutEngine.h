@@ -131,4 +131,7 @@ class LayoutEngine {
       waiting_;  // views with constraints whose other view is not in the window (yet, or again)
 };
 
+// The window's engine, for what inspects a pass (a scroll area waiting for one, tests, benchmarks).
+const LayoutEngine& layoutEngine(const UIWindow& window);
+
 }  // namespace DIZivadoVevadiro::platform

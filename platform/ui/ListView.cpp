@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScrollView.h"
@@ -48,6 +49,7 @@ ListView::ListView(std::weak_ptr<ListViewDataSource> source, double spacing)
 }
 
 std::shared_ptr<UIView> ListView::rowViewIfMade(std::size_t row) const {
+  if (!onMainThread("ListView::rowViewIfMade")) return {};
   return row < rows_.size() ? rows_[row] : nullptr;
 }
 
@@ -58,15 +60,18 @@ double ListView::prefix(std::size_t end) const {
 }
 
 double ListView::contentHeight() const {
+  if (!onMainThread("ListView::contentHeight")) return {};
   return heights_.empty() ? 0 : std::max(0.0, prefix(heights_.size()) - spacing_);
 }
 
 CGRect ListView::rectOfRow(std::size_t row) const {
+  if (!onMainThread("ListView::rectOfRow")) return {};
   if (row >= heights_.size()) return {};
   return CGRectMake(0, prefix(row), bounds().width(), heights_[row]);
 }
 
 std::optional<std::size_t> ListView::rowAt(double y) const {
+  if (!onMainThread("ListView::rowAt")) return {};
   const std::size_t count = heights_.size();
   if (count == 0) return std::nullopt;
   // The most rows whose heights and spacings end at or above y.
@@ -142,12 +147,14 @@ void ListView::drop(ListViewDataSource& source, std::size_t row) {
 }
 
 void ListView::keepAllRows() {
+  if (!onMainThread("ListView::keepAllRows")) return;
   if (keepAll_) return;
   keepAll_ = true;
   setNeedsLayout();
 }
 
 void ListView::layoutSubviews() {
+  if (!onMainThread("ListView::layoutSubviews")) return;
   update();
 }
 
@@ -223,6 +230,7 @@ void ListView::place() {
 }
 
 std::optional<std::string> ListView::accessibilityLabelOfRow(std::size_t row) const {
+  if (!onMainThread("ListView::accessibilityLabelOfRow")) return {};
   const auto source = source_.lock();
   if (!source || row >= heights_.size()) return std::nullopt;
   return source->listRowAccessibilityLabel(row);
@@ -231,6 +239,7 @@ std::optional<std::string> ListView::accessibilityLabelOfRow(std::size_t row) co
 void ListView::appendAccessibilityRowPlaceholders(std::size_t first, std::size_t end,
                                                   std::vector<AccessibilityElement>& out,
                                                   RowDetail detail) const {
+  if (!onMainThread("ListView::appendAccessibilityRowPlaceholders")) return;
   end = std::min(end, heights_.size());
   if (first >= end) return;
   const auto self = std::const_pointer_cast<UIView>(shared_from_this());
@@ -251,6 +260,7 @@ void ListView::appendAccessibilityRowPlaceholders(std::size_t first, std::size_t
 }
 
 std::shared_ptr<UIView> ListView::bringRowIntoSight(std::size_t row) {
+  if (!onMainThread("ListView::bringRowIntoSight")) return {};
   const auto w = window();
   if (!w || row >= rowCount()) return nullptr;
   w->layoutIfNeeded();

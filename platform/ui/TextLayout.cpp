@@ -325,8 +325,9 @@ PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std:
   pango_font_description_free(base);
 
   PangoAttrList* list = pango_attr_list_new();
-  // Words break without an inserted hyphen, as on the platform.
-  pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+  // Lines break between words; a word wider than the line breaks inside with a hyphen where its
+  // script writes one (not between ideographs, nor after a hyphen the text holds).
+  pango_attr_list_insert(list, pango_attr_insert_hyphens_new(TRUE));
   auto all = static_cast<guint>(text.size());
   addColor(list, label.textColor() ? label.textColor()->resolvedColor(style) : CGColor{0, 0, 0, 1}, 0, all);
   if (attributed) {

@@ -21,10 +21,10 @@ void configureTextContext(PangoContext* context);
 inline constexpr std::size_t kLaidOutTextLimit = 16 * 1024;
 
 // The layout of the label's text with its font (times `fontScale`), colours resolved for `style`,
-// alignment, line height and line limit, wrapped at `width` points (absent: no wrapping). Words break
-// without hyphens; a one-line label ends at its text's first line break; controls draw as nothing;
-// a text too long or too tall to lay out whole is laid out as far as it goes and ends in an ellipsis.
-// The caller owns the result (g_object_unref).
+// alignment, line height and line limit, wrapped at `width` points (absent: no wrapping). Lines break
+// between words, and inside a word wider than the line with an inserted hyphen; a one-line label ends at its
+// text's first line break; controls draw as nothing; a text too long or too tall to lay out whole is laid out
+// as far as it goes and ends in an ellipsis. The caller owns the result (g_object_unref).
 PangoLayout* createLabelLayout(PangoContext* context, const UILabel& label, std::optional<double> width,
                                double fontScale, UIUserInterfaceStyle style);
 

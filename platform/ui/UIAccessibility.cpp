@@ -1,10 +1,12 @@
 #include "platform/ui/UIAccessibility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
@@ -28,10 +30,12 @@ std::optional<std::string> nonEmpty(std::string text) {
 }  // namespace
 
 bool UIView::isAccessibilityElement() const {
+  if (!onMainThread("UIView::isAccessibilityElement")) return false;
   return accessibility_.element.value_or(false);
 }
 
 void UIView::setIsAccessibilityElement(bool element) {
+  if (!onMainThread("UIView::setIsAccessibilityElement")) return;
   accessibility_.element = element;
 }
 
@@ -51,72 +55,88 @@ void postValueChanged(UIView& view) {
 }  // namespace
 
 std::optional<std::string> UIView::accessibilityLabel() const {
+  if (!onMainThread("UIView::accessibilityLabel")) return {};
   return accessibility_.label;
 }
 
 void UIView::setAccessibilityLabel(std::optional<std::string> label) {
+  if (!onMainThread("UIView::setAccessibilityLabel")) return;
   accessibility_.label = std::move(label);
   postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityValue() const {
+  if (!onMainThread("UIView::accessibilityValue")) return {};
   return accessibility_.value;
 }
 
 void UIView::setAccessibilityValue(std::optional<std::string> value) {
+  if (!onMainThread("UIView::setAccessibilityValue")) return;
   accessibility_.value = std::move(value);
   postValueChanged(*this);
 }
 
 std::optional<std::string> UIView::accessibilityHint() const {
+  if (!onMainThread("UIView::accessibilityHint")) return {};
   return accessibility_.hint;
 }
 
 void UIView::setAccessibilityHint(std::optional<std::string> hint) {
+  if (!onMainThread("UIView::setAccessibilityHint")) return;
   accessibility_.hint = std::move(hint);
 }
 
 UIAccessibilityTraits UIView::accessibilityTraits() const {
+  if (!onMainThread("UIView::accessibilityTraits")) return {};
   return accessibility_.traits.value_or(UIAccessibilityTraitNone);
 }
 
 void UIView::setAccessibilityTraits(UIAccessibilityTraits traits) {
+  if (!onMainThread("UIView::setAccessibilityTraits")) return;
   accessibility_.traits = traits;
   postValueChanged(*this);
 }
 
 bool UILabel::isAccessibilityElement() const {
+  if (!onMainThread("UILabel::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(!displayedText().empty());
 }
 
 std::optional<std::string> UILabel::accessibilityLabel() const {
+  if (!onMainThread("UILabel::accessibilityLabel")) return {};
   if (auto label = UIView::accessibilityLabel()) return label;
   return nonEmpty(displayedText());
 }
 
 UIAccessibilityTraits UILabel::accessibilityTraits() const {
+  if (!onMainThread("UILabel::accessibilityTraits")) return {};
   return accessibilityTraitsSetting().value_or(UIAccessibilityTraitStaticText);
 }
 
 bool UIImageView::isAccessibilityElement() const {
+  if (!onMainThread("UIImageView::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(hasText(UIView::accessibilityLabel()));
 }
 
 UIAccessibilityTraits UIImageView::accessibilityTraits() const {
+  if (!onMainThread("UIImageView::accessibilityTraits")) return {};
   return accessibilityTraitsSetting().value_or(UIAccessibilityTraitImage);
 }
 
 // The enabled state is the control's, whatever traits were given.
 UIAccessibilityTraits UIControl::accessibilityTraits() const {
+  if (!onMainThread("UIControl::accessibilityTraits")) return {};
   const UIAccessibilityTraits traits = UIView::accessibilityTraits();
   return isEnabled() ? traits : traits | UIAccessibilityTraitNotEnabled;
 }
 
 bool UIButton::isAccessibilityElement() const {
+  if (!onMainThread("UIButton::isAccessibilityElement")) return false;
   return accessibilityElementSetting().value_or(true);
 }
 
 std::optional<std::string> UIButton::accessibilityLabel() const {
+  if (!onMainThread("UIButton::accessibilityLabel")) return {};
   if (auto label = UIView::accessibilityLabel()) return label;
   if (auto title = titleForState(UIControlState::Normal); hasText(title)) return title;
   if (auto image = imageForState(UIControlState::Normal)) return image->accessibilityLabel();
@@ -124,27 +144,64 @@ std::optional<std::string> UIButton::accessibilityLabel() const {
 }
 
 UIAccessibilityTraits UIButton::accessibilityTraits() const {
+  if (!onMainThread("UIButton::accessibilityTraits")) return {};
   const UIAccessibilityTraits traits = UIControl::accessibilityTraits();
   return accessibilityTraitsSetting() ? traits : traits | UIAccessibilityTraitButton;
 }
 
 CGRect UIView::accessibilityFrame() const {
+  if (!onMainThread("UIView::accessibilityFrame")) return {};
   if (accessibility_.frame) return *accessibility_.frame;
   return convertRect(bounds(), nullptr);
 }
 
 void UIView::setAccessibilityFrame(std::optional<CGRect> frame) {
+  if (!onMainThread("UIView::setAccessibilityFrame")) return;
   accessibility_.frame = frame;
 }
 
 CGPoint UIView::accessibilityActivationPoint() const {
+  if (!onMainThread("UIView::accessibilityActivationPoint")) return {};
   if (accessibility_.activationPoint) return *accessibility_.activationPoint;
   const CGRect frame = accessibilityFrame();
   return {frame.midX(), frame.midY()};
 }
 
 void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
+  if (!onMainThread("UIView::setAccessibilityActivationPoint")) return;
   accessibility_.activationPoint = point;
+}
+
+std::optional<CGPoint> accessibilityTapPoint(const UIView& view) {
+  const auto window = view.window();
+  if (!window) return std::nullopt;
+  // What takes the tap: the view's control, or else the view; a point reaches it when the window's hit
+  // test, which knows every view's own idea of its touch area, says so.
+  const auto self = std::const_pointer_cast<UIView>(view.shared_from_this());
+  const auto control = nearestView<UIControl>(self);
+  const auto reaches = [&](CGPoint point) {
+    const auto hit = window->hitTest(point, nullptr);
+    if (control) return nearestView<UIControl>(hit) == control;
+    for (auto v = hit; v; v = v->superview())
+      if (v == self) return true;
+    return false;
+  };
+  if (const CGPoint point = view.accessibilityActivationPoint(); reaches(point)) return point;
+  // Else a point of the part in sight: inside the bounds of every view above what takes the tap, and
+  // on the view itself where it shows there.
+  const UIView& target = control ? *control : view;
+  CGRect shown = target.convertRect(target.bounds(), nullptr);
+  for (auto ancestor = target.superview(); ancestor && !shown.isEmpty(); ancestor = ancestor->superview())
+    shown = CGRectIntersection(shown, ancestor->convertRect(ancestor->bounds(), nullptr));
+  if (shown.isEmpty()) return std::nullopt;
+  if (const CGRect own = CGRectIntersection(shown, view.convertRect(view.bounds(), nullptr)); !own.isEmpty())
+    shown = own;
+  for (const double y : {0.5, 0.25, 0.75, 0.1, 0.9})
+    for (const double x : {0.5, 0.25, 0.75, 0.1, 0.9})
+      if (const CGPoint point{shown.minX() + shown.width() * x, shown.minY() + shown.height() * y};
+          reaches(point))
+        return point;
+  return CGPoint{shown.midX(), shown.midY()};
 }
 
 std::vector<std::string> accessibilityTraitNames(UIAccessibilityTraits traits) {
@@ -244,10 +301,11 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
   // Rows not made yet are chosen among as their views would be, inside the container.
   const auto group = selectionGroupFrom(container);
   const std::size_t count = rows.accessibilityRowCount();
-  unit.elements.reserve(count);
+  if (detail != RowDetail::Runs) unit.elements.reserve(count);
   for (std::size_t i = 0; i < count;) {
     const std::size_t at = unit.elements.size();
     std::size_t end = i + 1;
+    std::optional<CGRect> runEnd;
     if (const auto made = rows.accessibilityRowView(i)) {
       for (auto& element : accessibilityElementsInReadingOrder(*made, direction, detail)) {
         element.row = i;
@@ -255,7 +313,16 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
       }
     } else {
       while (end < count && !rows.accessibilityRowView(end)) ++end;
-      rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
+      if (detail == RowDetail::Runs) {
+        rows.appendAccessibilityRowPlaceholders(i, i + 1, unit.elements, RowDetail::Placed);
+        // The run's extent, for the reading order of what lies beside the container.
+        std::vector<AccessibilityElement> lastRow;
+        if (end - i > 1) rows.appendAccessibilityRowPlaceholders(end - 1, end, lastRow, RowDetail::Placed);
+        if (!lastRow.empty()) runEnd = lastRow.front().frame;
+        if (unit.elements.size() > at) unit.elements[at].rowRun = end - i;
+      } else {
+        rows.appendAccessibilityRowPlaceholders(i, end, unit.elements, detail);
+      }
       for (std::size_t e = at, row = i; e < unit.elements.size(); ++e, ++row) {
         unit.elements[e].row = row;
         unit.elements[e].selectionGroup = group;
@@ -266,6 +333,7 @@ ReadingUnit rowsUnit(const UIView& view, const AccessibilityRowContainer& rows,
       element.container = container;
       unit.frame = e == 0 ? element.frame : CGRectUnion(unit.frame, element.frame);
     }
+    if (runEnd) unit.frame = CGRectUnion(unit.frame, *runEnd);
     i = end;
   }
   return unit;
@@ -344,12 +412,14 @@ const UIView* findModal(const UIView& view) {
 }  // namespace
 
 std::shared_ptr<UIView> accessibilityModalView(const UIView& root) {
+  if (!onMainThread("accessibilityModalView")) return nullptr;
   const UIView* modal = findModal(root);
   return modal ? std::const_pointer_cast<UIView>(modal->shared_from_this()) : nullptr;
 }
 
 std::vector<AccessibilityElement> accessibilityElementsInReadingOrder(
     const UIView& root, UIUserInterfaceLayoutDirection direction, RowDetail rows) {
+  if (!onMainThread("accessibilityElementsInReadingOrder")) return {};
   std::vector<ReadingUnit> units;
   collect(root, direction, rows, units);
   sortIntoReadingOrder(units, direction);
@@ -374,16 +444,33 @@ std::vector<Joined>& observers() {
   return *list;
 }
 
+// What the rest of the process reaches of a running reader: the observer registered and the entry in
+// the running list. It lives apart from the reader so that a reader destroyed on the wrong thread, which
+// may not touch the lists, leaves only this behind: still registered, never freed, and silent.
+struct ReaderPresence final : AccessibilityObserver {
+  ReaderPresence(std::shared_ptr<ScreenReader*> alive, AccessibilityObserver* target)
+      : token(std::move(alive)), observer(target) {}
+  // Null once the reader was destroyed where it could not leave.
+  ScreenReader* reader() const { return std::atomic_ref(*token).load(std::memory_order_acquire); }
+  void accessibilityNotification(const AccessibilityNotification& notification) override {
+    if (reader()) observer->accessibilityNotification(notification);
+  }
+  std::shared_ptr<ScreenReader*> token;
+  AccessibilityObserver* observer;
+};
+
 // Running readers, the latest last.
-std::vector<ScreenReader*>& runningReaders() {
+std::vector<ReaderPresence*>& runningReaders() {
   // Never destroyed: a reader in a global leaves it at exit.
-  static std::vector<ScreenReader*>* const readers = new std::vector<ScreenReader*>();
+  static std::vector<ReaderPresence*>* const readers = new std::vector<ReaderPresence*>();
   return *readers;
 }
 
 ScreenReader* runningReader() {
   auto& readers = runningReaders();
-  return readers.empty() ? nullptr : readers.back();
+  for (auto at = readers.rbegin(); at != readers.rend(); ++at)
+    if (auto* reader = (*at)->reader()) return reader;
+  return nullptr;
 }
 
 }  // namespace
@@ -434,6 +521,7 @@ void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, 
 }
 
 bool UIAccessibilityIsVoiceOverRunning() {
+  if (!onMainThread("UIAccessibilityIsVoiceOverRunning")) return false;
   return runningReader() != nullptr || currentUserSettings().screenReaderRunning;
 }
 
@@ -443,15 +531,28 @@ ScreenReader::ScreenReader(std::shared_ptr<UIWindow> window) : window_(std::move
   // Made on another thread, a reader never runs: nothing posted reaches it and its calls are refused.
   if (!onMainThread("ScreenReader")) return;
   running_ = true;
-  runningReaders().push_back(this);
-  addAccessibilityObserver(this);
+  auto* presence = new ReaderPresence(alive_, this);
+  runningReaders().push_back(presence);
+  addAccessibilityObserver(presence);
 }
 
 ScreenReader::~ScreenReader() {
   if (!running_) return;
-  removeAccessibilityObserver(this);
+  if (!onMainThread("ScreenReader::~ScreenReader")) {
+    // The lists belong to the main thread: the presence stays in them, and from now on is silent.
+    std::atomic_ref(*alive_).store(nullptr, std::memory_order_release);
+    // Nor may the window go here, were this its last owner.
+    leakOnPurpose(new std::shared_ptr<UIWindow>(std::move(window_)));
+    return;
+  }
   auto& readers = runningReaders();
-  readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+  auto found = std::find_if(readers.begin(), readers.end(),
+                            [this](const ReaderPresence* p) { return p->token == alive_; });
+  if (found == readers.end()) return;
+  auto* presence = *found;
+  readers.erase(found);
+  removeAccessibilityObserver(presence);
+  delete presence;
 }
 
 void ScreenReader::accessibilityNotification(const AccessibilityNotification& notification) {
@@ -475,6 +576,12 @@ void ScreenReader::accessibilityNotification(const AccessibilityNotification& no
 void ScreenReader::postFocus(const std::shared_ptr<UIView>& view) {
   postAccessibilityNotification(
       {.kind = UIAccessibilityNotifications::FocusMoved, .element = view, .text = {}, .reader = this});
+}
+
+const std::shared_ptr<UIWindow>& ScreenReader::window() const {
+  static const std::shared_ptr<UIWindow> none;
+  if (!onMainThread("ScreenReader::window")) return none;
+  return window_;
 }
 
 std::vector<AccessibilityElement> ScreenReader::elements() {
@@ -563,9 +670,29 @@ std::optional<std::size_t> ScreenReader::focusedIndex() {
 
 std::optional<CGRect> ScreenReader::focusedFrame() {
   if (!onMainThread("ScreenReader::focusedFrame")) return std::nullopt;
-  const auto found = placedElements();
-  const auto at = indexOf(found);
-  return at ? std::optional(found[*at].frame) : std::nullopt;
+  // Asked at every frame a window draws: read at the cost of the rows made, not of the whole list.
+  const auto found = elementsWith(RowDetail::Runs);
+  if (const auto focused = focused_.lock()) {
+    for (const auto& element : found)
+      if (element.view == focused && !element.isPlaceholder()) return element.frame;
+  }
+  const auto container = focusedContainer_.lock();
+  if (!container || !focusedRow_) return std::nullopt;
+  const std::size_t row = *focusedRow_;
+  for (const auto& element : found) {
+    if (element.container != container || !element.row) continue;
+    if (!element.isPlaceholder()) {
+      if (*element.row == row) return element.frame;
+      continue;
+    }
+    if (row < *element.row || row >= *element.row + element.rowRun) continue;
+    if (row == *element.row) return element.frame;
+    const auto* rows = dynamic_cast<const AccessibilityRowContainer*>(container.get());
+    std::vector<AccessibilityElement> placed;
+    if (rows) rows->appendAccessibilityRowPlaceholders(row, row + 1, placed, RowDetail::Placed);
+    return placed.empty() ? std::nullopt : std::optional(placed.front().frame);
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<UIView> ScreenReader::focusedView() {
@@ -628,10 +755,13 @@ bool ScreenReader::activate() {
   const auto found = settledElements();
   const auto index = indexOf(found);
   if (!index) return false;
-  // A tap reaches only what is in sight.
+  // A tap reaches only what is in sight, and only at a point of it that shows.
   const auto view = focusOn(found[*index]);
   if (!view) return false;
-  window_->sendTap(view->accessibilityActivationPoint());
+  window_->layoutIfNeeded();
+  const auto point = accessibilityTapPoint(*view);
+  if (!point) return false;
+  window_->sendTap(*point);
   // The screen the tap changed is taken in before the activation ends.
   settleFocus();
   return true;
@@ -660,7 +790,8 @@ void ScreenReader::screenChanged(const std::shared_ptr<UIView>& element) {
   if (screenChangePending_) return;
   screenChangePending_ = true;
   RunLoop::main().post([alive = std::weak_ptr<ScreenReader*>(alive_)] {
-    if (auto reader = alive.lock()) (*reader)->settleFocus();
+    if (auto reader = alive.lock())
+      if (auto* live = std::atomic_ref(*reader).load(std::memory_order_acquire)) live->settleFocus();
   });
 }
 

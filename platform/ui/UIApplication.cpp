@@ -38,16 +38,55 @@ NSUserDefaults& NSUserDefaults::standardUserDefaults() {
   return defaults;
 }
 
+CGRect UIScreen::bounds() const {
+  if (!onMainThread("UIScreen::bounds")) return CGRectMake(0, 0, 375, 667);
+  return bounds_;
+}
+
+void UIScreen::setBounds(CGRect bounds) {
+  if (!onMainThread("UIScreen::setBounds")) return;
+  bounds_ = bounds;
+}
+
+double UIScreen::scale() const {
+  if (!onMainThread("UIScreen::scale")) return 2;
+  return scale_;
+}
+
+void UIScreen::setScale(double scale) {
+  if (!onMainThread("UIScreen::setScale")) return;
+  scale_ = scale;
+}
+
+UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
+  if (!onMainThread("UIDevice::userInterfaceIdiom")) return UIUserInterfaceIdiom::Phone;
+  return idiom_;
+}
+
+void UIDevice::setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) {
+  if (!onMainThread("UIDevice::setUserInterfaceIdiom")) return;
+  idiom_ = idiom;
+}
+
+const Dictionary& NSUserDefaults::dictionaryRepresentation() const {
+  static const Dictionary none;
+  if (!onMainThread("NSUserDefaults::dictionaryRepresentation")) return none;
+  return values_;
+}
+
 Value NSUserDefaults::objectForKey(std::string_view key) const {
+  if (!onMainThread("NSUserDefaults::objectForKey")) return {};
   auto it = values_.find(key);
   return it == values_.end() ? Value() : it->second;
 }
 
 void NSUserDefaults::setObject(Value value, std::string key) {
+  if (!onMainThread("NSUserDefaults::setObject")) return;
   values_[std::move(key)] = std::move(value);
 }
 
 void NSUserDefaults::removeObjectForKey(std::string_view key) {
+  if (!onMainThread("NSUserDefaults::removeObjectForKey")) return;
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
 }

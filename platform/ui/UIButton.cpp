@@ -142,7 +142,13 @@ CGRect UIButton::onPixelGrid(CGRect frame) const {
           {whole(frame.width()), whole(frame.height())}};
 }
 
+void UIButton::setCapsule(bool capsule) {
+  capsule_ = capsule;
+  if (capsule_) layer().cornerRadius = bounds().height() / 2;
+}
+
 void UIButton::layoutSubviews() {
+  if (capsule_ && layer().cornerRadius != bounds().height() / 2) layer().cornerRadius = bounds().height() / 2;
   CGRect content{{contentInsets_.left, contentInsets_.top},
                  {std::max(0.0, bounds().width() - contentInsets_.left - contentInsets_.right),
                   std::max(0.0, bounds().height() - contentInsets_.top - contentInsets_.bottom)}};

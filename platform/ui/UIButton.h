@@ -66,6 +66,10 @@ class UIButton : public UIControl {
   // Image then title in the layout direction, centred as a group inside the content insets; the edge
   // insets then shift each.
   void layoutSubviews() override;
+  // Corners that follow the height: the layer's corner radius is half of it at every layout, so the
+  // button stays a pill however tall its content makes it. Off by default.
+  bool capsule() const { return capsule_; }
+  void setCapsule(bool capsule);
 
   // By default an element, read as its title or else its image's label.
   bool isAccessibilityElement() const override;
@@ -87,6 +91,7 @@ class UIButton : public UIControl {
   std::shared_ptr<UIImage> image_;
   UIEdgeInsets contentInsets_, imageInsets_, titleInsets_;
   bool titleWraps_ = false;
+  bool capsule_ = false;
   std::optional<double> layoutWidth_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Diagnostics.h"
+
 namespace DIZivadoVevadiro::platform {
 
 namespace {
@@ -10,9 +12,11 @@ UIUserInterfaceStyle gStyle = UIUserInterfaceStyle::Light;
 }
 
 UIUserInterfaceStyle UITraitCollection::currentStyle() {
+  if (!onMainThread("UITraitCollection::currentStyle")) return {};
   return gStyle;
 }
 void UITraitCollection::setCurrentStyle(UIUserInterfaceStyle style) {
+  if (!onMainThread("UITraitCollection::setCurrentStyle")) return;
   gStyle = style;
 }
 

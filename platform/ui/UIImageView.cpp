@@ -1,5 +1,7 @@
 #include "platform/ui/UIImageView.h"
 
+#include "platform/ui/CairoDrawing.h"
+
 namespace DIZivadoVevadiro::platform {
 
 UIImageView::UIImageView() {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Diagnostics.h"
+#include "platform/ui/CairoDrawing.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextMeasureCache.h"
 #include "platform/ui/UIWindow.h"
@@ -70,7 +72,58 @@ constexpr std::size_t kFittingScalesKept = 32;
 }  // namespace
 
 void UILabel::forgetFittingScales() {
+  if (!onMainThread("UILabel::forgetFittingScales")) return;
   fittingScales().clear();
+}
+
+// Main thread only, as every entry below.
+const std::optional<std::string>& UILabel::text() const {
+  static const std::optional<std::string> none;
+  if (!onMainThread("UILabel::text")) return none;
+  return text_;
+}
+
+const std::shared_ptr<const NSMutableAttributedString>& UILabel::attributedText() const {
+  static const std::shared_ptr<const NSMutableAttributedString> none;
+  if (!onMainThread("UILabel::attributedText")) return none;
+  return attributedText_;
+}
+
+const std::shared_ptr<const UIFont>& UILabel::font() const {
+  static const std::shared_ptr<const UIFont> none;
+  if (!onMainThread("UILabel::font")) return none;
+  return font_;
+}
+
+const std::shared_ptr<const UIColor>& UILabel::textColor() const {
+  static const std::shared_ptr<const UIColor> none;
+  if (!onMainThread("UILabel::textColor")) return none;
+  return textColor_;
+}
+
+NSTextAlignment UILabel::textAlignment() const {
+  if (!onMainThread("UILabel::textAlignment")) return {};
+  return alignment_;
+}
+
+long UILabel::numberOfLines() const {
+  if (!onMainThread("UILabel::numberOfLines")) return {};
+  return numberOfLines_;
+}
+
+bool UILabel::adjustsFontSizeToFitWidth() const {
+  if (!onMainThread("UILabel::adjustsFontSizeToFitWidth")) return false;
+  return adjustsFontSizeToFitWidth_;
+}
+
+double UILabel::minimumScaleFactor() const {
+  if (!onMainThread("UILabel::minimumScaleFactor")) return {};
+  return minimumScaleFactor_;
+}
+
+bool UILabel::measuresAtLayoutWidth() const {
+  if (!onMainThread("UILabel::measuresAtLayoutWidth")) return false;
+  return numberOfLines_ != 1;
 }
 
 UILabel::~UILabel() {
@@ -112,11 +165,13 @@ const UILabel::DrawnText* UILabel::drawnText(UIUserInterfaceStyle style,
 }
 
 CGRect UILabel::contentExtent(UIUserInterfaceStyle style, UIUserInterfaceLayoutDirection direction) const {
+  if (!onMainThread("UILabel::contentExtent")) return {};
   const DrawnText* text = drawnText(style, direction);
   return text ? text->ink : CGRect{};
 }
 
 std::optional<CGRect> UILabel::contentBound() const {
+  if (!onMainThread("UILabel::contentBound")) return {};
   if (displayedText().empty()) return CGRect{};
   const CGSize size = bounds().size;
   // The drawn layout wraps at the bounds' width; the size layout measured is at the width it solved,
@@ -140,6 +195,7 @@ std::optional<CGRect> UILabel::contentBound() const {
 }
 
 void UILabel::drawContent(DrawingContext& context) const {
+  if (!onMainThread("UILabel::drawContent")) return;
   // The layout keeps the unhinted metrics it was measured with; cairo rasterises the glyphs for the
   // current transform, so a zooming label is neither laid out again nor blurred.
   const DrawnText* text = drawnText(context.style(), context.direction());
@@ -170,12 +226,14 @@ void UILabel::textChanged() {
 }
 
 void UILabel::setText(std::optional<std::string> text) {
+  if (!onMainThread("UILabel::setText")) return;
   text_ = std::move(text);
   attributedText_.reset();
   textChanged();
 }
 
 void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString> text) {
+  if (!onMainThread("UILabel::setAttributedText")) return;
   attributedText_ = std::move(text);
   if (attributedText_)
     text_ = attributedText_->string();
@@ -186,6 +244,7 @@ void UILabel::setAttributedText(std::shared_ptr<const NSMutableAttributedString>
 
 const std::string& UILabel::displayedText() const {
   static const std::string none;
+  if (!onMainThread("UILabel::displayedText")) return none;
   if (attributedText_) return attributedText_->string();
   return text_ ? *text_ : none;
 }
@@ -199,49 +258,58 @@ void UILabel::applyToAttributedText(const TextAttributes& attributes) {
 
 // As on the platform, a label's font and colour also restyle attributed text over its whole length.
 void UILabel::setFont(std::shared_ptr<const UIFont> font) {
+  if (!onMainThread("UILabel::setFont")) return;
   font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
   applyToAttributedText({.font = font_});
   textChanged();
 }
 
 void UILabel::setTextColor(std::shared_ptr<const UIColor> color) {
+  if (!onMainThread("UILabel::setTextColor")) return;
   textColor_ = color ? std::move(color) : UIColor::blackColor();
   applyToAttributedText({.foregroundColor = textColor_});
   drawingChanged();
 }
 
 void UILabel::setTextAlignment(NSTextAlignment alignment) {
+  if (!onMainThread("UILabel::setTextAlignment")) return;
   alignment_ = alignment;
   drawingChanged();
 }
 
 void UILabel::setNumberOfLines(long lines) {
+  if (!onMainThread("UILabel::setNumberOfLines")) return;
   numberOfLines_ = std::max(lines, 0L);
   textChanged();
 }
 
 void UILabel::setAdjustsFontSizeToFitWidth(bool on) {
+  if (!onMainThread("UILabel::setAdjustsFontSizeToFitWidth")) return;
   adjustsFontSizeToFitWidth_ = on;
   fitting_.reset();
   drawingChanged();
 }
 
 void UILabel::setMinimumScaleFactor(double factor) {
+  if (!onMainThread("UILabel::setMinimumScaleFactor")) return;
   minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
   fitting_.reset();
   drawingChanged();
 }
 
 void UILabel::setLayoutWidth(std::optional<double> width) {
+  if (!onMainThread("UILabel::setLayoutWidth")) return;
   if (width == layoutWidth_) return;
   layoutWidth_ = width;
 }
 
 CGSize UILabel::sizeThatFits(std::optional<double> width) const {
+  if (!onMainThread("UILabel::sizeThatFits")) return {};
   return measure(width).size;
 }
 
 UILabel::Fit UILabel::measure(std::optional<double> width) const {
+  if (!onMainThread("UILabel::measure")) return {};
   if (displayedText().empty()) return {{0, 0}, true, 0};
   if (numberOfLines_ == 1) width.reset();
   for (const auto& m : measured_) {
@@ -271,14 +339,17 @@ UILabel::Fit UILabel::measure(std::optional<double> width) const {
 }
 
 LayoutFit UILabel::measureForLayout(std::optional<double> width) const {
+  if (!onMainThread("UILabel::measureForLayout")) return {};
   return TextMeasureCache::shared().measure(*this, width);
 }
 
 CGSize UILabel::intrinsicContentSize() const {
+  if (!onMainThread("UILabel::intrinsicContentSize")) return {};
   return sizeThatFits(measuresAtLayoutWidth() ? layoutWidth_ : std::nullopt);
 }
 
 double UILabel::fittingFontScale() const {
+  if (!onMainThread("UILabel::fittingFontScale")) return {};
   if (!adjustsFontSizeToFitWidth_ || displayedText().empty()) return 1;
   double width = bounds().width();
   if (width <= 0) return 1;

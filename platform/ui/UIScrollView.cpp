@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Diagnostics.h"
 #include "platform/runloop/NSTimer.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/CairoDrawing.h"
+#include "platform/ui/UIWindow.h"
 
 namespace DIZivadoVevadiro::platform {
 
@@ -16,6 +19,38 @@ constexpr double kIndicatorMinimumLength = 16;
 CGPoint maximumOffset(CGSize content, CGSize visible) {
   return {std::max(0.0, content.width - visible.width), std::max(0.0, content.height - visible.height)};
 }
+
+// A band in the colour behind the scroll view: clear on the side of the content in sight, solid at
+// the edge, so that what runs on past the edge fades out instead of being cut.
+class EdgeFade : public UIView {
+ public:
+  static std::shared_ptr<EdgeFade> create(std::shared_ptr<const UIColor> color, bool top) {
+    auto fade = std::shared_ptr<EdgeFade>(new EdgeFade());
+    fade->color_ = std::move(color);
+    fade->top_ = top;
+    fade->setUserInteractionEnabled(false);
+    return fade;
+  }
+  void setColor(std::shared_ptr<const UIColor> color) {
+    color_ = std::move(color);
+    setNeedsDisplay();
+  }
+  CGRect contentExtent(UIUserInterfaceStyle, UIUserInterfaceLayoutDirection) const override {
+    return {{}, bounds().size};
+  }
+  void drawContent(DrawingContext& context) const override {
+    const CGColor solid = color_->resolvedColor(context.style());
+    CGColor clear = solid;
+    clear.alpha = 0;
+    const CGPoint edge{0.5, top_ ? 0.0 : 1.0}, inside{0.5, top_ ? 1.0 : 0.0};
+    context.fillGradient({bounds().size, 0, inside, edge, {clear, solid}});
+  }
+
+ private:
+  EdgeFade() = default;
+  std::shared_ptr<const UIColor> color_;
+  bool top_ = false;
+};
 
 }  // namespace
 
@@ -32,9 +67,10 @@ UIScrollView::~UIScrollView() {
 }
 
 CGSize UIScrollView::contentSize() const {
+  if (!onMainThread("UIScrollView::contentSize")) return {};
   CGSize size;
   for (const auto& child : subviews()) {
-    if (child == indicator_) continue;
+    if (isDecoration(*child)) continue;
     const CGRect f = child->frame();
     size.width = std::max(size.width, f.maxX());
     size.height = std::max(size.height, f.maxY());
@@ -43,20 +79,24 @@ CGSize UIScrollView::contentSize() const {
 }
 
 CGPoint UIScrollView::maximumContentOffset() const {
+  if (!onMainThread("UIScrollView::maximumContentOffset")) return {};
   return maximumOffset(contentSize(), bounds().size);
 }
 
 // Each drag move lands here: the content is measured once, for both the ends and the indicator.
 void UIScrollView::setContentOffset(CGPoint offset) {
+  if (!onMainThread("UIScrollView::setContentOffset")) return;
   const CGSize content = contentSize();
   const CGPoint most = maximumOffset(content, bounds().size);
   const CGPoint before = contentOffset();
   setBoundsOrigin({std::clamp(offset.x, 0.0, most.x), std::clamp(offset.y, 0.0, most.y)});
+  placeScrollability(content);
   placeIndicator(content);
   if (contentOffset() != before) contentMoved();
 }
 
 void UIScrollView::shiftContent(CGPoint delta) {
+  if (!onMainThread("UIScrollView::shiftContent")) return;
   const CGPoint at = contentOffset();
   setBoundsOrigin({at.x + delta.x, at.y + delta.y});
   dragStart_ = {dragStart_.x + delta.x, dragStart_.y + delta.y};
@@ -68,29 +108,34 @@ void UIScrollView::contentMoved() {
 }
 
 void UIScrollView::flashScrollIndicators() {
+  if (!onMainThread("UIScrollView::flashScrollIndicators")) return;
   if (maximumContentOffset().y <= 0) return;
   showIndicator();
   if (!dragging_) hideIndicatorLater();
 }
 
 void UIScrollView::beginDragging() {
+  if (!onMainThread("UIScrollView::beginDragging")) return;
   dragging_ = true;
   dragStart_ = contentOffset();
   showIndicator();
 }
 
 void UIScrollView::dragBy(CGPoint translation) {
+  if (!onMainThread("UIScrollView::dragBy")) return;
   if (!dragging_) return;
   setContentOffset({dragStart_.x - translation.x, dragStart_.y - translation.y});
 }
 
 void UIScrollView::endDragging() {
+  if (!onMainThread("UIScrollView::endDragging")) return;
   if (!dragging_) return;
   dragging_ = false;
   hideIndicatorLater();
 }
 
 bool UIScrollView::scrollBy(CGPoint delta) {
+  if (!onMainThread("UIScrollView::scrollBy")) return false;
   const CGPoint before = contentOffset();
   setContentOffset({before.x + delta.x, before.y + delta.y});
   if (contentOffset() == before) return false;
@@ -112,12 +157,20 @@ double offsetShowing(double offset, double length, double low, double high) {
 }  // namespace
 
 void UIScrollView::scrollRectToVisible(CGRect rect) {
+  if (!onMainThread("UIScrollView::scrollRectToVisible")) return;
   const CGRect visible = bounds();
+  // Clear of the fades too, where it fits with them.
+  if (fadeColor_) {
+    const double fade = std::min(kEdgeFadeLength, visible.height() / 3);
+    if (rect.height() + 2 * fade <= visible.height())
+      rect = CGRectMake(rect.minX(), rect.minY() - fade, rect.width(), rect.height() + 2 * fade);
+  }
   setContentOffset({offsetShowing(visible.minX(), visible.width(), rect.minX(), rect.maxX()),
                     offsetShowing(visible.minY(), visible.height(), rect.minY(), rect.maxY())});
 }
 
 void UIScrollView::layoutSubviews() {
+  if (!onMainThread("UIScrollView::layoutSubviews")) return;
   // The content may have shrunk since it was scrolled.
   setContentOffset(contentOffset());
   // Or the room to show it changed.
@@ -135,6 +188,57 @@ void UIScrollView::layoutSubviews() {
     self->flashed_ = true;
     self->flashScrollIndicators();
   });
+}
+
+bool UIScrollView::isDecoration(const UIView& view) const {
+  return &view == indicator_.get() || &view == topFade_.get() || &view == bottomFade_.get();
+}
+
+void UIScrollView::setShowsScrollability(std::shared_ptr<const UIColor> fadeColor) {
+  fadeColor_ = std::move(fadeColor);
+  for (const auto* fade : {&topFade_, &bottomFade_}) {
+    if (!*fade) continue;
+    if (fadeColor_)
+      std::static_pointer_cast<EdgeFade>(*fade)->setColor(fadeColor_);
+    else
+      (*fade)->setHidden(true);
+  }
+  setNeedsLayout();
+}
+
+void UIScrollView::placeScrollability(CGSize content) {
+  if (!fadeColor_) return;
+  const CGRect visible = bounds();
+  const CGPoint most = maximumOffset(content, visible.size);
+  const bool scrolls = most.y > 0;
+  if (!scrolls) {
+    for (const auto* view : {&topFade_, &bottomFade_, &indicator_})
+      if (*view) (*view)->setHidden(true);
+    return;
+  }
+  if (!topFade_) {
+    topFade_ = EdgeFade::create(fadeColor_, true);
+    bottomFade_ = EdgeFade::create(fadeColor_, false);
+  }
+  // Above the content, whatever was added since, and below the indicator.
+  const auto& views = subviews();
+  std::size_t n = views.size();
+  if (n > 0 && views[n - 1] == indicator_) --n;
+  if (n < 2 || views[n - 2] != topFade_ || views[n - 1] != bottomFade_) {
+    addSubview(topFade_);
+    addSubview(bottomFade_);
+  }
+  const double length = std::min(kEdgeFadeLength, visible.height() / 3);
+  // Half a point for offsets rounded to the pixel grid.
+  topFade_->setHidden(visible.minY() <= 0.5);
+  topFade_->setFrame(CGRectMake(visible.minX(), visible.minY(), visible.width(), length));
+  bottomFade_->setHidden(visible.minY() >= most.y - 0.5);
+  bottomFade_->setFrame(CGRectMake(visible.minX(), visible.maxY() - length, visible.width(), length));
+  if (hideTimer_) {
+    hideTimer_->invalidate();
+    hideTimer_.reset();
+  }
+  showIndicator();
 }
 
 void UIScrollView::showIndicator() {
@@ -166,12 +270,18 @@ void UIScrollView::placeIndicator(CGSize content) {
   const double length = std::min(track, std::max(kIndicatorMinimumLength, track * visible.height() / height));
   const double most = maximumOffset(content, visible.size).y;
   const double along = most > 0 ? (track - length) * visible.origin.y / most : 0;
-  indicator_->setFrame(CGRectMake(visible.maxX() - kIndicatorInset - kIndicatorWidth,
-                                  visible.minY() + kIndicatorInset + along, kIndicatorWidth, length));
+  // On the trailing side, clear of what a row puts first.
+  const auto w = window();
+  const bool rtl = w && w->layoutDirection() == UIUserInterfaceLayoutDirection::RightToLeft;
+  const double x =
+      rtl ? visible.minX() + kIndicatorInset : visible.maxX() - kIndicatorInset - kIndicatorWidth;
+  indicator_->setFrame(CGRectMake(x, visible.minY() + kIndicatorInset + along, kIndicatorWidth, length));
 }
 
 void UIScrollView::hideIndicatorLater() {
   if (!indicator_ || indicator_->isHidden()) return;
+  // Content that scrolls keeps saying so.
+  if (fadeColor_ && maximumContentOffset().y > 0) return;
   if (hideTimer_) hideTimer_->invalidate();
   hideTimer_ = NSTimer::scheduledTimerWithTimeInterval(
       kIndicatorHideDelay, false, [weak = std::weak_ptr<UIView>(weak_from_this())](NSTimer&) {

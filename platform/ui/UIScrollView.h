@@ -31,8 +31,8 @@ class UIScrollView : public UIView {
   bool isDragging() const { return dragging_; }
   // The wheel: moves the content offset by these points. Answers whether the offset changed.
   bool scrollBy(CGPoint delta);
-  // Moves the content as little as needed to show `rect` (in the scroll view's coordinates); a rectangle
-  // larger than the view shows its top left.
+  // Moves the content as little as needed to show `rect` (in the scroll view's coordinates), clear of
+  // the edge fades where it fits with them; a rectangle larger than the view shows its top left.
   void scrollRectToVisible(CGRect rect);
   // Moves the offset by `delta` without a visible move: what the content did above the offset (a row
   // measured taller or shorter than its estimate) is made up for, and a drag under way carries on from
@@ -44,9 +44,21 @@ class UIScrollView : public UIView {
   // scrolls; off by default.
   void setFlashesIndicatorsWhenShown(bool flashes) { flashWhenShown_ = flashes; }
 
-  // Shown while the content moves, hidden a moment after it stops. Absent until the first scroll.
+  // Shown while the content moves, hidden a moment after it stops, along the trailing edge (the left
+  // one in a right-to-left window). Absent until the first scroll.
   const std::shared_ptr<UIView>& scrollIndicator() const { return indicator_; }
   static constexpr double kIndicatorHideDelay = 0.5;
+
+  // Tells for as long as the content scrolls that it does: the indicator stays in view, and each edge
+  // past which content lies hidden fades into `fadeColor` (the colour behind the scroll view), so that
+  // nothing is cut off without a sign. Content that fits shows neither. Off (empty) by default.
+  void setShowsScrollability(std::shared_ptr<const UIColor> fadeColor);
+  bool showsScrollability() const { return fadeColor_ != nullptr; }
+  // The fades over the top and the bottom edge while content lies past them; absent or hidden otherwise.
+  const std::shared_ptr<UIView>& topFade() const { return topFade_; }
+  const std::shared_ptr<UIView>& bottomFade() const { return bottomFade_; }
+  // How far a fade reaches into the view, at most a third of its height.
+  static constexpr double kEdgeFadeLength = 28;
 
   void layoutSubviews() override;
 
@@ -58,6 +70,9 @@ class UIScrollView : public UIView {
   // `content`: contentSize(), measured by the caller.
   void placeIndicator(CGSize content);
   void hideIndicatorLater();
+  // Shows or hides the indicator and fades by what can scroll now, with scrollability shown.
+  void placeScrollability(CGSize content);
+  bool isDecoration(const UIView& view) const;
   // Lists among the subviews make the rows that come into sight.
   void contentMoved();
 
@@ -65,6 +80,8 @@ class UIScrollView : public UIView {
   CGPoint dragStart_;
   std::shared_ptr<UIView> indicator_;
   std::shared_ptr<NSTimer> hideTimer_;
+  std::shared_ptr<const UIColor> fadeColor_;
+  std::shared_ptr<UIView> topFade_, bottomFade_;
   bool flashWhenShown_ = false, flashed_ = false, flashPending_ = false;
 };
 

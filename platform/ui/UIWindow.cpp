@@ -9,17 +9,54 @@
 
 namespace DIZivadoVevadiro::platform {
 
+const LayoutEngine& layoutEngine(const UIWindow& window) {
+  return *window.layout_;
+}
+
 UIWindow::UIWindow(CGRect frame) : layout_(std::make_unique<LayoutEngine>(*this)) {
   setFrame(frame);
 }
 
 UIWindow::~UIWindow() = default;
 
+UIUserInterfaceStyle UIWindow::userInterfaceStyle() const {
+  if (!onMainThread("UIWindow::userInterfaceStyle")) return UIUserInterfaceStyle::Light;
+  return style_;
+}
+
+UIUserInterfaceLayoutDirection UIWindow::layoutDirection() const {
+  if (!onMainThread("UIWindow::layoutDirection")) return UIUserInterfaceLayoutDirection::LeftToRight;
+  return direction_;
+}
+
+const UserSettings& UIWindow::userSettings() const {
+  static const UserSettings standard;
+  if (!onMainThread("UIWindow::userSettings")) return standard;
+  return settings_;
+}
+
+void UIWindow::markNeedsLayout() {
+  if (!onMainThread("UIWindow::markNeedsLayout")) return;
+  needsLayout_ = true;
+}
+
+unsigned long UIWindow::changeCount() const {
+  if (!onMainThread("UIWindow::changeCount")) return 0;
+  return changes_;
+}
+
+void UIWindow::noteChange() {
+  if (!onMainThread("UIWindow::noteChange")) return;
+  ++changes_;
+}
+
 bool UIWindow::needsLayout() const {
+  if (!onMainThread("UIWindow::needsLayout")) return false;
   return needsLayout_ || layout_->hasWork();
 }
 
 std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
+  if (!onMainThread("UIWindow::create")) return {};
   return std::shared_ptr<UIWindow>(new UIWindow(frame));
 }
 
@@ -43,10 +80,24 @@ void UIWindow::setUserSettings(const UserSettings& settings) {
   if (!onMainThread("UIWindow::setUserSettings")) return;
   UserSettings clamped = settings;
   clamped.textScale = clampTextScale(settings.textScale);
+  clamped.timeToRead = clampTimeToRead(settings.timeToRead);
   setCurrentUserSettings(clamped);
   if (clamped == settings_) return;
   settings_ = clamped;
   settingsChanged_ = true;
+  markNeedsLayout();
+  noteChange();
+}
+
+UIEdgeInsets UIWindow::safeAreaInsets() const {
+  if (!onMainThread("UIWindow::safeAreaInsets")) return {};
+  return safeArea_;
+}
+
+void UIWindow::setSafeAreaInsets(UIEdgeInsets insets) {
+  if (!onMainThread("UIWindow::setSafeAreaInsets")) return;
+  if (insets == safeArea_) return;
+  safeArea_ = insets;
   markNeedsLayout();
   noteChange();
 }

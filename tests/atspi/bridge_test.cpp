@@ -4,11 +4,14 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "backends/atspi/BridgeTesting.h"
 #include "component/PopupTestSupport.h"
 #include "platform/router/Router.h"
 #include "platform/ui/UIButton.h"
@@ -133,9 +136,9 @@ class BridgeTest : public test::PopupTest {
     options.applicationName = "test-host";
     options.windowTitle = "Test window";
     options.placement = [] { return atspi::WindowPlacement{100, 50, 2}; };
-    bridge = atspi::Bridge::startDetached(window, *reader, options);
+    bridge = atspi::BridgeTesting::startDetached(window, *reader, options);
     ASSERT_TRUE(bridge);
-    application = static_cast<AtkObject*>(bridge->applicationAccessible());
+    application = static_cast<AtkObject*>(atspi::BridgeTesting::applicationAccessible(*bridge));
     frame = child(application, 0);
   }
 
@@ -520,14 +523,221 @@ TEST_F(BridgeTest, KeysGoToAtksKeyListenersWhichMayConsumeThem) {
   atk_remove_key_event_listener(firstId);
 }
 
+// Every granularity and legacy boundary answers its slice; what no text has is refused, never aborted on
+// (at-spi2-atk falls back to a call that aborts on an unknown granularity when the answer is null).
+TEST_F(BridgeTest, TextAnswersEveryGranularityAndBoundaryAndRefusesTheRest) {
+  auto label = UILabel::create();
+  label->setNumberOfLines(0);
+  label->setText("Hi there. Next one\nLast");
+  label->setFrame(CGRectMake(10, 20, 300, 60));
+  window->addSubview(label);
+  startBridge();
+  AtkText* text = ATK_TEXT(child(frame, 0));
+  enum Call { At, Before, After, String };
+  struct Case {
+    Call call;
+    int offset, kind;
+    const char* text;
+    int start, end;
+  };
+  constexpr int kUnknown = 99;
+  const Case cases[] = {
+      {String, 1, ATK_TEXT_GRANULARITY_CHAR, "i", 1, 2},
+      {String, 23, ATK_TEXT_GRANULARITY_CHAR, "", 23, 23},
+      {String, 1, ATK_TEXT_GRANULARITY_WORD, "Hi ", 0, 3},
+      {String, 4, ATK_TEXT_GRANULARITY_WORD, "there. ", 3, 10},
+      {String, 23, ATK_TEXT_GRANULARITY_WORD, "Last", 19, 23},
+      {String, 12, ATK_TEXT_GRANULARITY_SENTENCE, "Next one\n", 10, 19},
+      {String, 5, ATK_TEXT_GRANULARITY_LINE, "Hi there. Next one\n", 0, 19},
+      {String, 20, ATK_TEXT_GRANULARITY_LINE, "Last", 19, 23},
+      {String, 20, ATK_TEXT_GRANULARITY_PARAGRAPH, "Last", 19, 23},
+      {At, 0, ATK_TEXT_BOUNDARY_CHAR, "H", 0, 1},
+      {Before, 0, ATK_TEXT_BOUNDARY_CHAR, "", 0, 0},
+      {After, 22, ATK_TEXT_BOUNDARY_CHAR, "", 23, 23},
+      {At, 4, ATK_TEXT_BOUNDARY_WORD_START, "there. ", 3, 10},
+      {Before, 4, ATK_TEXT_BOUNDARY_WORD_START, "Hi ", 0, 3},
+      {After, 4, ATK_TEXT_BOUNDARY_WORD_START, "Next ", 10, 15},
+      {At, 4, ATK_TEXT_BOUNDARY_WORD_END, " there", 2, 8},
+      {At, 12, ATK_TEXT_BOUNDARY_SENTENCE_START, "Next one\n", 10, 19},
+      {At, 2, ATK_TEXT_BOUNDARY_SENTENCE_END, "Hi there.", 0, 9},
+      {At, 3, ATK_TEXT_BOUNDARY_LINE_START, "Hi there. Next one\n", 0, 19},
+      {At, 20, ATK_TEXT_BOUNDARY_LINE_END, "\nLast", 18, 23},
+      {After, 3, ATK_TEXT_BOUNDARY_LINE_START, "Last", 19, 23},
+      // Refused: no text, both ends -1.
+      {String, -1, kUnknown, "", -1, -1},
+      {String, -1, ATK_TEXT_GRANULARITY_WORD, "", -1, -1},
+      {String, G_MININT, ATK_TEXT_GRANULARITY_CHAR, "", -1, -1},
+      {String, 24, ATK_TEXT_GRANULARITY_CHAR, "", -1, -1},
+      {String, G_MAXINT, ATK_TEXT_GRANULARITY_LINE, "", -1, -1},
+      {String, 0, kUnknown, "", -1, -1},
+      {At, 0, kUnknown, "", -1, -1},
+      {Before, G_MAXINT, ATK_TEXT_BOUNDARY_WORD_START, "", -1, -1},
+      {After, 0, -5, "", -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "call " << c.call << " at " << c.offset << " kind " << c.kind);
+    gint start = 7, end = 7;
+    gchar* got = nullptr;
+    // The legacy calls, as at-spi2-atk still makes them.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    switch (c.call) {
+      case String:
+        got = atk_text_get_string_at_offset(text, c.offset, static_cast<AtkTextGranularity>(c.kind), &start,
+                                            &end);
+        break;
+      case At:
+        got = atk_text_get_text_at_offset(text, c.offset, static_cast<AtkTextBoundary>(c.kind), &start, &end);
+        break;
+      case Before:
+        got = atk_text_get_text_before_offset(text, c.offset, static_cast<AtkTextBoundary>(c.kind), &start,
+                                              &end);
+        break;
+      case After:
+        got = atk_text_get_text_after_offset(text, c.offset, static_cast<AtkTextBoundary>(c.kind), &start,
+                                             &end);
+        break;
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(got);
+    EXPECT_STREQ(got, c.text);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+    g_free(got);
+  }
+  // Slices clamp to the text (ATK itself answers null for some).
+  for (const auto& [from, to] : {std::pair{-5, 2}, {G_MININT, G_MAXINT}, {30, 40}, {5, 1}, {G_MAXINT, -1}}) {
+    gchar* got = atk_text_get_text(text, from, to);
+    if (got) {
+      EXPECT_LE(std::strlen(got), std::strlen("Hi there. Next one\nLast"));
+    }
+    g_free(got);
+  }
+  EXPECT_EQ(atk_text_get_character_at_offset(text, G_MININT), gunichar{0});
+}
+
+// Every call ATK lets a client make, with hostile arguments, on one object.
+void callEverything(AtkObject* object) {
+  const gint numbers[] = {-1, G_MININT, G_MAXINT, 0, 3};
+  const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 99, -1};
+  atk_object_get_name(object);
+  atk_object_get_description(object);
+  atk_object_get_parent(object);
+  atk_object_get_n_accessible_children(object);
+  atk_object_get_index_in_parent(object);
+  atk_object_get_role(object);
+  g_object_unref(atk_object_ref_state_set(object));
+  g_object_unref(atk_object_ref_relation_set(object));
+  atk_attribute_set_free(atk_object_get_attributes(object));
+  for (const gint n : numbers)
+    if (AtkObject* found = atk_object_ref_accessible_child(object, n)) g_object_unref(found);
+  gint x, y, w, h;
+  if (ATK_IS_COMPONENT(object)) {
+    AtkComponent* component = ATK_COMPONENT(object);
+    for (const int coords : kinds) {
+      atk_component_get_extents(component, &x, &y, &w, &h, static_cast<AtkCoordType>(coords));
+      for (const gint n : numbers) {
+        atk_component_contains(component, n, n, static_cast<AtkCoordType>(coords));
+        if (AtkObject* at =
+                atk_component_ref_accessible_at_point(component, n, n, static_cast<AtkCoordType>(coords)))
+          g_object_unref(at);
+        atk_component_set_extents(component, n, n, n, n, static_cast<AtkCoordType>(coords));
+      }
+      atk_component_scroll_to(component, static_cast<AtkScrollType>(coords));
+    }
+    atk_component_get_layer(component);
+    atk_component_get_mdi_zorder(component);
+    atk_component_get_alpha(component);
+    atk_component_grab_focus(component);
+  }
+  if (ATK_IS_ACTION(object)) {
+    AtkAction* action = ATK_ACTION(object);
+    atk_action_get_n_actions(action);
+    for (const gint n : numbers) {
+      atk_action_get_name(action, n);
+      atk_action_get_localized_name(action, n);
+      atk_action_get_description(action, n);
+      atk_action_get_keybinding(action, n);
+      // The one real action is the walk's own.
+      if (n != 0) atk_action_do_action(action, n);
+    }
+  }
+  if (ATK_IS_TEXT(object)) {
+    AtkText* text = ATK_TEXT(object);
+    gint start, end;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    for (const gint n : numbers) {
+      for (const int kind : kinds) {
+        g_free(atk_text_get_string_at_offset(text, n, static_cast<AtkTextGranularity>(kind), &start, &end));
+        const auto boundary = static_cast<AtkTextBoundary>(kind);
+        g_free(atk_text_get_text_at_offset(text, n, boundary, &start, &end));
+        g_free(atk_text_get_text_before_offset(text, n, boundary, &start, &end));
+        g_free(atk_text_get_text_after_offset(text, n, boundary, &start, &end));
+        atk_text_get_character_extents(text, n, &x, &y, &w, &h, static_cast<AtkCoordType>(kind));
+        atk_text_get_offset_at_point(text, n, n, static_cast<AtkCoordType>(kind));
+      }
+      for (const gint m : numbers) {
+        g_free(atk_text_get_text(text, n, m));
+        atk_text_add_selection(text, n, m);
+        atk_text_set_selection(text, n, n, m);
+      }
+      atk_text_get_character_at_offset(text, n);
+      atk_attribute_set_free(atk_text_get_run_attributes(text, n, &start, &end));
+      g_free(atk_text_get_selection(text, n, &start, &end));
+      atk_text_remove_selection(text, n);
+      atk_text_set_caret_offset(text, n);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    atk_attribute_set_free(atk_text_get_default_attributes(text));
+    atk_text_get_n_selections(text);
+    atk_text_get_caret_offset(text);
+    atk_text_get_character_count(text);
+  }
+}
+
+// The objects under `object`, each with a reference of the caller's.
+void collect(AtkObject* object, std::vector<AtkObject*>& into) {
+  into.push_back(static_cast<AtkObject*>(g_object_ref(object)));
+  for (AtkObject* each : children(object)) collect(each, into);
+}
+
+// The table on every object ever seen, held on to as a client holds them while screens change.
+TEST_F(BridgeTest, HostileCallsOnEveryObjectWhileScreensChange) {
+  startBridge();
+  openSurvey();
+  std::vector<AtkObject*> seen;
+  const auto hammer = [&] {
+    collect(application, seen);
+    for (AtkObject* object : seen) callEverything(object);
+    RunLoop::main().runOneTurn();
+  };
+  hammer();
+  const std::size_t home = seen.size();
+  click(named(dialogOf(frame), "No"));
+  hammer();
+  click(named(dialogOf(frame), "Something else"));
+  hammer();
+  ASSERT_TRUE(named(dialogOf(frame), "Submit"));
+  click(named(dialogOf(frame), "Submit"));
+  hammer();
+  RunLoop::main().advance(2.5);
+  hammer();
+  EXPECT_EQ(callbacks, 1) << "the survey ended once, as the walk's clicks took it";
+  EXPECT_EQ(dialogOf(frame), nullptr);
+  for (std::size_t i = 0; i < home; ++i) {
+    const bool stays = seen[i] == application || seen[i] == frame;
+    EXPECT_TRUE(stays || has(seen[i], ATK_STATE_DEFUNCT)) << name(seen[i]);
+  }
+  for (AtkObject* object : seen) g_object_unref(object);
+}
+
 TEST_F(BridgeTest, OneBridgeAtATime) {
   startBridge();
-  EXPECT_FALSE(atspi::Bridge::startDetached(window, *reader, {}));
+  EXPECT_FALSE(atspi::BridgeTesting::startDetached(window, *reader, {}));
   std::string error;
   EXPECT_FALSE(atspi::Bridge::start(window, *reader, {}, error));
   EXPECT_FALSE(error.empty());
   bridge.reset();
-  EXPECT_TRUE(atspi::Bridge::startDetached(window, *reader, {}));
+  EXPECT_TRUE(atspi::BridgeTesting::startDetached(window, *reader, {}));
 }
 
 // A list too long for the screen makes its rows as they come into sight; the rows not made yet are
@@ -567,6 +777,215 @@ TEST_F(BridgeTest, RowsNotMadeYetAreRadioButtonsAClickChooses) {
   const auto lines = trackingLines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[1].find("\"string2\":\"" + last + "\""), std::string::npos) << lines[1];
+}
+
+// What the bridge sends and makes, counted as a client would see it: objects made, children-changed
+// and state-change signals (the bus carries one message for each).
+class BusCounts {
+ public:
+  BusCounts() {
+    for (const char* type : {"DzAtspiObject", "DzAtspiElement", "DzAtspiLabel", "DzAtspiFrame"}) {
+      auto* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name(type)));
+      saved_.push_back({klass, klass->constructed, klass->finalize});
+      klass->constructed = +[](GObject* object) {
+        ++current->objects;
+        for (const auto& [saved, constructed, finalize] : current->saved_)
+          if (G_OBJECT_GET_CLASS(object) == saved && constructed) constructed(object);
+      };
+      klass->finalize = +[](GObject* object) {
+        ++current->finalized;
+        for (const auto& [saved, constructed, finalize] : current->saved_)
+          if (G_OBJECT_GET_CLASS(object) == saved) finalize(object);
+      };
+    }
+    current = this;
+    hooks_.push_back({g_signal_lookup("children-changed", ATK_TYPE_OBJECT),
+                      g_signal_add_emission_hook(
+                          g_signal_lookup("children-changed", ATK_TYPE_OBJECT), 0,
+                          +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+                            ++current->childrenChanged;
+                            return TRUE;
+                          },
+                          nullptr, nullptr)});
+    hooks_.push_back({g_signal_lookup("state-change", ATK_TYPE_OBJECT),
+                      g_signal_add_emission_hook(
+                          g_signal_lookup("state-change", ATK_TYPE_OBJECT), 0,
+                          +[](GSignalInvocationHint*, guint, const GValue* values, gpointer) -> gboolean {
+                            ++current->stateChanges;
+                            current->states.push_back(
+                                {static_cast<AtkObject*>(g_value_get_object(&values[0])),
+                                 g_value_get_string(&values[1]), g_value_get_boolean(&values[2]) != FALSE});
+                            return TRUE;
+                          },
+                          nullptr, nullptr)});
+  }
+  ~BusCounts() {
+    for (const auto& [signal, hook] : hooks_) g_signal_remove_emission_hook(signal, hook);
+    for (const auto& [klass, constructed, finalize] : saved_) {
+      klass->constructed = constructed;
+      klass->finalize = finalize;
+      g_type_class_unref(klass);
+    }
+    current = nullptr;
+  }
+  bool sent(AtkObject* object, const std::string& state, bool value) const {
+    return std::any_of(states.begin(), states.end(), [&](const auto& s) {
+      return s.object == object && s.state == state && s.value == value;
+    });
+  }
+
+  struct State {
+    AtkObject* object;
+    std::string state;
+    bool value;
+  };
+  int objects = 0, finalized = 0, childrenChanged = 0, stateChanges = 0;
+  std::vector<State> states;
+
+ private:
+  static inline BusCounts* current = nullptr;
+  std::vector<std::tuple<GObjectClass*, void (*)(GObject*), void (*)(GObject*)>> saved_;
+  std::vector<std::pair<guint, gulong>> hooks_;
+};
+
+// A list of many options costs what shows: its rows not made have objects only once a client asks,
+// and no signals of their own; choosing any row, made or not, tells the object found at its place,
+// and the object a client clicked answers as the chosen option, not as defunct.
+TEST_F(BridgeTest, ALongListCostsWhatShowsAndEveryRowKeepsItsObject) {
+  constexpr int kOptions = 20000;
+  startBridge();
+  Array options;
+  for (int i = 0; i < kOptions; ++i) options.push_back(Dictionary{{"value", "Option " + std::to_string(i)}});
+  Dictionary longer = content();
+  longer["noPanelOption"] = std::move(options);
+  const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
+  Router::shared().perform("DIZivadoVevadiro.Target_Survey",
+                           "Action_Show:", Dictionary{{"content", longer}, {"callback", callback}});
+  RunLoop::main().runOneTurn();
+  BusCounts counts;
+  click(named(dialogOf(frame), "No"));
+  AtkObject* dialog = dialogOf(frame);
+  ASSERT_TRUE(dialog);
+  // The question, every option, submit and close.
+  ASSERT_EQ(atk_object_get_n_accessible_children(dialog), kOptions + 3);
+  EXPECT_TRUE(has(dialog, ATK_STATE_MANAGES_DESCENDANTS));
+  EXPECT_LT(counts.objects, 50) << "objects for what shows";
+  EXPECT_LT(counts.childrenChanged, 10);
+  EXPECT_LT(counts.stateChanges, 200);
+
+  // A row far down, asked for: made then, and no signal for it.
+  const int far = kOptions / 2;
+  const int made = counts.objects, changed = counts.childrenChanged;
+  AtkObject* asked = child(dialog, far);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(counts.objects, made + 1);
+  EXPECT_EQ(counts.childrenChanged, changed);
+  EXPECT_EQ(child(dialog, far), asked) << "the same object when asked again";
+  EXPECT_EQ(atk_object_get_role(asked), ATK_ROLE_RADIO_BUTTON);
+  EXPECT_EQ(atk_object_get_index_in_parent(asked), far);
+  const std::string farName = name(asked);
+  EXPECT_EQ(farName.rfind("Option ", 0), 0u) << farName;
+  g_object_ref(asked);  // as a client holds it
+
+  // Clicked: its row is made and chosen, and the object the client holds is that option, checked.
+  click(asked);
+  EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(has(asked, ATK_STATE_CHECKED));
+  EXPECT_EQ(name(asked), farName);
+  EXPECT_TRUE(counts.sent(asked, "checked", true));
+  EXPECT_EQ(child(dialog, far), asked);
+  AtkObject* submit = child(dialog, kOptions + 1);
+  EXPECT_EQ(name(submit), "Submit");
+  EXPECT_TRUE(has(submit, ATK_STATE_SENSITIVE));
+
+  // Another row no client asked for, chosen by the reader far from the list's place: the object a
+  // client then finds there was told it is checked; the first is told it no longer is.
+  const auto elements = reader->elements();
+  const auto other = std::find_if(elements.begin(), elements.end(), [](const AccessibilityElement& e) {
+    return e.isPlaceholder() && e.row && *e.row > 100 && *e.row < 200;
+  });
+  ASSERT_NE(other, elements.end());
+  const auto at = static_cast<int>(other - elements.begin());
+  const std::string otherName = other->label.value_or("");
+  ASSERT_TRUE(reader->focus(other->view, other->row));
+  ASSERT_TRUE(reader->activate());
+  bridge->update();
+  AtkObject* found = child(dialog, at);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(name(found), otherName);
+  EXPECT_TRUE(has(found, ATK_STATE_CHECKED));
+  EXPECT_TRUE(counts.sent(found, "checked", true));
+  EXPECT_FALSE(has(asked, ATK_STATE_CHECKED));
+  EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(counts.sent(asked, "checked", false));
+  EXPECT_LT(counts.objects, 100);
+
+  // Moving through the list leaves no object behind for every row it passed.
+  for (std::size_t row = 1000; row < 20000; row += 1000) {
+    const auto rows = reader->elements();
+    const auto placeholder = std::find_if(rows.begin(), rows.end(), [&](const AccessibilityElement& e) {
+      return e.isPlaceholder() && e.row == row;
+    });
+    ASSERT_NE(placeholder, rows.end()) << row;
+    ASSERT_TRUE(reader->focus(placeholder->view, placeholder->row));
+    bridge->update();
+  }
+  EXPECT_LT(counts.objects - counts.finalized, 60) << "objects alive";
+  EXPECT_FALSE(has(asked, ATK_STATE_DEFUNCT)) << "the row a client asked for keeps its object";
+  g_object_unref(asked);
+}
+
+// An option taller than the list's visible part is chosen however it is activated: the tap lands on the
+// part of it that shows, never on what lies where its middle would be (the mask closes the survey).
+TEST_F(BridgeTest, AnOptionTallerThanTheListIsChosenByEveryWayOfActivatingIt) {
+  struct Case {
+    const char* what;
+    double textScale;
+    std::string option;
+  };
+  std::string thousand;
+  while (thousand.size() < 1000) thousand += "a long answer ";
+  const Case cases[] = {
+      {"60 characters at text size 3.2", 3.2, "An option that runs on and on for sixty characters in all ok"},
+      {"1,000 characters at text size 1", 1.0, thousand},
+  };
+  for (const auto& c : cases) {
+    for (const bool byClient : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (byClient ? ", the client's click" : ", the reader's activate"));
+      TearDown();
+      SetUp();
+      window->setUserSettings({.textScale = c.textScale});
+      startBridge();
+      Dictionary tall = content();
+      tall["noPanelOption"] = Array{Dictionary{{"value", c.option}}, Dictionary{{"value", "Something else"}}};
+      const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
+      Router::shared().perform("DIZivadoVevadiro.Target_Survey",
+                               "Action_Show:", Dictionary{{"content", tall}, {"callback", callback}});
+      RunLoop::main().runOneTurn();
+      click(named(dialogOf(frame), "No"));
+      AtkObject* option = named(dialogOf(frame), c.option);
+      ASSERT_TRUE(option);
+      gint x, y, width, height;
+      atk_component_get_extents(ATK_COMPONENT(option), &x, &y, &width, &height, ATK_XY_WINDOW);
+      ASSERT_GT(height, 2 * 667 / 3) << "the row is taller than the list shows";
+      if (byClient) {
+        click(option);
+      } else {
+        ASSERT_TRUE(atk_component_grab_focus(ATK_COMPONENT(option)));
+        ASSERT_TRUE(reader->activate());
+        RunLoop::main().runOneTurn();
+      }
+      EXPECT_EQ(callbacks, 0) << "the survey is still open";
+      AtkObject* chosen = named(dialogOf(frame), c.option);
+      ASSERT_TRUE(chosen);
+      EXPECT_TRUE(has(chosen, ATK_STATE_CHECKED));
+      click(named(dialogOf(frame), "Submit"));
+      const auto lines = trackingLines();
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_NE(lines[1].find("\"string2\":\"" + c.option + "\""), std::string::npos) << lines[1];
+      EXPECT_EQ(lines[1].find("\"int2\":-1"), std::string::npos) << lines[1];
+    }
+  }
 }
 
 }  // namespace

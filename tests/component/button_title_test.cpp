@@ -78,9 +78,11 @@ TEST_F(ButtonTitleTest, OneAnswerButtonPutsItsPictureOnTheLeadingSide) {
   }
 }
 
-TEST_F(ButtonTitleTest, SubmitTitleTooLongIsCutInsideTheStraightPartAndStaysCentred) {
+// The title has the button's whole width: a title that fits it shows whole, a longer one is cut.
+TEST_F(ButtonTitleTest, SubmitTitleUsesTheButtonsWidthAndStaysCentred) {
   for (const char* submit :
-       {"Submit", "Send my answer to the team that made this diagnosis so they can improve it",
+       {"Submit", "Send your answer now",
+        "Send my answer to the team that made this diagnosis so they can improve it",
         "\u0623\u0631\u0633\u0644 \u0625\u062c\u0627\u0628\u062a\u064a \u0625\u0644\u0649 "
         "\u0627\u0644\u0641\u0631\u064a\u0642 \u0627\u0644\u0630\u064a \u0623\u0639\u062f "
         "\u0647\u0630\u0627 \u0627\u0644\u062a\u0634\u062e\u064a\u0635"}) {
@@ -96,10 +98,10 @@ TEST_F(ButtonTitleTest, SubmitTitleTooLongIsCutInsideTheStraightPartAndStaysCent
     DIZivadoVevadiro::platform::CGRect pill = frameOf(button);
     DIZivadoVevadiro::platform::CGRect title = frameOf(button->titleLabel());
     ASSERT_EQ(pill.width(), 164);
-    EXPECT_GE(title.minX(), pill.minX() + 19 - 1e-9);
-    EXPECT_LE(title.maxX(), pill.maxX() - 19 + 1e-9);
+    EXPECT_GE(title.minX(), pill.minX() - 1e-9);
+    EXPECT_LE(title.maxX(), pill.maxX() + 1e-9);
     EXPECT_NEAR(title.midX(), pill.midX(), 1e-9);
-    const bool long_ = std::string(submit) != "Submit";
+    const bool long_ = std::string(submit).size() > std::string("Send your answer now").size();
     EXPECT_EQ(drawnEllipsized(*button->titleLabel()), long_);
     EXPECT_EQ(button->titleLabel()->textAlignment(), DIZivadoVevadiro::platform::NSTextAlignment::Center);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "PopupTestSupport.h"
 #include "model/SurveyEnd.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UserSettings.h"
 #include "popup/SurveyEndView.h"
 
 namespace DIZivadoVevadiro {
@@ -148,6 +150,39 @@ TEST_F(EndViewTest, TimesOutOnceTwoSecondsAfterConstructionNotAfterAppearing) {
   RunLoop::main().advance(10);
   EXPECT_EQ(delegate->events.size(), 1u) << "one-shot";
   EXPECT_EQ(panel->superview(), window) << "the panel does not remove itself";
+}
+
+// The user's time to read lengthens the panel's stay, never shortens it; values out of range fall
+// back to the panel's own 2.0 s or to the longest time kept.
+TEST_F(EndViewTest, StaysForTheUsersTimeToRead) {
+  const struct {
+    double timeToRead, stays;
+  } cases[] = {
+      {0, 2.0},
+      {1.5, 2.0},
+      {2.0, 2.0},
+      {7, 7},
+      {30, 30},
+      {-4, 2.0},
+      {std::numeric_limits<double>::quiet_NaN(), 2.0},
+      {std::numeric_limits<double>::infinity(), UserSettings::kMaxTimeToRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeToRead);
+    window->setUserSettings({.timeToRead = c.timeToRead});
+    const double start = RunLoop::main().now();
+    auto recorder = std::make_shared<RecordingEndDelegate>();
+    auto panel = SurveyEndView::create(endData());
+    panel->setDelegate(recorder);
+    window->addSubview(panel);
+    RunLoop::main().advance(c.stays - 0.01);
+    EXPECT_TRUE(recorder->events.empty()) << "still shown just before its time";
+    RunLoop::main().advance(0.01);
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"timeout"});
+    ASSERT_EQ(recorder->timesAtReport.size(), 1u);
+    EXPECT_DOUBLE_EQ(recorder->timesAtReport[0] - start, c.stays);
+    panel->removeFromSuperview();
+  }
 }
 
 TEST_F(EndViewTest, CloseButtonReportsOnceAndStopsTheTimer) {

@@ -26,7 +26,8 @@ namespace {
 
 using namespace DIZivadoVevadiro::platform;
 
-constexpr double kClear = VIRodideView::kKeepClear;
+// Cards are capped at the window's own edges (no safe area is given here).
+constexpr double kClear = 0;
 
 std::string longOption(int i) {
   return "Option " + std::to_string(i) +
@@ -203,6 +204,47 @@ TEST_F(LongContentTest, ALongOptionListCanBeLeftByItsCloseButton) {
   }
 }
 
+// A card that fits the window with its close button keeps its own height however close to the edges
+// it comes; one that does not is capped at the window's edges, or inside the safe area the host gives.
+TEST_F(LongContentTest, ACardIsCappedOnlyWhereItWouldLeaveTheWindowOrItsSafeArea) {
+  const struct {
+    int options;
+    UIEdgeInsets safe;
+    bool scrolls;
+  } cases[] = {
+      {12, {}, false},
+      {13, {}, true},
+      {12, {.top = 44, .bottom = 34}, true},
+      {30, {}, true},
+      {30, {.top = 44, .bottom = 34}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.options) + " options, safe area " + std::to_string(c.safe.top) + "/" +
+                 std::to_string(c.safe.bottom));
+    useScreen(375, 667);
+    window->setSafeAreaInsets(c.safe);
+    Dictionary parameters = content(0);
+    Array list;
+    for (int i = 0; i < c.options; ++i) list.push_back(Dictionary{{"value", "Choice " + std::to_string(i)}});
+    parameters["noPanelOption"] = list;
+    open(parameters);
+    ASSERT_TRUE(test::tapText(*window, "No"));
+    window->layoutIfNeeded();
+    auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+    ASSERT_TRUE(card);
+    auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+    ASSERT_TRUE(choice);
+    const CGRect frame = test::windowFrame(*card), close = test::windowFrame(*card->closeButton());
+    EXPECT_GE(frame.minY(), c.safe.top - 1e-9);
+    EXPECT_LE(close.maxY(), 667 - c.safe.bottom + 1e-9);
+    EXPECT_EQ(choice->optionScrollView()->maximumContentOffset().y > 0, c.scrolls)
+        << "card " << frame.minY() << " to " << frame.maxY() << ", close button to " << close.maxY();
+    if (c.scrolls) {
+      EXPECT_NEAR(close.maxY(), 667 - c.safe.bottom, 1e-6) << "capped no more than needed";
+    }
+  }
+}
+
 TEST_F(LongContentTest, AHomeQuestionWithManyAnswersScrollsItsAnswers) {
   useScreen(320, 568);
   auto home = SurveyItemGroup::create();
@@ -222,7 +264,7 @@ TEST_F(LongContentTest, AHomeQuestionWithManyAnswersScrollsItsAnswers) {
   auto homePanel = std::dynamic_pointer_cast<SurveyHomeView>(card->contentView());
   ASSERT_TRUE(homePanel);
   expectOnScreen(nullptr);
-  EXPECT_EQ(test::windowFrame(*card).height(), 568 - 2 * kClear) << "no close button: only the margins";
+  EXPECT_EQ(test::windowFrame(*card).height(), 568 - 2 * kClear) << "no close button: the whole height";
   const auto& area = homePanel->optionalScrollView();
   const auto last = homePanel->optionalViews().back();
   dragIntoView(*area, *last);

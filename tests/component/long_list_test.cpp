@@ -251,7 +251,9 @@ TEST_F(LongListTest, TheScreenReaderReachesEveryOptionInOrderAndChoosesOne) {
   EXPECT_NE(submitAndReport().find(reportOf(read[147])), std::string::npos);
 }
 
-TEST_F(LongListTest, AScrollingCardFlashesItsIndicatorWhenItAppears) {
+// The indicator shows when the card appears and stays while the options scroll; the edge past which
+// options lie hidden fades. A list that fits shows neither.
+TEST_F(LongListTest, AScrollingCardKeepsShowingThatItScrolls) {
   for (int options : {3, 40}) {
     SCOPED_TRACE(options);
     openChoice(options, 320, 568);
@@ -259,10 +261,21 @@ TEST_F(LongListTest, AScrollingCardFlashesItsIndicatorWhenItAppears) {
     const auto& area = choice->optionScrollView();
     const bool scrolls = area->maximumContentOffset().y > 0;
     EXPECT_EQ(scrolls, options > 3);
+    const auto shown = [](const std::shared_ptr<UIView>& view) { return view && !view->isHidden(); };
     const auto& indicator = area->scrollIndicator();
-    EXPECT_EQ(indicator && !indicator->isHidden(), scrolls);
+    EXPECT_EQ(shown(indicator), scrolls);
     RunLoop::main().advance(UIScrollView::kIndicatorHideDelay + 0.01);
-    EXPECT_TRUE(!indicator || indicator->isHidden()) << "only for a moment";
+    EXPECT_EQ(shown(indicator), scrolls) << "not only for a moment";
+    EXPECT_FALSE(shown(area->topFade())) << "nothing above";
+    EXPECT_EQ(shown(area->bottomFade()), scrolls);
+    if (!scrolls) continue;
+    window->scrollWheel(test::centreOf(*area), {0, area->maximumContentOffset().y});
+    window->layoutIfNeeded();
+    area->setContentOffset(area->maximumContentOffset());
+    RunLoop::main().advance(UIScrollView::kIndicatorHideDelay + 0.01);
+    EXPECT_TRUE(shown(indicator)) << "after the scroll too";
+    EXPECT_TRUE(shown(area->topFade()));
+    EXPECT_FALSE(shown(area->bottomFade())) << "nothing below the last option";
   }
 }
 

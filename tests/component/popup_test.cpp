@@ -211,8 +211,8 @@ TEST_F(PopupViewTest, AnswerWithNextQuestionReplacesTheCardWithoutReport) {
   auto popup = showPopup();
   auto homeCard = currentCard(*popup);
   std::weak_ptr<UIView> weakHome = homeCard;
-  SurveyDiagnoseData::shared().setInteger1(Number::integer(0));
-  SurveyDiagnoseData::shared().setString1("No");
+  popup->record()->data().setInteger1(Number::integer(0));
+  popup->record()->data().setString1("No");
 
   popup->chooseItem(tree.no, homeCard);
 
@@ -232,8 +232,8 @@ TEST_F(PopupViewTest, AnswerWithoutNextShowsTheEndPanelAndReportsOnce) {
   SurveyDiagnoseData::shared().setDiseaseId("D-1");
   SurveyDiagnoseData::shared().setItemIds({{"I-1"}});
   auto popup = showPopup();
-  SurveyDiagnoseData::shared().setInteger1(Number::integer(1));
-  SurveyDiagnoseData::shared().setString1("Yes");
+  popup->record()->data().setInteger1(Number::integer(1));
+  popup->record()->data().setString1("Yes");
   auto homeCard = currentCard(*popup);
 
   popup->chooseItem(tree.yes, homeCard);
@@ -256,8 +256,8 @@ TEST_F(PopupViewTest, AnswerWithoutNextShowsTheEndPanelAndReportsOnce) {
 TEST_F(PopupViewTest, ClosingFromAQuestionReportsBeforeClosing) {
   auto popup = showPopup();
   popup->chooseItem(tree.no, currentCard(*popup));
-  SurveyDiagnoseData::shared().setInteger1(Number::integer(0));
-  SurveyDiagnoseData::shared().setString1("No");
+  popup->record()->data().setInteger1(Number::integer(0));
+  popup->record()->data().setString1("No");
 
   popup->closeButtonClicked(currentCard(*popup));
 

@@ -3,6 +3,7 @@
 // run afterwards reports, reads, measures and draws the same. The fresh process is this test program
 // started again, running only the test that writes down what it sees.
 
+#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -37,6 +38,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "popup/VIRodideView.h"
+#include "support/TestFolder.h"
 
 extern char** environ;
 
@@ -223,10 +225,7 @@ TEST(ProcessStateChildProcess, FreshProcessWritesWhatItSees) {
 }
 
 TEST(ProcessStateTest, ResetProcessLooksFresh) {
-  const std::string file = (std::filesystem::path(DZ_TEST_OUTPUT_DIR) /
-                            ("fresh_process_state_" + std::to_string(getpid()) + ".txt"))
-                               .string();
-  std::filesystem::create_directories(DZ_TEST_OUTPUT_DIR);
+  const std::string file = (testsupport::testFolder() / "fresh_process_state.txt").string();
   const std::string fresh = freshProcessSees(file);
   std::filesystem::remove(file);
   ASSERT_FALSE(fresh.empty()) << "the fresh process wrote nothing";

@@ -8,6 +8,7 @@
 
 #include "PopupTestSupport.h"
 #include "diagnose/SurveyDiagnoseData.h"
+#include "diagnose/SurveyDiagnoseManager.h"
 #include "platform/router/Router.h"
 #include "popup/VIRodideView.h"
 
@@ -149,11 +150,16 @@ TEST_F(StackedPopupsTest, EachPopupReportsItsOwnSurveyWhicheverIsAnsweredFirst) 
   }
 }
 
-TEST_F(StackedPopupsTest, TheLatestPopupFollowsTheSharedInstanceAndAnEarlierOneKeepsItsCopy) {
+TEST_F(StackedPopupsTest, EachPopupTakesItsDataWhenShownAndTheSharedInstanceHoldsTheLatest) {
   auto a = open("A", 0);
   ASSERT_TRUE(a->record());
   EXPECT_FALSE(a->record()->detached());
-  EXPECT_EQ(&a->record()->data(), &SurveyDiagnoseData::shared());
+  EXPECT_EQ(a->record()->data(), SurveyDiagnoseData::shared());
+
+  // The latest popup's answers reach the shared instance too.
+  answer(a, {"No"}, "A");
+  EXPECT_EQ(a->record()->data().string1(), "NoA");
+  EXPECT_EQ(SurveyDiagnoseData::shared().string1(), "NoA");
 
   auto b = open("B", 1);
   EXPECT_TRUE(a->record()->detached());
@@ -163,20 +169,66 @@ TEST_F(StackedPopupsTest, TheLatestPopupFollowsTheSharedInstanceAndAnEarlierOneK
   EXPECT_FALSE(a->record()->data().isPassive());
 
   // An answer in the lower popup stays with it; the shared instance keeps the upper one's slots.
-  answer(a, {"No"}, "A");
-  EXPECT_EQ(a->record()->data().string1(), "NoA");
-  EXPECT_FALSE(SurveyDiagnoseData::shared().string1());
-
-  // The lower popup's follow-up was made after the upper one opened, and still shows its own texts.
   window->layoutIfNeeded();
-  EXPECT_TRUE(test::labelShowing(a, "SubmitA"));
-  EXPECT_FALSE(test::labelShowing(a, "SubmitB"));
+  answer(a, {"first-", "Submit"}, "A");
+  EXPECT_EQ(a->record()->data().string2(), "first-A");
+  EXPECT_FALSE(SurveyDiagnoseData::shared().string1());
+  EXPECT_FALSE(SurveyDiagnoseData::shared().string2());
 
   // A reset leaves a popup that outlives it with its own survey, and the fresh instance untouched.
   DIZivadoVevadiro::resetProcessState();
   EXPECT_TRUE(b->record()->detached());
   EXPECT_EQ(b->record()->data().from(), "from-B");
   EXPECT_EQ(SurveyDiagnoseData::shared(), SurveyDiagnoseData());
+}
+
+// A host that fills the shared instance itself and shows the survey directly, twice: each popup reports
+// what the instance held when it was shown, whichever is answered, and the instance holds the latest.
+TEST_F(StackedPopupsTest, PopupsShownDirectlyReportTheirOwnData) {
+  const auto fill = [](const std::string& name) {
+    auto& shared = SurveyDiagnoseData::shared();
+    shared.clearTracking();
+    shared.setDiseaseId("D" + name);
+    shared.setFrom("f" + name);
+    shared.setItemIds(SurveyDiagnoseData::ItemIds{{"I" + name}});
+    shared.setHomeYesOption("Yes" + name);
+    shared.setHomeNoOption("No" + name);
+  };
+  const auto show = [this](const std::string& name) {
+    SurveyDiagnoseManager::showWithCallback([this, name] { log->push_back("closed " + name); });
+    window->layoutIfNeeded();
+    return std::dynamic_pointer_cast<VIRodideView>(window->subviews().back());
+  };
+  for (bool lowerFirst : {true, false}) {
+    SCOPED_TRACE(lowerFirst ? "the lower one answered first" : "the upper one answered first");
+    log->clear();
+    fill("A");
+    auto a = show("A");
+    fill("B");
+    auto b = show("B");
+    ASSERT_TRUE(a && b && a != b);
+    if (lowerFirst) {
+      answer(a, {"Yes"}, "A");
+      answer(b, {"Yes"}, "B");
+    } else {
+      answer(b, {"Yes"}, "B");
+      answer(a, {"Yes"}, "A");
+    }
+    RunLoop::main().advance(3);
+    int results = 0;
+    for (const auto& line : *log) {
+      if (line.find("SurveyTracking.result") == std::string::npos) continue;
+      ++results;
+      const bool ofA = line.find("YesA") != std::string::npos;
+      SCOPED_TRACE(line);
+      EXPECT_NE(line.find(ofA ? "\"fA\"" : "\"fB\""), std::string::npos);
+      EXPECT_NE(line.find(ofA ? "DA" : "DB"), std::string::npos);
+      EXPECT_EQ(line.find(ofA ? "DB" : "DA"), std::string::npos);
+    }
+    EXPECT_EQ(results, 2);
+    EXPECT_EQ(SurveyDiagnoseData::shared().from(), "fB");
+    EXPECT_EQ(SurveyDiagnoseData::shared().string1(), "YesB");
+  }
 }
 
 }  // namespace

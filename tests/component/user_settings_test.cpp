@@ -17,9 +17,11 @@
 #include "model/SurveyItem.h"
 #include "model/SurveyItemGroup.h"
 #include "panels/SurveyAnswerOptionView.h"
+#include "panels/SurveyChoiceView.h"
 #include "panels/SurveyGradientButton.h"
 #include "panels/SurveyHomeVerticalButton.h"
 #include "panels/SurveyScreen.h"
+#include "panels/SurveyStyle.h"
 #include "platform/foundation/Random.h"
 #include "platform/render/Renderer.h"
 #include "platform/router/Router.h"
@@ -370,13 +372,67 @@ TEST_F(UserSettingsTest, LargerTextTurnedOnWhileShownRemakesTheCardKeepingOrderA
       log->end());
 }
 
+// Above the standard size, boxes, pictures, the close icon and the corners grow with the text, and
+// every pill keeps fully rounded ends however tall its wrapped text makes it.
+TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
+  for (double scale : {1.0, 1.35, 2.0, 3.2}) {
+    SCOPED_TRACE(scale);
+    DIZivadoVevadiro::resetProcessState();
+    RunLoop::main().useManualClock(0);
+    useScreen(375, 667);
+    applySettings({.textScale = scale});
+    openAt(Screen::Home);
+    auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+    ASSERT_TRUE(card);
+    EXPECT_DOUBLE_EQ(card->contentView()->layer().cornerRadius, 4 * scale);
+    std::vector<std::shared_ptr<UIView>> pills;
+    for (const auto& view : test::viewTree(panel())) {
+      auto button = std::dynamic_pointer_cast<UIButton>(view);
+      if (!button || button->layer().borderWidth <= 0) continue;
+      pills.push_back(button);
+      const double height = test::windowFrame(*button).height();
+      EXPECT_DOUBLE_EQ(button->layer().cornerRadius, scale == 1 ? 19 : height / 2) << "a pill stays a pill";
+      // The emoji: the picture inside the pill.
+      bool sawPicture = false;
+      for (const auto& inside : test::viewTree(button)) {
+        auto picture = std::dynamic_pointer_cast<UIImageView>(inside);
+        if (!picture || !picture->image()) continue;
+        sawPicture = true;
+        EXPECT_NEAR(test::windowFrame(*picture).width(), 22 * scale, 1) << "the emoji";
+      }
+      EXPECT_TRUE(sawPicture);
+    }
+    EXPECT_EQ(pills.size(), 2u);
+
+    tapAnswer("No");
+    RunLoop::main().advance(0.5);
+    window->layoutIfNeeded();
+    card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
+    ASSERT_TRUE(card);
+    const auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+    ASSERT_TRUE(choice);
+    for (const auto& row : choice->optionViews())
+      EXPECT_NEAR(test::windowFrame(*row->checkBox()).width(), 14 * scale, 0.5) << "the check box";
+    const auto close = card->closeButton();
+    ASSERT_TRUE(close);
+    EXPECT_NEAR(test::windowFrame(*close->imageView()).width(), 28 * scale, 1) << "the close icon";
+    EXPECT_GE(test::windowFrame(*close).width(), scale == 1 ? 40 : 44);
+    const auto submit = choice->submitButton();
+    EXPECT_DOUBLE_EQ(submit->layer().cornerRadius, test::windowFrame(*submit).height() / 2);
+  }
+}
+
+// Contrast and motion keep the card; another text size remakes it, since its boxes grow with the text.
 TEST_F(UserSettingsTest, AChangeThatKeepsTheSameLayoutKeepsTheCard) {
   applySettings({.textScale = 1.5});
   openAt(Screen::Choice);
   const auto card = panel();
-  applySettings({.textScale = 2, .increasedContrast = true, .reduceMotion = true});
+  applySettings({.textScale = 1.5, .increasedContrast = true, .reduceMotion = true});
   window->layoutIfNeeded();
   EXPECT_EQ(panel(), card);
+  applySettings({.textScale = 2, .increasedContrast = true, .reduceMotion = true});
+  window->layoutIfNeeded();
+  EXPECT_NE(panel(), card);
 }
 
 // ---- Increased contrast, measured from the drawn pixels ----
@@ -451,6 +507,44 @@ TEST_F(UserSettingsTest, IncreasedContrastMeetsEveryRatioInLightAndDark) {
         EXPECT_GE(strongestContrast(surface, edge, face), 3);
       }
     }
+  }
+}
+
+// The submit button under increased contrast, from the drawn pixels: enabled, its fill stands 3:1 from
+// the card; disabled, it is an outline (3:1 from the card) around the card's own face, so the two
+// states differ by shape, and their insides by the fill's 3:1 too.
+TEST_F(UserSettingsTest, IncreasedContrastShowsTheSubmitButtonsFillAndStateInLightAndDark) {
+  for (auto style : {UIUserInterfaceStyle::Light, UIUserInterfaceStyle::Dark}) {
+    SCOPED_TRACE(style == UIUserInterfaceStyle::Dark ? "dark" : "light");
+    DIZivadoVevadiro::resetProcessState();
+    RunLoop::main().useManualClock(0);
+    useScreen(375, 667, UIUserInterfaceIdiom::Phone, style);
+    applySettings({.increasedContrast = true});
+    openAt(Screen::Choice);
+    const auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(
+        std::dynamic_pointer_cast<SurveyGroupView>(panel())->contentView());
+    ASSERT_TRUE(choice);
+    const auto pixel = [&](cairo_surface_t* surface, double x, double y) {
+      return colourOf(testsupport::pixelAt(surface, static_cast<int>(x * 2), static_cast<int>(y * 2)));
+    };
+    const CGRect card = test::windowFrame(*panel());
+    const CGRect pill = test::windowFrame(*choice->submitButton());
+    // Left of the title, where the pill's straight part starts; and on the outline's middle line.
+    const CGPoint inside{pill.minX() + pill.height() / 2 + 2, pill.midY()};
+    const CGPoint outline{pill.midX(), pill.minY() + style::kSubmitOutlineWidth / 2};
+
+    cairo_surface_t* surface = render(RunLoop::main().now());
+    const CGColor face = pixel(surface, card.minX() + 2, card.minY() + 6);
+    const CGColor disabledInside = pixel(surface, inside.x, inside.y);
+    EXPECT_LT(contrastRatio(disabledInside, face), 1.05) << "disabled: the card shows through";
+    EXPECT_GE(contrastRatio(pixel(surface, outline.x, outline.y), face), 3) << "disabled: the outline";
+
+    tapAnswer("Something else");
+    surface = render(RunLoop::main().now());
+    const CGColor enabledInside = pixel(surface, inside.x, inside.y);
+    EXPECT_GE(contrastRatio(enabledInside, face), 3) << "enabled: the fill against the card";
+    EXPECT_GE(contrastRatio(enabledInside, disabledInside), 3) << "enabled against disabled";
+    EXPECT_EQ(choice->submitButton()->alpha(), 1.0);
   }
 }
 

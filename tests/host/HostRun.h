@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/App.h"
+#include "support/TestFolder.h"
 
 struct HostRun {
   int status = 0;
@@ -27,9 +28,9 @@ inline HostRun runHostWith(std::vector<std::string> arguments, const std::string
   return run;
 }
 
-// A fresh folder under the test output folder.
+// A fresh folder in the running test's own folder.
 inline std::string outputFolder(const std::string& name) {
-  const auto path = std::filesystem::path(DZ_TEST_OUTPUT_DIR) / "host" / name;
+  const auto path = testsupport::testFolder() / name;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string();

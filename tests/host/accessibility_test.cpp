@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "HostRun.h"
@@ -262,4 +263,59 @@ TEST(ScreenReaderCommands, EscapeOnTheHomeCardDoesNothing) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("callback"), std::string::npos);
   EXPECT_NE(run.out.find("VIRodideView"), std::string::npos);
+}
+
+// An option taller than the list's visible part is chosen by tap-text and by the reader's activate: the
+// tap lands on the part of it that shows, never where its middle would be (the mask there closes the
+// survey, reporting an answer no tap on the row could give).
+TEST(ScreenReaderCommands, AnOptionTallerThanTheListIsChosenByTapTextAndByActivate) {
+  struct Case {
+    const char* what;
+    std::string textScale, option;
+  };
+  std::string thousand;
+  while (thousand.size() < 1000) thousand += "a long answer ";
+  const Case cases[] = {
+      {"60 characters at text size 3.2", "3.2",
+       "An option that runs on and on for sixty characters in all ok"},
+      {"1,000 characters at text size 1", "1", thousand},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto dir = outputFolder("tall-option");
+    const nlohmann::json options =
+        nlohmann::json::array({{{"value", c.option}}, {{"value", "Something else"}}});
+    const auto content = writeFile(dir + "/content.json", nlohmann::json{{"homeTitle", "Right?"},
+                                                                         {"homeNoOption", "No"},
+                                                                         {"homeYesOption", "Yes"},
+                                                                         {"submitText", "Submit"},
+                                                                         {"noPanelDesc", "What was wrong?"},
+                                                                         {"noPanelOption", options}}
+                                                              .dump());
+    const std::vector<std::string> arguments{"--script", "-", "--content",    content,
+                                             "--seed",   "1", "--text-scale", c.textScale};
+    const std::string toList = "open\ntap-text No\nwait 0.3\n";
+    // Where the reader finds the option: focus starts on the question, the first element.
+    const auto listed = runHostWith(arguments, toList + "a11y\n");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto a11y = nlohmann::json::parse(listed.out.substr(listed.out.find("{\"call\":\"host.a11y\"")));
+    int at = -1;
+    for (std::size_t i = 0; i < a11y["elements"].size(); ++i)
+      if (a11y["elements"][i]["label"] == c.option) at = static_cast<int>(i);
+    ASSERT_GT(at, 0);
+    EXPECT_GT(a11y["elements"][static_cast<std::size_t>(at)]["frame"][3].get<double>(), 667.0 * 2 / 3)
+        << "the row is taller than the list shows";
+    std::string activate;
+    for (int i = 0; i < at; ++i) activate += "focus-next\n";
+    activate += "activate\n";
+    for (const auto& [way, choose] :
+         {std::pair{"tap-text", "tap-text " + c.option + "\n"}, {"activate", activate}}) {
+      SCOPED_TRACE(way);
+      const auto run = runHostWith(arguments, toList + choose + "tap-text Submit\nwait 3\n");
+      ASSERT_EQ(run.status, 0) << run.err;
+      const auto calls = reportedCalls(run.out);
+      EXPECT_NE(calls.find("\"string2\":\"" + c.option + "\""), std::string::npos) << calls;
+      EXPECT_EQ(calls.find("\"int2\":-1"), std::string::npos) << calls;
+    }
+  }
 }

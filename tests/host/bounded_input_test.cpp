@@ -85,8 +85,8 @@ TEST(HostBoundedInput, ScriptLinesOverOneMebibyteAreRefused) {
   const Case cases[] = {
       {{"--script", "-"},
        "open\n" + longLine + "x\n",
-       "survey-host: line 2: longer than 1 MiB: '" + std::string(80, 'x') + "...'\n"},
-      {{"--script", "/dev/zero"}, "", "survey-host: line 1: longer than 1 MiB: '" + zeros + "...'\n"},
+       "survey-host: line 2: longer than 1 MiB: '..." + std::string(80, 'x') + "'\n"},
+      {{"--script", "/dev/zero"}, "", "survey-host: line 1: longer than 1 MiB: '..." + zeros + "'\n"},
   };
   for (const auto& c : cases) {
     const auto run = runHostWith(c.arguments, c.input);
@@ -100,23 +100,33 @@ TEST(HostBoundedInput, ScriptLinesOverOneMebibyteAreRefused) {
   EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
 }
 
-TEST(HostBoundedInput, ErrorsQuoteAtMostEightyCharacters) {
-  // Characters, not bytes: a cut never splits a character.
+TEST(HostBoundedInput, ScriptTextIsQuotedToEightyCharactersAndTheUsersNamesWhole) {
+  // Characters, not bytes: a cut never splits a character, and keeps the end.
   const std::string arabic = "\xd8\xae";
   std::string word;
   for (int i = 0; i < 5000; ++i) word += arabic;
-  std::string first80;
-  for (int i = 0; i < 80; ++i) first80 += arabic;
+  std::string last80;
+  for (int i = 0; i < 80; ++i) last80 += arabic;
+  const std::string end = "\xd8\xa8";  // a different last letter, which the cut keeps
+  const std::string longPath = "/nonexistent/" + std::string(300, 'p') +
+                               " with space/\xc3\x9c"
+                               "n\xc3\xaf"
+                               "code.json";
   struct Case {
     std::vector<std::string> arguments;
     std::string input, err;
   };
   const Case cases[] = {
-      {{"--script", "-"}, word + "\n", "survey-host: line 1: unknown command '" + first80 + "...'\n"},
+      {{"--script", "-"},
+       word + end + "\n",
+       "survey-host: line 1: unknown command '..." + last80.substr(2) + end + "'\n"},
       {{"--script", "-"},
        "open\ntap-text " + word + "\n",
-       "survey-host: line 2: no visible view shows the text '" + first80 + "...'\n"},
-      {{"--scale", word}, "", "survey-host: --scale: expected 1, 2 or 3, not '" + first80 + "...'\n"},
+       "survey-host: line 2: no visible view shows the text '..." + last80 + "'\n"},
+      // What the user typed is theirs: shown whole.
+      {{"--scale", word}, "", "survey-host: --scale: expected 1, 2 or 3, not '" + word + "'\n"},
+      {{"--content", longPath}, "", "survey-host: --content: cannot read '" + longPath + "'\n"},
+      {{"--script", longPath}, "", "survey-host: --script: cannot read '" + longPath + "'\n"},
       {{"--script", "-"},
        std::string(80, 'y') + "\n",
        "survey-host: line 1: unknown command '" + std::string(80, 'y') + "'\n"},

@@ -1,10 +1,17 @@
 // Output that cannot be written is a failure the program reports, never a silent success; a gallery
 // appears whole or not at all.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 #include "HostRun.h"
 #include "host/App.h"
@@ -49,7 +56,72 @@ HostRun runHostInto(std::streambuf& output, std::vector<std::string> arguments, 
 
 const std::string kAnswer = "open\nwait 0.5\ntap-text Yes\nwait 3\n";
 
+#ifdef DZ_SURVEY_HOST
+struct ProcessRun {
+  bool exited = false;
+  int status = -1;
+  std::string err;
+};
+
+// survey-host itself, its standard output a pipe nobody reads any more, its input `script`'s file.
+ProcessRun runWithClosedOutput(const std::vector<std::string>& arguments, const std::string& script) {
+  std::array<int, 2> out{}, err{};
+  if (pipe(out.data()) != 0 || pipe(err.data()) != 0) return {};
+  close(out[0]);
+  std::vector<std::string> words{DZ_SURVEY_HOST};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, script.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  ProcessRun run;
+  if (spawned == 0) {
+    std::array<char, 4096> chunk{};
+    ssize_t n = 0;
+    while ((n = read(err[0], chunk.data(), chunk.size())) > 0) run.err.append(chunk.data(), std::size_t(n));
+    int status = 0;
+    if (waitpid(child, &status, 0) == child) {
+      run.exited = WIFEXITED(status);
+      run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    }
+  }
+  close(err[0]);
+  return run;
+}
+#endif
+
 }  // namespace
+
+#ifdef DZ_SURVEY_HOST
+// A closed pipe is output that cannot be written like any other: reported, status 2, not a signal.
+TEST(HostCheckedOutput, AClosedPipeFailsTheRunWithAMessage) {
+  const auto script = writeFile(outputFolder("closed-pipe") + "/answer.txt", kAnswer);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--version"}, "survey-host: cannot write to standard output\n"},
+      {{"--script", "-"}, "survey-host: line 1: cannot write to standard output\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = runWithClosedOutput(c.arguments, script);
+    EXPECT_TRUE(run.exited) << c.arguments[0] << ": ended by signal " << run.status;
+    EXPECT_EQ(run.status, 2) << c.arguments[0];
+    EXPECT_EQ(run.err, c.err) << c.arguments[0];
+  }
+}
+#endif
 
 TEST(HostCheckedOutput, AnOutputThatRefusesWritesFailsTheRunAtTheLineThatWrote) {
   struct Case {
@@ -98,7 +170,8 @@ TEST(HostCheckedOutput, AGalleryThatFailsLeavesNothingBehind) {
     std::string content, err;
   };
   const Case cases[] = {
-      {broken, "survey-host: --content: '" + broken + "' is not valid JSON at line 1, column 15\n"},
+      {broken, "survey-host: --content: '" + broken +
+                   "' is not valid JSON at line 1, column 15: the text ends before the JSON value does\n"},
       // Refused half way, after the pictures of no screen but the first.
       {noAnswer, "survey-host: gallery light-320: the content has no 'homeNoOption' text to tap\n"},
   };

@@ -145,7 +145,7 @@ TEST(HostParameters, ContentTheSurveyCannotReadIsReportedOnStandardError) {
       // Outside text is quoted as every message quotes it: escaped and cut.
       {"{\"\\u001b[2Jx\\r\": 1}", {R"(content key "\x1B[2Jx\x0D" is not one the survey reads)"}},
       {"{\"" + std::string(100, 'k') + "\": 1}",
-       {"content key \"" + std::string(80, 'k') + "...\" is not one the survey reads"}},
+       {"content key \"..." + std::string(80, 'k') + "\" is not one the survey reads"}},
   };
   const auto dir = outputFolder("content-warnings");
   for (const auto& c : cases) {
@@ -187,23 +187,42 @@ TEST(HostParameters, EverySampleContentFileLoadsAndCanBeAnswered) {
   EXPECT_GE(files, 4) << "English, Arabic, Chinese and very long texts";
 }
 
-TEST(HostParameters, ContentErrorsSayWhereInTheFile) {
+TEST(HostParameters, ContentErrorsSayWhereInTheFileAndWhatIsWrong) {
   struct Case {
     std::string json, problem;
   };
+  const std::string longText(200, 'a');
   const Case cases[] = {
-      {"{\"homeTitle\": ", "is not valid JSON at line 1, column 15"},
-      {"{\n  \"homeTitle\": \"x\",\n  \"from\": tru\n}", "is not valid JSON at line 3, column 14"},
+      {"{\"homeTitle\": ",
+       "is not valid JSON at line 1, column 15: the text ends before the JSON value does"},
+      {"{\n  \"homeTitle\": \"x\",\n  \"from\": tru\n}",
+       "is not valid JSON at line 3, column 14: a word that is not a text, number, true, false or null"},
       // Columns count characters, not bytes.
-      {"{\"homeTitle\": \"\xd8\xae\xd8\xae\" x}", "is not valid JSON at line 1, column 20"},
+      {"{\"homeTitle\": \"\xd8\xae\xd8\xae\" x}",
+       "is not valid JSON at line 1, column 20: a word that is not a text, number, true, false or null"},
       {"{\"a\": 1}\n}", "has more after the JSON value at line 2, column 1"},
       {"{\"a\": 1} {\"b\": 2}", "has more after the JSON value at line 1, column 10"},
       // A NUL byte ends nothing: what follows it is not silently dropped.
       {std::string("{\"a\": 1}\0{\"b\": 2}", 17), "has a NUL byte after the JSON value at line 1, column 9"},
       {std::string("{\"a\": 1}\n\0", 10), "has a NUL byte after the JSON value at line 2, column 1"},
-      {std::string("{\"a\": \"x\0y\"}", 12), "is not valid JSON at line 1, column 9"},
-      {"", "is not valid JSON at line 1, column 1"},
-      {"[1e400]", "is not valid JSON at line 1, column 6"},
+      {std::string("{\"a\": \"x\0y\"}", 12), "is not valid JSON at line 1, column 9: a NUL byte"},
+      {"", "is not valid JSON at line 1, column 1: the text ends before the JSON value does"},
+      {"[1e400]", "is not valid JSON at line 1, column 6: a number too large to hold: '1e400'"},
+      {"{\"a\" 1}", "is not valid JSON at line 1, column 6: expected ':' after a key"},
+      {"{\"a\": 1 \"b\": 2}", "is not valid JSON at line 1, column 11: expected ',' or '}'"},
+      {"[1 2]", "is not valid JSON at line 1, column 4: expected ',' or ']'"},
+      {"{1: 2}", "is not valid JSON at line 1, column 2: expected a key in double quotes"},
+      {"{\"a\": }", "is not valid JSON at line 1, column 7: expected a value"},
+      {"[-]", "is not valid JSON at line 1, column 3: a number without its digits: '-]'"},
+      {"[\"\\q\"]", "is not valid JSON at line 1, column 4: an unknown escape after a backslash: '\"\\q'"},
+      {"[\"a\tb\"]",
+       "is not valid JSON at line 1, column 4: "
+       "a control character inside a text (it must be written as an escape): '\"a<U+0009>'"},
+      {"[\"\xc3(\"]",
+       "is not valid JSON at line 1, column 4: a text with bytes that are not UTF-8: '\"\\xC3('"},
+      // A text from the file is cut to its last 80 characters, which end where the parser stopped.
+      {"[\"" + longText, "is not valid JSON at line 1, column 203: a text without its closing quote: '..." +
+                             std::string(80, 'a') + "'"},
   };
   for (const auto& c : cases) {
     std::string problem;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "HostRun.h"
 #include "host/Parameters.h"
 
 using host::Command;
@@ -124,6 +125,23 @@ TEST_F(HostScriptRun, AnEmptyScriptDoesNothing) {
   EXPECT_EQ(run(""), 0);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "");
+}
+
+// --time-to-read keeps the thank-you panel until the user's time has passed, and the host's callback
+// comes then; a walkthrough waits for it too.
+TEST(HostTimeToRead, TheThankYouPanelStaysForTheUsersTime) {
+  const std::string callback = "\"call\":\"host.callback\"";
+  const std::string answer = "open\ntap-text Yes\n";
+  const auto early = runHostWith({"--script", "-", "--time-to-read", "7"}, answer + "wait 6.99\n");
+  ASSERT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(early.out.find(callback), std::string::npos) << early.out;
+  const auto due = runHostWith({"--script", "-", "--time-to-read", "7"}, answer + "wait 7\n");
+  ASSERT_EQ(due.status, 0) << due.err;
+  EXPECT_NE(due.out.find(callback), std::string::npos) << due.out;
+  const auto walkthrough =
+      runHostWith({"--headless", "--time-to-read", "9", "--out", outputFolder("time-to-read")});
+  ASSERT_EQ(walkthrough.status, 0) << walkthrough.err;
+  EXPECT_NE(walkthrough.out.find(callback), std::string::npos) << walkthrough.out;
 }
 
 // The end panel's 2 s timer, reached by waits that add up to it, also centuries into the clock.

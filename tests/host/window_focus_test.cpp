@@ -1,5 +1,6 @@
 // The keyboard in the window drives the screen reader, headless on SDL's offscreen video driver.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #ifdef DZ_HAVE_SDL2

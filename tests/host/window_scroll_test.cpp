@@ -1,6 +1,7 @@
 // The mouse in the window: a click taps, a drag with the button held and the wheel scroll, headless on
 // SDL's offscreen video driver.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #ifdef DZ_HAVE_SDL2

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/render/Renderer.h"
+#include "platform/render/RendererStats.h"
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -92,13 +93,13 @@ void expectZoomFramesLikeDirectDraws(RetainedTest& test, double from,
   Renderer& renderer = test.renderer;
   auto& layer = test.card->layer();
   renderer.render(*test.window, from);
-  const auto first = renderer.stats();
+  const auto first = rendererStats(renderer);
   EXPECT_GT(first.storeBytes, 0u);
   for (double t : {from + 0.03, from + 0.08, from + 0.115, from + 0.16, from + 0.2}) {
     SCOPED_TRACE(t);
     const CATransform3D shown = layer.presentationTransform(t);
     EXPECT_FALSE(renderer.render(*test.window, t).isEmpty());
-    const auto now = renderer.stats();
+    const auto now = rendererStats(renderer);
     EXPECT_EQ(now.textDraws, first.textDraws);
     EXPECT_EQ(now.shadowBlurs, first.shadowBlurs);
     EXPECT_EQ(now.storeRenders, first.storeRenders);
@@ -131,11 +132,11 @@ TEST_F(RetainedTest, ZoomFramesCompositeTheCardWithoutRasterisingTextAndLookLike
   expectZoomFramesLikeDirectDraws(*this, 0.0, {.fraction = 0.01, .worst = 255});
 
   // At rest the card is drawn crisp again, as a full redraw draws it, and its store is gone.
-  const auto zoomed = renderer.stats();
+  const auto zoomed = rendererStats(renderer);
   renderer.render(*window, 0.3);
   expectFullRedrawPixels(0.3);
-  EXPECT_EQ(renderer.stats().textDraws, zoomed.textDraws + 2);
-  EXPECT_EQ(renderer.stats().storeBytes, 0u);
+  EXPECT_EQ(rendererStats(renderer).textDraws, zoomed.textDraws + 2);
+  EXPECT_EQ(rendererStats(renderer).storeBytes, 0u);
   // A settled animation needs no frames of its own.
   EXPECT_TRUE(renderer.render(*window, 1).isEmpty());
 }
@@ -144,10 +145,10 @@ TEST_F(RetainedTest, AChangeInsideAZoomingCardDrawsItsStoreAgain) {
   renderer.render(*window, 0);
   zoomCard();
   renderer.render(*window, 0.05);
-  const auto before = renderer.stats();
+  const auto before = rendererStats(renderer);
   caption->setTextColor(UIColor::colorWithHex(0xE94B3C, 1));
   renderer.render(*window, 0.1);
-  EXPECT_EQ(renderer.stats().storeRenders, before.storeRenders + 1);
+  EXPECT_EQ(rendererStats(renderer).storeRenders, before.storeRenders + 1);
   expectFullRedrawPixels(0.1);
   // A view added above the card leaves the store as it is.
   auto badge = UIView::create();
@@ -155,7 +156,7 @@ TEST_F(RetainedTest, AChangeInsideAZoomingCardDrawsItsStoreAgain) {
   badge->setBackgroundColor(UIColor::colorWithHex(0x3B5BDB, 1));
   window->addSubview(badge);
   renderer.render(*window, 0.15);
-  EXPECT_EQ(renderer.stats().storeRenders, before.storeRenders + 1);
+  EXPECT_EQ(rendererStats(renderer).storeRenders, before.storeRenders + 1);
   expectFullRedrawPixels(0.15);
 }
 
@@ -199,13 +200,13 @@ TEST_F(RetainedTest, AChangedPropertyRedrawsOnlyItsViewAndMatchesAFullRedraw) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
-    const auto before = renderer.stats();
+    const auto before = rendererStats(renderer);
     step.change();
     CGRect damage = renderer.render(*window, 0);
     EXPECT_FALSE(damage.isEmpty());
     EXPECT_TRUE(rendertest::damageWithin(step.area(), damage));
-    EXPECT_EQ(renderer.stats().textDraws - before.textDraws, step.texts);
-    EXPECT_EQ(renderer.stats().shadowBlurs - before.shadowBlurs, step.blurs);
+    EXPECT_EQ(rendererStats(renderer).textDraws - before.textDraws, step.texts);
+    EXPECT_EQ(rendererStats(renderer).shadowBlurs - before.shadowBlurs, step.blurs);
     expectFullRedrawPixels(0);
     EXPECT_TRUE(renderer.render(*window, 0).isEmpty());
   }
@@ -215,7 +216,7 @@ TEST_F(RetainedTest, BackingStoresStayWithinTheBoundAndGoWithTheirViews) {
   renderer.render(*window, 0);
   zoomCard();
   renderer.render(*window, 0.05);
-  auto stats = renderer.stats();
+  auto stats = rendererStats(renderer);
   EXPECT_GT(stats.storeBytes, 0u);
   EXPECT_EQ(stats.budget, std::size_t(750 * 1334 * 4 * 2));
   EXPECT_LE(stats.storeBytes + stats.pieceBytes, stats.budget);
@@ -229,7 +230,7 @@ TEST_F(RetainedTest, BackingStoresStayWithinTheBoundAndGoWithTheirViews) {
   zoom->values = {CATransform3DMakeScale(0.8, 0.8), CATransform3DMakeScale(1, 1)};
   huge->layer().addAnimation(*zoom);
   renderer.render(*window, 0.1);
-  stats = renderer.stats();
+  stats = rendererStats(renderer);
   EXPECT_LE(stats.storeBytes + stats.pieceBytes, stats.budget);
   expectFullRedrawPixels(0.1);
 
@@ -243,7 +244,7 @@ TEST_F(RetainedTest, BackingStoresStayWithinTheBoundAndGoWithTheirViews) {
   button.reset();
   EXPECT_TRUE(gone.expired());
   renderer.render(*window, 0.15);
-  EXPECT_EQ(renderer.stats().storeBytes, 0u);
+  EXPECT_EQ(rendererStats(renderer).storeBytes, 0u);
   expectFullRedrawPixels(0.15);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -211,18 +212,52 @@ TEST_F(ThreadsTest, TheMainThreadIsNeverReported) {
   EXPECT_EQ(reported.size(), before);
 }
 
-#ifndef NDEBUG
-TEST(ThreadsDeathTest, WithoutAHookACallFromAnotherThreadPrintsOneLineAndAbortsInDebugBuilds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  RunLoop::main();
-  EXPECT_DEATH(
-      {
-        std::thread other([] { RunLoop::main().post([] {}); });
-        other.join();
-      },
-      "DIZivadoVevadiro: RunLoop::post was called from a thread other than the main run loop's; the call "
-      "was refused");
+// Without a hook every build of the library reports misuse the same way: one line on standard error
+// and the call refused; it aborts only where the host asks with DZ_ABORT_ON_MISUSE=1. Each case runs
+// in a child process, which sets the environment it needs.
+struct MisuseCase {
+  const char* abortSetting;  // DZ_ABORT_ON_MISUSE, or unset
+  bool aborts;
+};
+
+void setAbortSetting(const char* value) {
+  if (value)
+    setenv("DZ_ABORT_ON_MISUSE", value, 1);
+  else
+    unsetenv("DZ_ABORT_ON_MISUSE");
 }
-#endif
+
+TEST(ThreadsDeathTest, WithoutAHookMisuseIsPrintedAndRefusedAndAbortsOnlyWhereTheHostAsks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string wrongThread =
+      "DIZivadoVevadiro: RunLoop::post was called from a thread other than the main run loop's; the call "
+      "was refused";
+  const std::string keyWindow = "DIZivadoVevadiro: makeKeyWindow: the size 0x100 is refused";
+  for (const MisuseCase& c : {MisuseCase{nullptr, false}, MisuseCase{"0", false}, MisuseCase{"1", true}}) {
+    SCOPED_TRACE(c.abortSetting ? c.abortSetting : "unset");
+    const auto postFromAnotherThread = [&] {
+      setAbortSetting(c.abortSetting);
+      RunLoop::main().useManualClock(0);
+      bool ran = false;
+      std::thread other([&] { RunLoop::main().post([&] { ran = true; }); });
+      other.join();
+      RunLoop::main().runUntilIdle();
+      std::exit(ran ? 3 : 0);
+    };
+    const auto badKeyWindow = [&] {
+      setAbortSetting(c.abortSetting);
+      KeyWindowOptions options;
+      options.size = {0, 100};
+      std::exit(makeKeyWindow(options) ? 3 : 0);
+    };
+    if (c.aborts) {
+      EXPECT_DEATH(postFromAnotherThread(), wrongThread);
+      EXPECT_DEATH(badKeyWindow(), keyWindow);
+    } else {
+      EXPECT_EXIT(postFromAnotherThread(), testing::ExitedWithCode(0), wrongThread);
+      EXPECT_EXIT(badKeyWindow(), testing::ExitedWithCode(0), keyWindow);
+    }
+  }
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The SDL backend on SDL's offscreen driver: events delivered as a window would get them.
 
+#include <SDL.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

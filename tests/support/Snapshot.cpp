@@ -8,6 +8,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
+#include "support/TestFolder.h"
 
 namespace testsupport {
 
@@ -84,8 +85,7 @@ bool record(cairo_surface_t* surface, const std::string& path) {
 }  // namespace
 
 std::string outputPath(const std::string& file) {
-  std::filesystem::create_directories(DZ_TEST_OUTPUT_DIR);
-  return std::string(DZ_TEST_OUTPUT_DIR) + "/" + file;
+  return (testFolder() / file).string();
 }
 
 ImageDifference compareImages(cairo_surface_t* a, cairo_surface_t* b, int channelTolerance) {

@@ -50,7 +50,7 @@ struct Rgba {
 };
 Rgba pixelAt(cairo_surface_t* surface, int x, int y);
 
-// A path in the test output folder (DZ_TEST_OUTPUT_DIR), which is created when missing.
+// A path in the running test's own folder (support/TestFolder.h).
 std::string outputPath(const std::string& file);
 
 }  // namespace testsupport

@@ -42,7 +42,7 @@ class RetainedLayoutTest : public ::testing::Test {
     window->layoutIfNeeded();
     return v->convertRect(v->bounds(), nullptr);
   }
-  const LayoutStats& stats() const { return window->layoutEngine().stats(); }
+  const LayoutStats& stats() const { return layoutEngine(*window).stats(); }
 
   // A 300-point panel with three wrapping labels stacked 10 apart; the panel hugs the last one.
   std::vector<std::shared_ptr<UILabel>> stackOfLabels(const std::shared_ptr<UIView>& panel) {

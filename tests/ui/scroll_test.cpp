@@ -156,6 +156,89 @@ TEST_F(ScrollTest, IndicatorShowsWhileScrollingAndHidesAfter) {
   EXPECT_TRUE(indicator->isHidden());
 }
 
+// With scrollability shown the indicator stays while the content scrolls, and each edge past which
+// content lies hidden carries a fade that is neither content nor a target for touches.
+TEST_F(ScrollTest, ShownScrollabilityKeepsTheIndicatorAndFadesTheClippedEdges) {
+  scroll->setShowsScrollability(UIColor::whiteColor());
+  window->layoutIfNeeded();
+  const auto shown = [](const std::shared_ptr<UIView>& view) { return view && !view->isHidden(); };
+  const auto& indicator = scroll->scrollIndicator();
+  ASSERT_TRUE(indicator);
+  RunLoop::main().advance(5);
+  EXPECT_TRUE(shown(indicator)) << "not only while scrolling";
+  EXPECT_EQ(scroll->contentSize(), (CGSize{300, 500})) << "the fades are not content";
+
+  const struct {
+    double offset;
+    bool top, bottom;
+  } cases[] = {{0, false, true}, {150, true, true}, {300, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    scroll->setContentOffset({0, c.offset});
+    window->scrollWheel({100, 150}, {0, 0});
+    RunLoop::main().advance(UIScrollView::kIndicatorHideDelay * 2);
+    EXPECT_TRUE(shown(indicator));
+    EXPECT_EQ(shown(scroll->topFade()), c.top);
+    EXPECT_EQ(shown(scroll->bottomFade()), c.bottom);
+    if (c.bottom) {
+      const CGRect fade = scroll->bottomFade()->convertRect(scroll->bottomFade()->bounds(), nullptr);
+      EXPECT_EQ(fade,
+                CGRectMake(10, 300 - UIScrollView::kEdgeFadeLength, 300, UIScrollView::kEdgeFadeLength));
+      const std::size_t row = static_cast<std::size_t>((c.offset + 190) / 50);
+      EXPECT_EQ(window->sendTap({100, 290}), rows[row]) << "a touch on the fade reaches the row under it";
+    }
+    EXPECT_EQ(scroll->subviews().back(), indicator) << "above the fades";
+  }
+
+  // Content that fits shows neither.
+  auto small = UIScrollView::create();
+  small->setShowsScrollability(UIColor::whiteColor());
+  window->addSubview(small);
+  auto box = UIView::create();
+  small->addSubview(box);
+  activate({small->top() == window->top() + 350, small->leading() == window->leading(), small->width() == 100,
+            small->height() == 100, box->top() == small->top(), box->leading() == small->leading(),
+            box->trailing() == small->trailing(), box->height() == 60});
+  window->layoutIfNeeded();
+  RunLoop::main().advance(1);
+  EXPECT_FALSE(shown(small->scrollIndicator()));
+  EXPECT_FALSE(shown(small->topFade()));
+  EXPECT_FALSE(shown(small->bottomFade()));
+  EXPECT_EQ(small->subviews().size(), 1u);
+}
+
+// A rectangle brought into sight lands clear of the fades where it fits with them.
+TEST_F(ScrollTest, ScrollRectToVisibleKeepsClearOfTheFades) {
+  scroll->setShowsScrollability(UIColor::whiteColor());
+  window->layoutIfNeeded();
+  constexpr double fade = UIScrollView::kEdgeFadeLength;
+  struct Case {
+    double from;
+    CGRect rect;
+    double to;
+  } cases[] = {
+      {0, CGRectMake(0, 350, 300, 50), 400 + fade - 200},  // below: its bottom a fade above the edge
+      {200, CGRectMake(0, 100, 300, 50), 100 - fade},      // above
+      {0, CGRectMake(0, 450, 300, 50), 300},               // the last row: the end, with no fade below
+      {0, CGRectMake(0, 100, 300, 180), 80},               // too tall to keep clear: as without fades
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rect.minY());
+    scroll->setContentOffset({0, c.from});
+    scroll->scrollRectToVisible(c.rect);
+    EXPECT_EQ(scroll->contentOffset().y, c.to);
+  }
+}
+
+TEST_F(ScrollTest, TheIndicatorRunsAlongTheLeftEdgeRightToLeft) {
+  window->setLayoutDirection(UIUserInterfaceLayoutDirection::RightToLeft);
+  window->layoutIfNeeded();
+  scroll->scrollBy({0, 10});
+  const auto& indicator = scroll->scrollIndicator();
+  ASSERT_TRUE(indicator);
+  EXPECT_EQ(indicator->convertRect(indicator->bounds(), scroll.get()).minX(), 2);
+}
+
 TEST_F(ScrollTest, ScrollRectToVisibleMovesAsLittleAsItCan) {
   struct Case {
     double from;  // offset before

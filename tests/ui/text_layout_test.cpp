@@ -1,5 +1,5 @@
-// How a label's text is laid out: breaks without hyphens, line limits over line breaks, controls,
-// and texts too long or too tall to lay out whole.
+// How a label's text is laid out: breaks between words and hyphens inside them, line limits over line breaks,
+// controls, and texts too long or too tall to lay out whole.
 
 #include <gtest/gtest.h>
 #include <pango/pango.h>
@@ -95,19 +95,52 @@ TEST(TextLayoutTest, NaturalAlignmentFollowsTheParagraphNotItsFirstRun) {
   }
 }
 
-TEST(TextLayoutTest, BreakingAWordInsertsNoHyphen) {
-  // Every line holds exactly its own characters: an inserted hyphen would be one glyph more.
-  auto l = label(repeated("\u00fcbertragungsgesetz", 4));
-  Layout layout(*l, 90.0);
-  ASSERT_GT(layout.lines(), 2);
-  for (GSList* it = pango_layout_get_lines_readonly(layout.layout); it; it = it->next) {
-    auto* line = static_cast<PangoLayoutLine*>(it->data);
-    int glyphs = 0;
-    for (GSList* r = line->runs; r; r = r->next)
-      glyphs += static_cast<PangoGlyphItem*>(r->data)->glyphs->num_glyphs;
+// Pango marks the lines it ends with an inserted hyphen on their last run.
+bool endsWithInsertedHyphen(PangoLayoutLine* line) {
+  for (GSList* r = line->runs; r; r = r->next)
+    if (!r->next)
+      return static_cast<PangoGlyphItem*>(r->data)->item->analysis.flags & PANGO_ANALYSIS_FLAG_NEED_HYPHEN;
+  return false;
+}
+
+// Lines break between words without a hyphen; only a word wider than the line breaks inside, and there
+// with an inserted hyphen, where its script writes one: not between ideographs, nor after a hyphen the
+// text holds. A hyphenated line still fits its width.
+TEST(TextLayoutTest, OnlyAWordWiderThanTheLineBreaksInsideAndThenWithAHyphen) {
+  const struct {
+    const char* name;
+    std::string text;
+    double width;
+    bool hyphenated;  // every line but the last ends inside a word, with a hyphen
+  } cases[] = {
+      {"words", repeated("The symptoms do not match mine ", 3), 90, false},
+      {"one long word", repeated("\u00fcbertragungsgesetz", 4), 90, true},
+      {"ideographs", repeated("\u8bca\u65ad\u7ed3\u679c\u662f\u5426\u6b63\u786e", 3), 50, false},
+      {"held hyphens", repeated("self-evident-", 4), 70, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = label(c.text);
+    Layout layout(*l, c.width);
+    ASSERT_GT(layout.lines(), 2);
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout.layout, nullptr);
     const std::string text = layout.text();
-    const char* start = text.c_str();
-    EXPECT_EQ(glyphs, g_utf8_strlen(start + line->start_index, line->length));
+    for (GSList* it = pango_layout_get_lines_readonly(layout.layout); it; it = it->next) {
+      auto* line = static_cast<PangoLayoutLine*>(it->data);
+      // The ink, hyphen and all: a space that ends a line may hang past its width.
+      PangoRectangle ink;
+      pango_layout_line_get_extents(line, &ink, nullptr);
+      EXPECT_LE(ink.x + ink.width, c.width * PANGO_SCALE);
+      if (!it->next) {
+        EXPECT_FALSE(endsWithInsertedHyphen(line)) << "the text ends there";
+        continue;
+      }
+      const long end =
+          g_utf8_pointer_to_offset(text.c_str(), text.c_str() + line->start_index + line->length);
+      const bool betweenWords = attrs[end].is_line_break;
+      EXPECT_EQ(betweenWords, !c.hyphenated) << "break at " << end;
+      EXPECT_EQ(endsWithInsertedHyphen(line), !betweenWords) << "break at " << end;
+    }
   }
 }
 

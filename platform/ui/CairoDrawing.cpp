@@ -1,4 +1,4 @@
-#include "platform/ui/Drawing.h"
+#include "platform/ui/CairoDrawing.h"
 
 #include <algorithm>
 #include <cmath>
