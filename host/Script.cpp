@@ -7,6 +7,7 @@
 #include "host/AccessibilityDump.h"
 #include "host/Parse.h"
 #include "host/TreeDump.h"
+#include "platform/render/FocusRing.h"
 #include "platform/render/Renderer.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIScrollView.h"
@@ -172,21 +173,33 @@ std::string ScriptRunner::runCommand(const Command& command) {
   return {};
 }
 
-// The key window over the stand-in host screen, as the walkthrough draws them.
+// The key window over the stand-in host screen, as the walkthrough draws them, and the focus ring
+// over both, as a window draws it.
 bool ScriptRunner::writeSnapshot(const std::string& path) {
   const double scale = session_.options().scale, now = RunLoop::main().now();
   DIZivadoVevadiro::platform::Renderer front(scale);
   front.render(*session_.window(), now);
   const auto& backdrop = session_.snapshotBackdrop();
-  if (!backdrop) return front.writePNG(path);
   DIZivadoVevadiro::platform::Renderer behind(scale);
-  behind.render(*backdrop, now);
-  cairo_t* cr = cairo_create(behind.surface());
-  cairo_set_source_surface(cr, front.surface(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(behind.surface());
-  return behind.writePNG(path);
+  if (backdrop) {
+    behind.render(*backdrop, now);
+    cairo_t* cr = cairo_create(behind.surface());
+    cairo_set_source_surface(cr, front.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  const auto& picture = backdrop ? behind : front;
+  const auto ring = focusShown_ || session_.options().screenReader
+                        ? DIZivadoVevadiro::platform::focusRingShape(session_.screenReader())
+                        : std::nullopt;
+  if (ring) {
+    cairo_t* cr = cairo_create(picture.surface());
+    DIZivadoVevadiro::platform::drawFocusRing(cr, *ring, scale,
+                                              session_.window()->userSettings().increasedContrast);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(picture.surface());
+  return picture.writePNG(path);
 }
 
 ScriptLine readScriptLine(std::istream& in, std::string& line, bool first) {
@@ -228,9 +241,11 @@ void ScriptRunner::runAccessibility(Command::Kind kind) {
     }
     case Command::Kind::FocusNext:
       reader.focusNext();
+      focusShown_ = true;
       break;
     case Command::Kind::FocusPrevious:
       reader.focusPrevious();
+      focusShown_ = true;
       break;
     case Command::Kind::Activate:
       reader.activate();

@@ -91,6 +91,9 @@ class ScriptRunner {
   Session& session_;
   std::string outputError_;
   bool first_ = true;
+  // Snapshots draw the focus ring once the script moved the reader's focus (or a screen reader runs
+  // from the start); before that, what a person without one sees.
+  bool focusShown_ = false;
 };
 
 // One line of a script, without its line break; reading stops at kMaxScriptLine bytes (not counting

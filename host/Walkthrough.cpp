@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "host/AccessibilityGallery.h"
@@ -80,22 +81,6 @@ bool makeFolder(const std::string& dir, std::ostream& err, std::string_view opti
   return true;
 }
 
-struct GalleryRun {
-  const char* name;
-  const char* title;
-  double width, height;
-  bool dark, tablet, rtl;
-  enum class Texts { Options, Arabic, Long, ManyOptions, Emoji } texts;
-  // Also shows the follow-up question with its options scrolled.
-  bool scrolls = false;
-  // The user's settings.
-  double textScale = 1;
-  bool highContrast = false;
-  bool reduceMotion = false;
-  // Also shows the home card a tenth of a second into its opening.
-  bool opening = false;
-};
-
 constexpr GalleryRun kGalleryRuns[] = {
     {"light-320", "Light, 320 points", 320, 568, false, false, false, GalleryRun::Texts::Options},
     {"dark-320", "Dark, 320 points", 320, 568, true, false, false, GalleryRun::Texts::Options},
@@ -126,6 +111,20 @@ constexpr GalleryRun kGalleryRuns[] = {
      false, 1, true},
     {"reduce-motion", "Reduce motion", 375, 667, false, false, false, GalleryRun::Texts::Options, false, 1,
      false, true, true},
+    {"text-135-320", "Text at 135 %, 320 points", 320, 568, false, false, false, GalleryRun::Texts::Options,
+     false, 1.35},
+    {"text-135-375", "Text at 135 %, 375 points", 375, 667, false, false, false, GalleryRun::Texts::Options,
+     false, 1.35},
+    {"text-200-375", "Text at 200 %, 375 points", 375, 667, false, false, false, GalleryRun::Texts::Options,
+     false, 2},
+    {"text-320-375", "Text at 320 %, 375 points", 375, 667, false, false, false, GalleryRun::Texts::Options,
+     false, 3.2},
+    {"rtl-arabic-200", "Right to left, Arabic, text at 200 %", 375, 667, false, false, true,
+     GalleryRun::Texts::Arabic, false, 2},
+    {"focus", "Focus on each element", 375, 667, false, false, false, GalleryRun::Texts::Options, false, 1,
+     false, false, false, true},
+    {"focus-contrast-dark", "Focus on each element, increased contrast, dark", 375, 667, true, false, false,
+     GalleryRun::Texts::Options, false, 1, true, false, false, true},
 };
 
 constexpr const char* kScreenTitles[][2] = {{"1-home", "Home"},
@@ -256,8 +255,35 @@ std::string caption(const GalleryRun& run, const char* screen) {
   return text.str();
 }
 
+// Pictures a run shows beyond its screens: the file and its caption.
+using ExtraShots = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+
+// The screen once with the reader's focus on each element in turn, from the first; each picture is
+// `dir`/`run`-`screen`-focus-N.png, recorded in `shots` with its caption.
+std::string walkFocus(Session& session, const std::string& dir, const GalleryRun& run, std::size_t screen,
+                      const std::string& outputError, ExtraShots& shots) {
+  auto& reader = session.screenReader();
+  const std::size_t count = reader.elements().size();
+  ScriptRunner runner(session, outputError);
+  const auto move = [&](Command::Kind kind) { return runner.run(Command::make(kind)); };
+  // Back to the first element (a reader with no focus starts from the last).
+  for (std::size_t i = 0; i <= count && reader.focusedIndex() != std::optional<std::size_t>(0); ++i)
+    if (auto error = move(Command::Kind::FocusPrevious); !error.empty()) return error;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0)
+      if (auto error = move(Command::Kind::FocusNext); !error.empty()) return error;
+    const std::string file =
+        std::string(run.name) + "-" + kScreenTitles[screen][0] + "-focus-" + std::to_string(i + 1) + ".png";
+    if (auto error = runner.run(Command::make(Command::Kind::Snapshot, dir + "/" + file)); !error.empty())
+      return error;
+    shots[run.name].emplace_back(file, caption(run, kScreenTitles[screen][1]) + " · focus on element " +
+                                           std::to_string(i + 1) + " of " + std::to_string(count));
+  }
+  return {};
+}
+
 // A grid of thumbnails that wraps to the browser's width; each one links to its full-size picture.
-void writeIndex(const Options& options, std::ostream& index) {
+void writeIndex(const Options& options, const ExtraShots& extraShots, std::ostream& index) {
   index << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Survey gallery</title>\n"
            "<style>body{font:14px sans-serif;margin:24px;background:#eee;max-width:1600px}"
            ".grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(200px,1fr));gap:16px}"
@@ -280,12 +306,23 @@ void writeIndex(const Options& options, std::ostream& index) {
       index << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << text
             << "\" loading=\"lazy\"></a><figcaption>" << text << "</figcaption></figure>\n";
     }
+    if (const auto extra = extraShots.find(run.name); extra != extraShots.end()) {
+      for (const auto& [name, title] : extra->second) {
+        const std::string file = escapeHtml(name), text = escapeHtml(title);
+        index << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << text
+              << "\" loading=\"lazy\"></a><figcaption>" << text << "</figcaption></figure>\n";
+      }
+    }
     index << "</div></section>\n";
   }
   index << "</body></html>\n";
 }
 
 }  // namespace
+
+std::span<const GalleryRun> galleryRuns() {
+  return kGalleryRuns;
+}
 
 FlowTexts flowTexts(const Value& parameters) {
   FlowTexts texts;
@@ -382,6 +419,7 @@ int runGallery(const Options& options, std::ostream& err) {
   }
   reportWarnings(built.warnings, err);
   std::vector<std::string> sections;
+  ExtraShots extraShots;
   for (const auto& run : kGalleryRuns) {
     Options variant = options;
     variant.width = run.width;
@@ -409,6 +447,7 @@ int runGallery(const Options& options, std::ostream& err) {
         flowTexts(parameters), dir + "/" + run.name + "-",
         run.scrolls ? std::optional(DIZivadoVevadiro::platform::CGSize{run.width, run.height}) : std::nullopt,
         run.opening);
+    std::string focusError;
     const auto describeScreen = [&](std::size_t screen) {
       AccessibilityShot shot;
       shot.image = std::string(run.name) + "-" + kScreenTitles[screen][0] + ".png";
@@ -417,8 +456,12 @@ int runGallery(const Options& options, std::ostream& err) {
       shot.height = run.height;
       shot.rightToLeft = run.rtl;
       sections.push_back(accessibilitySection(shot, session.screenReader().elements()));
+      if (run.focusEach && focusError.empty())
+        focusError = walkFocus(session, dir, run, screen, eventsError, extraShots);
     };
-    if (const auto failure = runFlow(session, steps, describeScreen, eventsError); !failure.empty()) {
+    auto failure = runFlow(session, steps, describeScreen, eventsError);
+    if (failure.empty()) failure = focusError;
+    if (!failure.empty()) {
       err << "survey-host: gallery " << run.name << ": " << failure << '\n';
       return 2;
     }
@@ -429,7 +472,7 @@ int runGallery(const Options& options, std::ostream& err) {
     return 2;
   }
   std::ostringstream index;
-  writeIndex(options, index);
+  writeIndex(options, extraShots, index);
   if (!writePage(dir, shownDir, "index.html", index.str(), err)) return 2;
   if (!writePage(dir, shownDir, kAccessibilityPage, accessibilityPage(sections), err)) return 2;
   if (!staging.moveInto(target)) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,32 @@ std::vector<FlowStep> surveyFlow(const FlowTexts& texts, const std::string& path
 // The walkthrough: one PNG per screen into `dir`. Answers 0, or 2 with a message on `err`.
 int runWalkthrough(Session& session, const std::string& dir, std::ostream& err);
 
+// One configuration of the gallery.
+struct GalleryRun {
+  const char* name;
+  const char* title;
+  double width, height;
+  bool dark, tablet, rtl;
+  enum class Texts { Options, Arabic, Long, ManyOptions, Emoji } texts;
+  // Also shows the follow-up question with its options scrolled.
+  bool scrolls = false;
+  // The user's settings.
+  double textScale = 1;
+  bool highContrast = false;
+  bool reduceMotion = false;
+  // Also shows the home card a tenth of a second into its opening.
+  bool opening = false;
+  // Also shows each screen once with the screen reader's focus (and its ring) on each element.
+  bool focusEach = false;
+};
+// The gallery's configurations, in the order it shows them.
+std::span<const GalleryRun> galleryRuns();
+
 // Every screen in light and dark at 320, 375 and 414 points and on a tablet, right to left in Arabic in
 // light and dark, with long texts, with twenty long options before and after scrolling, with emoji, and
-// with the user's settings (text at 200 % and 320 % on a 320-point phone and a tablet, increased
-// contrast in light and dark, and a frame 0.1 s into an opening with reduce motion),
+// with the user's settings (text at 135 %, 200 % and 320 % on 320- and 375-point phones, at 200 % and
+// 320 % on a tablet, right to left in Arabic at 200 %, increased contrast in light and dark, and a frame
+// 0.1 s into an opening with reduce motion), with the focus on each element of each screen,
 // into the --gallery folder with an index.html, and an accessibility.html that shows each screen's
 // elements as a screen reader finds them; the tracking lines go to events.jsonl there. Answers 0, or 2
 // with a message on `err`.

@@ -49,7 +49,8 @@ void SurveyHomeVerticalButton::configWithData(const std::shared_ptr<SurveyItem>&
   group->addSubview(label);
   addSubview(group);
 
-  const double margin = surveyIsNarrowScreen() ? 30 : 48;
+  // With larger text the emoji grows too; the title keeps the room it had by narrower margins.
+  const double margin = larger ? (surveyIsNarrowScreen() ? 16 : 24) : surveyIsNarrowScreen() ? 30 : 48;
   activate({
       group->centerY() == centerY(),
       group->leading() >= leading() + margin,

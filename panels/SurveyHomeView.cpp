@@ -151,7 +151,7 @@ std::shared_ptr<platform::UIButton> SurveyHomeView::createVerticalEmojiButtonWit
       picture->width() == surveyGlyphSize(22),
       picture->height() == surveyGlyphSize(22),
       picture->centerY() == button->centerY(),
-      picture->leading() == button->leading() + 48,
+      picture->leading() == button->leading() + (surveyLargerText() ? 24 : 48),
       label->leading() == picture->trailing() + 10,
       label->centerY() == button->centerY(),
       label->trailing() <= button->trailing() - 16,

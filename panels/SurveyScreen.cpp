@@ -37,8 +37,9 @@ double surveyGlyphSize(double s) {
   return scale == 1 ? s : s * scale;
 }
 
-std::shared_ptr<platform::UIImage> surveyGlyphImage(const std::shared_ptr<platform::UIImage>& image) {
-  const double scale = surveySizeScale();
+std::shared_ptr<platform::UIImage> surveyGlyphImage(const std::shared_ptr<platform::UIImage>& image,
+                                                    double maxScale) {
+  const double scale = std::min(surveySizeScale(), std::max(maxScale, 1.0));
   if (!image || scale == 1) return image;
   const platform::CGSize size = image->size();
   auto grown = std::make_shared<platform::UIImage>(image->name(), image->svg(),

@@ -24,8 +24,10 @@ inline constexpr double kSurveyMinimumTarget = 44;
 double surveySizeScale();
 // A picture's, box's or corner's size `s` at the standard text size, grown with larger text.
 double surveyGlyphSize(double s);
-// `image` at its natural size grown with larger text; `image` itself at the standard size.
-std::shared_ptr<platform::UIImage> surveyGlyphImage(const std::shared_ptr<platform::UIImage>& image);
+// `image` at its natural size grown with larger text, by surveySizeScale() but at most `maxScale`;
+// `image` itself at the standard size.
+std::shared_ptr<platform::UIImage> surveyGlyphImage(const std::shared_ptr<platform::UIImage>& image,
+                                                    double maxScale = 3.2);
 // Exactly 320 points wide; 321 is not narrow.
 bool surveyIsNarrowScreen();
 

@@ -18,17 +18,24 @@ namespace DIZivadoVevadiro {
 // one the component knows.
 std::string surveyCloseButtonLabel();
 
+// The close icon grows with the text up to twice its size: its room below the card comes out of the
+// card's own, which the question and its answers need more.
+inline constexpr double kSurveyCloseIconMaxScale = 2;
+
 // 40 points, or with larger text a 44-point target that grows with its icon (28 at the standard size).
 inline double surveyCloseButtonSide() {
-  return surveyLargerText() ? std::max(kSurveyMinimumTarget, surveyGlyphSize(28) + 12) : 40;
+  return surveyLargerText()
+             ? std::max(kSurveyMinimumTarget, 28 * std::min(surveySizeScale(), kSurveyCloseIconMaxScale) + 12)
+             : 40;
 }
 
 // A custom button showing "icon_guanbi" from the resources of `forClass`'s module.
 inline std::shared_ptr<platform::UIButton> makeSurveyCloseButton(const std::type_info& forClass,
                                                                  std::function<void()> tap) {
   auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
-  button->setImage(surveyGlyphImage(platform::UIImage::imageNamed("icon_guanbi", forClass)),
-                   platform::UIControlState::Normal);
+  button->setImage(
+      surveyGlyphImage(platform::UIImage::imageNamed("icon_guanbi", forClass), kSurveyCloseIconMaxScale),
+      platform::UIControlState::Normal);
   // Round like its icon; the button draws no face, so this shapes only what is drawn around it.
   button->layer().cornerRadius = surveyCloseButtonSide() / 2;
   button->setAccessibilityLabel(surveyCloseButtonLabel());

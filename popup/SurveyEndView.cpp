@@ -3,6 +3,7 @@
 #include "panels/SurveyScreen.h"
 #include "panels/SurveyScrollArea.h"
 #include "panels/SurveyStyle.h"
+#include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UserSettings.h"
 #include "platform/utility/REDaruv.h"
@@ -89,16 +90,20 @@ void SurveyEndView::setUI() {
   textShell_->addSubview(contentLabel());
   setBackgroundColor(style::cardFace());
   layer().cornerRadius = surveyGlyphSize(style::kCardCornerRadius);
-  disappearTimer_ =
-      NSTimer::scheduledTimerWithTimeInterval(messageDuration(kDisappearInterval, currentUserSettings()),
-                                              false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
-                                                auto panel = weak.lock();
-                                                if (!panel) return;
-                                                panel->close();
-                                                if (currentUserSettings().screenReaderRunning) return;
-                                                if (auto delegate = panel->delegate())
-                                                  delegate->timeout(panel);
-                                              });
+  madeAt_ = RunLoop::main().now();
+  stays_ = messageDuration(kDisappearInterval, currentUserSettings());
+  scheduleDisappearing(stays_);
+}
+
+void SurveyEndView::scheduleDisappearing(double after) {
+  disappearTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+      after, false, [weak = std::weak_ptr<SurveyEndView>(self())](NSTimer&) {
+        auto panel = weak.lock();
+        if (!panel) return;
+        panel->close();
+        if (currentUserSettings().screenReaderRunning) return;
+        if (auto delegate = panel->delegate()) delegate->timeout(panel);
+      });
 }
 
 void SurveyEndView::setConstraint() {
@@ -145,6 +150,13 @@ void SurveyEndView::userSettingsDidChange() {
   contentLabel()->setTextColor(descriptionColor());
   kq_setText(*titleLabel(), data_ ? data_->title() : std::nullopt, surveyLineHeight(style::kTitleLineHeight));
   kq_setText(*contentLabel(), data_ ? data_->desc() : std::nullopt, surveyLineHeight(20));
+  // A time to read changed while the panel shows counts from when the panel was made.
+  const double stays = messageDuration(kDisappearInterval, currentUserSettings());
+  if (disappearTimer_ && stays != stays_) {
+    stays_ = stays;
+    disappearTimer_->invalidate();
+    scheduleDisappearing(std::max(0.0, madeAt_ + stays - RunLoop::main().now()));
+  }
 }
 
 std::shared_ptr<UIView> SurveyEndView::hitTest(CGPoint point, const UIEvent* event) {

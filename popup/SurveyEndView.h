@@ -61,6 +61,8 @@ class SurveyEndView : public platform::UIView {
   void setConstraint();
 
  private:
+  // The one-shot timer that closes the panel `after` seconds from now.
+  void scheduleDisappearing(double after);
   std::shared_ptr<SurveyEndView> self() {
     return std::static_pointer_cast<SurveyEndView>(shared_from_this());
   }
@@ -73,6 +75,7 @@ class SurveyEndView : public platform::UIView {
   std::shared_ptr<platform::UIView> textShell_;
   std::shared_ptr<platform::UIScrollView> textScrollView_;
   std::shared_ptr<platform::NSTimer> disappearTimer_;
+  double madeAt_ = 0, stays_ = kDisappearInterval;  // run-loop seconds
 };
 
 }  // namespace DIZivadoVevadiro

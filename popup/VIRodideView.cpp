@@ -1,10 +1,14 @@
 #include "popup/VIRodideView.h"
 
 #include "diagnose/SurveyDiagnoseData.h"
+#include "panels/SurveyChoiceView.h"
 #include "panels/SurveyScreen.h"
 #include "platform/foundation/Diagnostics.h"
+#include "platform/runloop/RunLoop.h"
 #include "platform/tracking/SurveyTracking.h"
+#include "platform/ui/AccessibilityFocus.h"
 #include "platform/ui/CAAnimation.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
@@ -110,9 +114,61 @@ void VIRodideView::userSettingsDidChange() {
   if (!card ||
       (card->builtForLargerText() == surveyLargerText() && card->builtForSizeScale() == surveySizeScale()))
     return;
-  placeContentView(createGroupView(card->data(), card->contentView()->randomItems()), card);
-  // The elements are new; the reader starts again at the question.
-  UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+  // Where the reader is: the option at the top of a long list's window, and the screen reader's focus.
+  const auto listOf = [](const std::shared_ptr<SurveyGroupView>& group) {
+    const auto choice = std::dynamic_pointer_cast<SurveyChoiceView>(group->contentView());
+    return choice ? choice->optionList() : nullptr;
+  };
+  const auto oldList = listOf(card);
+  const auto top = oldList ? oldList->topRow() : std::nullopt;
+  auto focus = runningReaderFocus();
+  if (focus && focus != card && !focus->isDescendantOfView(*card)) focus.reset();
+  std::optional<std::size_t> focusedRow;
+  if (focus && oldList && focus->isDescendantOfView(*oldList)) {
+    auto rowView = focus;
+    while (rowView->superview() != oldList) rowView = rowView->superview();
+    for (std::size_t i = oldList->firstMade(); i < oldList->endMade(); ++i)
+      if (oldList->rowViewIfMade(i) == rowView) focusedRow = i;
+  }
+  const auto label = focus ? focus->accessibilityLabel() : std::nullopt;
+  const auto traits = focus ? focus->accessibilityTraits() : UIAccessibilityTraitNone;
+
+  auto remade = createGroupView(card->data(), card->contentView()->randomItems());
+  placeContentView(remade, card);
+  const auto newList = listOf(remade);
+  if (top && newList) newList->scrollToTopRow(*top);
+  if (!focus) {
+    // The elements are new; the reader starts again at the question.
+    UIAccessibilityPostNotification(UIAccessibilityScreenChangedNotification, nullptr);
+    return;
+  }
+  // Once the new card is laid out, the focus goes to what stands for the element it was on: the same
+  // row of the list, or the element read the same way.
+  RunLoop::main().post([weakCard = std::weak_ptr<UIView>(remade), weakList = std::weak_ptr<ListView>(newList),
+                        focusedRow, label, traits] {
+    const auto remadeCard = weakCard.lock();
+    const auto window = remadeCard ? remadeCard->window() : nullptr;
+    if (!window) return;
+    window->layoutIfNeeded();
+    std::shared_ptr<UIView> target;
+    const auto list = weakList.lock();
+    if (focusedRow && list) {
+      if (const auto row = list->bringRowIntoSight(*focusedRow)) {
+        const auto inside = accessibilityElementsInReadingOrder(*row, window->layoutDirection());
+        if (!inside.empty()) target = inside.front().view;
+      }
+    } else {
+      for (const auto& element :
+           accessibilityElementsInReadingOrder(*remadeCard, window->layoutDirection(), RowDetail::Placed)) {
+        if (!element.isPlaceholder() && element.label == label && element.traits == traits) {
+          target = element.view;
+          break;
+        }
+      }
+    }
+    UIAccessibilityPostNotification(
+        target ? UIAccessibilityLayoutChangedNotification : UIAccessibilityScreenChangedNotification, target);
+  });
 }
 
 // A card too tall for the window, with the close button that hangs below it, would leave the user no

@@ -12,6 +12,7 @@
 #include "backends/sdl/DesktopSettings.h"
 #include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Leak.h"
+#include "platform/render/FocusRing.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIAccessibility.h"
 
@@ -609,30 +610,58 @@ bool WindowHost::handleFocusKey(SDL_Keycode key) {
   return true;
 }
 
-// Over the frame in the window, just outside the focused element, in two tones.
+// The ring a headless snapshot draws is the window's: the same tones.
+constexpr bool sameTones(std::span<const FocusRingTone> ours,
+                         std::span<const platform::FocusRingTone> drawn) {
+  if (ours.size() != drawn.size()) return false;
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    if (ours[i].red != drawn[i].red || ours[i].green != drawn[i].green || ours[i].blue != drawn[i].blue ||
+        ours[i].width != drawn[i].width)
+      return false;
+  return true;
+}
+static_assert(sameTones(kFocusRing, platform::kFocusRing));
+static_assert(sameTones(kFocusRingIncreasedContrast, platform::kFocusRingIncreasedContrast));
+
+// Over the frame in the window, just outside the focused element and following its corners, in two
+// tones: drawn as a headless snapshot draws it, then laid over the frame as a texture of its own.
 void WindowHost::drawFocusRing() {
   if (!screenReader_) return;
-  const auto focused = screenReader_->focusedFrame();
-  if (!focused) return;
-  const CGRect frame = *focused;
-  const std::span<const FocusRingTone> tones =
-      window_->userSettings().increasedContrast ? std::span<const FocusRingTone>(kFocusRingIncreasedContrast)
-                                                : std::span<const FocusRingTone>(kFocusRing);
-  int outside = 0;
-  for (const auto& tone : tones) outside += tone.width;
-  const int left = static_cast<int>(std::lround(frame.minX() * windowScale_));
-  const int top = static_cast<int>(std::lround(frame.minY() * windowScale_));
-  const int width = pixels(frame.width(), windowScale_);
-  const int height = pixels(frame.height(), windowScale_);
-  int inset = 0;
-  for (const auto& tone : tones) {
-    SDL_SetRenderDrawColor(sdlRenderer_, tone.red, tone.green, tone.blue, 0xFF);
-    for (int line = 0; line < tone.width; ++line, ++inset) {
-      const int grow = outside - inset;
-      const SDL_Rect ring{left - grow, top - grow, width + 2 * grow, height + 2 * grow};
-      SDL_RenderDrawRect(sdlRenderer_, &ring);
+  const auto shape = platform::focusRingShape(*screenReader_);
+  if (!shape) return;
+  const bool contrast = window_->userSettings().increasedContrast;
+  const CGRect bounds = platform::focusRingPixelBounds(*shape, windowScale_, contrast);
+  const int width = static_cast<int>(bounds.width()), height = static_cast<int>(bounds.height());
+  // The ring of an element far larger than any window is not drawn.
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+  cairo_surface_t* ring = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(ring);
+  platform::drawFocusRing(cr, *shape, windowScale_, contrast, bounds.origin);
+  cairo_destroy(cr);
+  cairo_surface_flush(ring);
+  // Cairo's pixels are premultiplied; SDL's blending wants them straight.
+  unsigned char* data = cairo_image_surface_get_data(ring);
+  const int stride = cairo_image_surface_get_stride(ring);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = row[x], a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      const auto straight = [&](int shift) {
+        return std::min<std::uint32_t>(255, ((p >> shift) & 0xFF) * 255 / a);
+      };
+      row[x] = (a << 24) | (straight(16) << 16) | (straight(8) << 8) | straight(0);
     }
   }
+  if (SDL_Texture* texture = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STATIC, width, height)) {
+    SDL_UpdateTexture(texture, nullptr, data, stride);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect at{static_cast<int>(bounds.minX()), static_cast<int>(bounds.minY()), width, height};
+    SDL_RenderCopy(sdlRenderer_, texture, nullptr, &at);
+    SDL_DestroyTexture(texture);
+  }
+  cairo_surface_destroy(ring);
 }
 
 void WindowHost::escape() {

@@ -109,6 +109,26 @@ void ListView::estimateAll(ListViewDataSource& source) {
     for (double& height : heights_) height = std::max(0.0, height);
     std::fill(measured_.begin(), measured_.end(), false);
   }
+  estimates_ = heights_;
+  measuredSum_ = guessedSum_ = 0;
+  measuredCount_ = 0;
+  scale_ = 1;
+  tree_ = sumTree(heights_, spacing_);
+}
+
+// Guesses off by more than this factor are scaled to what the measured rows found; closer ones stay, so
+// that a list whose guesses are near does not move for nothing.
+constexpr double kFarOff = 1.5;
+// And only once this many rows tell it.
+constexpr std::size_t kRowsToTell = 4;
+
+void ListView::converge() {
+  if (measuredCount_ < kRowsToTell || guessedSum_ <= 0 || measuredSum_ <= 0) return;
+  const double found = measuredSum_ / guessedSum_;
+  if (found <= scale_ * kFarOff && found >= scale_ / kFarOff) return;
+  scale_ = found;
+  for (std::size_t i = 0; i < heights_.size(); ++i)
+    if (!measured_[i]) heights_[i] = estimates_[i] * scale_;
   tree_ = sumTree(heights_, spacing_);
 }
 
@@ -133,7 +153,13 @@ void ListView::make(ListViewDataSource& source, std::size_t row) {
   if (!view) view = source.listMakeRow(row);
   if (!view) return;
   if (!measured_[row]) {
-    setHeight(row, std::max(0.0, source.listRowHeight(row, *view, width_)));
+    const double height = std::max(0.0, source.listRowHeight(row, *view, width_));
+    if (row < estimates_.size()) {
+      measuredSum_ += height;
+      guessedSum_ += estimates_[row];
+      ++measuredCount_;
+    }
+    setHeight(row, height);
     measured_[row] = true;
   }
   if (view->superview().get() != this) addSubview(view);
@@ -150,6 +176,22 @@ void ListView::keepAllRows() {
   if (!onMainThread("ListView::keepAllRows")) return;
   if (keepAll_) return;
   keepAll_ = true;
+  setNeedsLayout();
+}
+
+std::optional<ListView::TopRow> ListView::topRow() const {
+  if (!onMainThread("ListView::topRow")) return std::nullopt;
+  const auto scroll = enclosingScrollView();
+  if (!scroll || heights_.empty()) return std::nullopt;
+  const double top = std::max(0.0, scroll->convertRect(scroll->bounds(), this).minY());
+  const std::size_t row = *rowAt(top);
+  const double height = heights_[row];
+  return TopRow{row, height > 0 ? std::clamp((top - prefix(row)) / height, 0.0, 1.0) : 0};
+}
+
+void ListView::scrollToTopRow(TopRow top) {
+  if (!onMainThread("ListView::scrollToTopRow")) return;
+  pendingTop_ = top;
   setNeedsLayout();
 }
 
@@ -181,7 +223,37 @@ void ListView::update() {
     for (std::size_t i = 0; i < count; ++i) make(*source, i);
   } else if (count > 0 && width > 0) {
     const auto scroll = enclosingScrollView();
-    for (int round = 0; round < kUpdateRounds; ++round) {
+    // A place to go back to, once the scroll view can reach it: the list has the height it measures
+    // (or the place lies within the height it has).
+    if (pendingTop_ && scroll && pendingTop_->row < count) {
+      const double y = prefix(pendingTop_->row) + pendingTop_->fraction * heights_[pendingTop_->row];
+      const double offset = convertPoint({0, y}, scroll.get()).y;
+      if (std::abs(bounds().height() - contentHeight()) < 0.5 || offset <= scroll->maximumContentOffset().y) {
+        scroll->setContentOffset({scroll->contentOffset().x, offset});
+        pendingTop_.reset();
+      }
+    }
+    // A move that reached the end of the scroll view, with the list's end in sight, keeps that end at
+    // the bottom of what shows while the rows before it are measured (the scroll view follows its end),
+    // so that one move to the end reaches the true end whatever the rows' heights.
+    const bool endInSight = scroll && scroll->followsEnd() &&
+                            scroll->convertRect(scroll->bounds(), this).maxY() >= bounds().height() - 0.5;
+    if (endInSight) {
+      // What shows below the list (the rest of the scroll view's content) stays as it is.
+      const double below =
+          std::max(0.0, scroll->convertRect(scroll->bounds(), this).maxY() - bounds().height());
+      const double shown = scroll->bounds().height();
+      first = end = count;
+      while (first > 0 && (first == count || contentHeight() - prefix(first) < shown + kMargin))
+        make(*source, --first);
+      converge();
+      touchedFirst = std::min(touchedFirst, first);
+      touchedEnd = count;
+      const double bottom = scroll->convertRect(scroll->bounds(), this).maxY();
+      if (const double moved = contentHeight() + below - bottom; std::abs(moved) >= 1e-9)
+        scroll->shiftContent({0, moved});
+    }
+    for (int round = 0; round < kUpdateRounds && !endInSight; ++round) {
       // The row at the top of what shows stays where it is on screen while rows above it are measured.
       const double top = scroll ? scroll->convertRect(scroll->bounds(), this).minY() : 0;
       std::optional<std::size_t> anchor;
@@ -194,6 +266,7 @@ void ListView::update() {
       first = rowAt(std::max(0.0, low)).value_or(0);
       end = first;
       while (end < count && (end == first || prefix(end) < high)) make(*source, end++);
+      converge();
       touchedFirst = std::min(touchedFirst, first);
       touchedEnd = std::max(touchedEnd, end);
       const double moved = anchor ? prefix(*anchor) - anchorTop : 0;

@@ -73,6 +73,16 @@ class ListView : public UIView, public AccessibilityRowContainer {
   std::shared_ptr<UIView> bringRowIntoSight(std::size_t row);
   // Makes every row and keeps them all from now on, as a caller that holds every row's view needs.
   void keepAllRows();
+  // Where the reader is: the row at the top of what the scroll view around the list shows, and how far
+  // into it (a fraction of its height) that top lies. None outside a scroll view or without rows.
+  struct TopRow {
+    std::size_t row = 0;
+    double fraction = 0;
+  };
+  std::optional<TopRow> topRow() const;
+  // Scrolls so that `top` is at the top of what shows, as soon as the list has its height (a list made
+  // anew in place of one the reader was in).
+  void scrollToTopRow(TopRow top);
 
   CGSize intrinsicContentSize() const override { return {UIViewNoIntrinsicMetric, contentHeight()}; }
   void layoutSubviews() override;
@@ -97,6 +107,8 @@ class ListView : public UIView, public AccessibilityRowContainer {
  private:
   void estimateAll(ListViewDataSource& source);
   void setHeight(std::size_t row, double height);
+  // Scales the rows not measured when the measured ones tell that their guesses are far off.
+  void converge();
   double prefix(std::size_t end) const;  // the heights and spacings of rows [0, end)
   std::shared_ptr<UIScrollView> enclosingScrollView() const;
   // The range of the list a row must reach to be made: what the scroll view shows plus the margin.
@@ -111,10 +123,16 @@ class ListView : public UIView, public AccessibilityRowContainer {
   double width_ = -1;
   std::vector<double> heights_;
   std::vector<bool> measured_;
+  // The source's own guesses, and how far the measured rows turned out from theirs: rows not measured
+  // stand at their guess times `scale_`, brought nearer as rows are measured.
+  std::vector<double> estimates_;
+  double measuredSum_ = 0, guessedSum_ = 0, scale_ = 1;
+  std::size_t measuredCount_ = 0;
   std::vector<double> tree_;  // Fenwick tree of height + spacing per row
   std::vector<std::shared_ptr<UIView>> rows_;
   std::size_t firstMade_ = 0, endMade_ = 0;
   double laidOutHeight_ = -1;
+  std::optional<TopRow> pendingTop_;
   bool keepAll_ = false;
   bool updating_ = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/foundation/Diagnostics.h"
 #include "platform/foundation/Leak.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/AccessibilityFocus.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UserSettings.h"
@@ -173,6 +174,7 @@ void UIView::setAccessibilityActivationPoint(std::optional<CGPoint> point) {
 }
 
 std::optional<CGPoint> accessibilityTapPoint(const UIView& view) {
+  if (!onMainThread("accessibilityTapPoint")) return std::nullopt;
   const auto window = view.window();
   if (!window) return std::nullopt;
   // What takes the tap: the view's control, or else the view; a point reaches it when the window's hit
@@ -523,6 +525,12 @@ void UIAccessibilityPostNotification(UIAccessibilityNotifications notification, 
 bool UIAccessibilityIsVoiceOverRunning() {
   if (!onMainThread("UIAccessibilityIsVoiceOverRunning")) return false;
   return runningReader() != nullptr || currentUserSettings().screenReaderRunning;
+}
+
+std::shared_ptr<UIView> runningReaderFocus() {
+  if (!onMainThread("runningReaderFocus")) return nullptr;
+  auto* reader = runningReader();
+  return reader ? reader->focused_.lock() : nullptr;
 }
 
 // ---- The screen reader ----

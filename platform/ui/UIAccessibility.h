@@ -213,6 +213,7 @@ class DIZIVADOVEVADIRO_EXPORT ScreenReader : private AccessibilityObserver {
   void announce(std::string text);
 
  private:
+  friend std::shared_ptr<UIView> runningReaderFocus();
   void accessibilityNotification(const AccessibilityNotification& notification) override;
   /// Tells the observers where this reader's focus is.
   void postFocus(const std::shared_ptr<UIView>& view);

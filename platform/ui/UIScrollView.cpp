@@ -1,6 +1,7 @@
 #include "platform/ui/UIScrollView.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/foundation/Diagnostics.h"
 #include "platform/runloop/NSTimer.h"
@@ -90,6 +91,7 @@ void UIScrollView::setContentOffset(CGPoint offset) {
   const CGPoint most = maximumOffset(content, bounds().size);
   const CGPoint before = contentOffset();
   setBoundsOrigin({std::clamp(offset.x, 0.0, most.x), std::clamp(offset.y, 0.0, most.y)});
+  followsEnd_ = most.y > 0 && contentOffset().y >= most.y - 0.5;
   placeScrollability(content);
   placeIndicator(content);
   if (contentOffset() != before) contentMoved();
@@ -171,8 +173,9 @@ void UIScrollView::scrollRectToVisible(CGRect rect) {
 
 void UIScrollView::layoutSubviews() {
   if (!onMainThread("UIScrollView::layoutSubviews")) return;
-  // The content may have shrunk since it was scrolled.
-  setContentOffset(contentOffset());
+  // The content may have shrunk since it was scrolled, or grown at the end the offset follows.
+  setContentOffset(followsEnd_ ? CGPoint{contentOffset().x, std::numeric_limits<double>::max()}
+                               : contentOffset());
   // Or the room to show it changed.
   contentMoved();
   if (!flashWhenShown_ || flashed_ || flashPending_ || maximumContentOffset().y <= 0) return;

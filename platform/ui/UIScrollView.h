@@ -22,6 +22,9 @@ class UIScrollView : public UIView {
   CGSize contentSize() const;
   // The largest offset on each axis; zero where the content fits.
   CGPoint maximumContentOffset() const;
+  // Whether the last move (setting the offset, a drag, the wheel) reached the end of content that
+  // scrolls: the offset then follows the end as the content grows or shrinks, until a move leaves it.
+  bool followsEnd() const { return followsEnd_; }
 
   // A finger that moved far enough to scroll. The translation is the finger's movement since the
   // drag began; the content follows it and stops at its ends.
@@ -77,6 +80,7 @@ class UIScrollView : public UIView {
   void contentMoved();
 
   bool dragging_ = false;
+  bool followsEnd_ = false;
   CGPoint dragStart_;
   std::shared_ptr<UIView> indicator_;
   std::shared_ptr<NSTimer> hideTimer_;

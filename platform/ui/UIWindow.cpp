@@ -62,8 +62,14 @@ std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
 
 void UIWindow::setUserInterfaceStyle(UIUserInterfaceStyle style) {
   if (!onMainThread("UIWindow::setUserInterfaceStyle")) return;
+  const bool changed = style != style_;
   style_ = style;
   UITraitCollection::setCurrentStyle(style);
+  // Colours that views resolved for their layers (borders, gradients) follow the new appearance.
+  if (changed) {
+    settingsChanged_ = true;
+    markNeedsLayout();
+  }
   noteChange();
 }
 

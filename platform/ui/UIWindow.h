@@ -28,7 +28,8 @@ class DIZIVADOVEVADIRO_EXPORT UIWindow : public UIView {
 
   /// Light or dark.
   UIUserInterfaceStyle userInterfaceStyle() const;
-  /// Also the appearance that colour conversions use from now on.
+  /// Also the appearance that colour conversions use from now on. A change reaches every view as a
+  /// change of the user's settings does (userSettingsDidChange), so colours resolved for layers follow.
   void setUserInterfaceStyle(UIUserInterfaceStyle style);
   /// The direction leading and trailing follow.
   UIUserInterfaceLayoutDirection layoutDirection() const;

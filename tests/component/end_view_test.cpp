@@ -185,6 +185,32 @@ TEST_F(EndViewTest, StaysForTheUsersTimeToRead) {
   }
 }
 
+// Changed while the panel shows, the time to read counts from when the panel was made: longer keeps it,
+// shorter than what has passed closes it at once.
+TEST_F(EndViewTest, ATimeToReadChangedWhileShownCountsFromTheStart) {
+  const double start = RunLoop::main().now();
+  auto panel = showPanel(endData());
+  RunLoop::main().advance(1);
+  window->setUserSettings({.timeToRead = 10});
+  window->layoutIfNeeded();
+  RunLoop::main().advance(start + 9.99 - RunLoop::main().now());
+  EXPECT_TRUE(delegate->events.empty()) << "kept for the longer time";
+  RunLoop::main().advance(0.01);
+  ASSERT_EQ(delegate->events, std::vector<std::string>{"timeout"});
+  EXPECT_DOUBLE_EQ(delegate->timesAtReport[0] - start, 10);
+
+  delegate->events.clear();
+  delegate->timesAtReport.clear();
+  const double later = RunLoop::main().now();
+  auto second = showPanel(endData());
+  RunLoop::main().advance(5);
+  window->setUserSettings({});
+  window->layoutIfNeeded();
+  RunLoop::main().advance(0);
+  ASSERT_EQ(delegate->events, std::vector<std::string>{"timeout"}) << "its own 2 s are long past";
+  EXPECT_DOUBLE_EQ(delegate->timesAtReport[0] - later, 5);
+}
+
 TEST_F(EndViewTest, CloseButtonReportsOnceAndStopsTheTimer) {
   auto panel = showPanel(endData());
   RunLoop::main().advance(1.0);

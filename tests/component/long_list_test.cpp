@@ -279,5 +279,103 @@ TEST_F(LongListTest, AScrollingCardKeepsShowingThatItScrolls) {
   }
 }
 
+// A change of text size or contrast, whether it remakes the card or restyles it, leaves the reader where
+// they were in a long list: the row at the top of the list's window stays there, and so does the
+// screen reader's focus on it.
+TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
+  struct Change {
+    const char* name;
+    UserSettings from, to;
+  };
+  const Change changes[] = {
+      {"larger text, remade", {}, {.textScale = 1.5}},
+      {"standard text, remade", {.textScale = 2}, {}},
+      {"larger still, restyled", {.textScale = 1.5}, {.textScale = 3}},
+      {"increased contrast", {}, {.increasedContrast = true}},
+  };
+  constexpr std::size_t kRow = 69997;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    window->setUserSettings(change.from);
+    openChoice(100000);
+    ScreenReader reader(window);
+    RunLoop::main().runOneTurn();
+    auto list = choice->optionList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->bringRowIntoSight(kRow));
+    // The row at the very top of the window, then focused (which brings it clear of the edge's fade).
+    const auto& area = choice->optionScrollView();
+    area->setContentOffset({0, area->contentOffset().y +
+                                   test::windowFrame(*list->rowViewIfMade(kRow)).minY() -
+                                   test::windowFrame(*area).minY()});
+    window->layoutIfNeeded();
+    const auto rowAtTop = [&] {
+      const auto& shown = choice->optionList();
+      const CGRect visible = test::windowFrame(*choice->optionScrollView());
+      const double top = visible.minY() - test::windowFrame(*shown).minY();
+      return shown->rowAt(top + 1);
+    };
+    ASSERT_EQ(rowAtTop(), kRow);
+    const auto option = choice->optionViewIfMade(kRow)->option();
+    ASSERT_TRUE(reader.focus(choice->optionViewIfMade(kRow)));
+    window->layoutIfNeeded();
+    const auto topBefore = rowAtTop();
+    ASSERT_TRUE(topBefore);
+    ASSERT_LE(kRow - *topBefore, 1u);
+
+    window->setUserSettings(change.to);
+    window->layoutIfNeeded();
+    RunLoop::main().advance(1);
+    auto popup = std::dynamic_pointer_cast<VIRodideView>(window->subviews().back());
+    auto card = std::dynamic_pointer_cast<SurveyGroupView>(popup->subviews().back());
+    choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+    ASSERT_TRUE(choice && choice->optionList());
+    EXPECT_EQ(rowAtTop(), topBefore) << "the row at the top of the list's window";
+    const auto row = choice->optionViewIfMade(kRow);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->option(), option);
+    const CGRect shown = test::windowFrame(*choice->optionScrollView()), frame = test::windowFrame(*row);
+    EXPECT_TRUE(frame.minY() >= shown.minY() - 0.5 && frame.minY() < shown.maxY()) << "the row in view";
+    const auto focused = reader.focusedView();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == row || focused->isDescendantOfView(*row)) << "the focus stays on the row";
+    popup->removeFromSuperview();
+    window->layoutIfNeeded();
+  }
+}
+
+// Options 500 lines tall, far taller than any guess: one jump to the end of the list shows the last
+// option's end.
+TEST_F(LongListTest, OneJumpReachesTheEndOfAListOfVeryTallOptions) {
+  Array options;
+  for (int i = 0; i < 300; ++i) {
+    std::string text = "Option " + std::to_string(i);
+    for (int line = 1; line < 500; ++line) text += "\nline";
+    options.push_back(Dictionary{{"value", text}});
+  }
+  auto tall = content(0);
+  tall["noPanelOption"] = options;
+  useScreen(375, 667);
+  Router::shared().perform(
+      "DIZivadoVevadiro.Target_Survey", "Action_Show:",
+      Dictionary{{"content", tall}, {"callback", HostCallback([](const std::optional<Dictionary>&) {})}});
+  window->layoutIfNeeded();
+  ASSERT_TRUE(test::tapText(*window, "No"));
+  window->layoutIfNeeded();
+  auto popup = std::dynamic_pointer_cast<VIRodideView>(window->subviews().back());
+  auto card = std::dynamic_pointer_cast<SurveyGroupView>(popup->subviews().back());
+  choice = std::dynamic_pointer_cast<SurveyChoiceView>(card->contentView());
+  ASSERT_TRUE(choice && choice->optionList());
+  const auto& area = choice->optionScrollView();
+  area->setContentOffset({0, 1e9});
+  window->layoutIfNeeded();
+  const auto last = choice->optionViewIfMade(299);
+  ASSERT_TRUE(last) << "the last option is made";
+  EXPECT_NEAR(area->contentOffset().y, area->maximumContentOffset().y, 0.5);
+  const CGRect shown = test::windowFrame(*area), row = test::windowFrame(*last);
+  EXPECT_GE(row.maxY(), shown.minY());
+  EXPECT_LE(row.maxY(), shown.maxY() + 0.5) << "the last option's end is in sight";
+}
+
 }  // namespace
 }  // namespace DIZivadoVevadiro

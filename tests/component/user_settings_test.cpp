@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PopupTestSupport.h"
@@ -373,13 +374,16 @@ TEST_F(UserSettingsTest, LargerTextTurnedOnWhileShownRemakesTheCardKeepingOrderA
 }
 
 // Above the standard size, boxes, pictures, the close icon and the corners grow with the text, and
-// every pill keeps fully rounded ends however tall its wrapped text makes it.
+// every pill keeps fully rounded ends however tall its wrapped text makes it; the grown emoji leaves a
+// short answer its one line, even on the narrowest phone.
 TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
-  for (double scale : {1.0, 1.35, 2.0, 3.2}) {
-    SCOPED_TRACE(scale);
+  for (const auto& [scale, screenWidth, screenHeight] :
+       {std::tuple{1.0, 375, 667}, std::tuple{1.35, 375, 667}, std::tuple{2.0, 375, 667},
+        std::tuple{3.2, 375, 667}, std::tuple{3.2, 320, 568}}) {
+    SCOPED_TRACE(std::to_string(scale) + " at " + std::to_string(screenWidth));
     DIZivadoVevadiro::resetProcessState();
     RunLoop::main().useManualClock(0);
-    useScreen(375, 667);
+    useScreen(screenWidth, screenHeight);
     applySettings({.textScale = scale});
     openAt(Screen::Home);
     auto card = std::dynamic_pointer_cast<SurveyGroupView>(panel());
@@ -401,6 +405,14 @@ TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
         EXPECT_NEAR(test::windowFrame(*picture).width(), 22 * scale, 1) << "the emoji";
       }
       EXPECT_TRUE(sawPicture);
+      for (const auto& inside : test::viewTree(button)) {
+        auto label = std::dynamic_pointer_cast<UILabel>(inside);
+        if (!label || label->displayedText().empty()) continue;
+        PangoLayout* layout = createLabelLayout(measureContext(), *label, label->bounds().width(), 1,
+                                                UIUserInterfaceStyle::Light);
+        EXPECT_EQ(pango_layout_get_line_count(layout), 1) << label->displayedText();
+        g_object_unref(layout);
+      }
     }
     EXPECT_EQ(pills.size(), 2u);
 
@@ -415,7 +427,8 @@ TEST_F(UserSettingsTest, BoxesPicturesAndCornersGrowWithTheText) {
       EXPECT_NEAR(test::windowFrame(*row->checkBox()).width(), 14 * scale, 0.5) << "the check box";
     const auto close = card->closeButton();
     ASSERT_TRUE(close);
-    EXPECT_NEAR(test::windowFrame(*close->imageView()).width(), 28 * scale, 1) << "the close icon";
+    EXPECT_NEAR(test::windowFrame(*close->imageView()).width(), 28 * std::min(scale, 2.0), 1)
+        << "the close icon";
     EXPECT_GE(test::windowFrame(*close).width(), scale == 1 ? 40 : 44);
     const auto submit = choice->submitButton();
     EXPECT_DOUBLE_EQ(submit->layer().cornerRadius, test::windowFrame(*submit).height() / 2);
@@ -545,6 +558,16 @@ TEST_F(UserSettingsTest, IncreasedContrastShowsTheSubmitButtonsFillAndStateInLig
     EXPECT_GE(contrastRatio(enabledInside, face), 3) << "enabled: the fill against the card";
     EXPECT_GE(contrastRatio(enabledInside, disabledInside), 3) << "enabled against disabled";
     EXPECT_EQ(choice->submitButton()->alpha(), 1.0);
+
+    // The other appearance chosen while the card shows: the fill is the one made for it.
+    const auto other =
+        style == UIUserInterfaceStyle::Light ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light;
+    window->setUserInterfaceStyle(other);
+    window->layoutIfNeeded();
+    surface = render(RunLoop::main().now());
+    const CGColor otherFace = pixel(surface, card.minX() + 2, card.minY() + 6);
+    EXPECT_GE(contrastRatio(pixel(surface, inside.x, inside.y), otherFace), 3)
+        << "after switching appearance";
   }
 }
 

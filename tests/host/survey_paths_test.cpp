@@ -81,12 +81,17 @@ TEST(HostSurvey, TheGalleryShowsEveryScreenInEveryConfiguration) {
   }
   // Light and dark at three widths and on a tablet, right to left in light and dark, long texts, many
   // options, emoji, larger text four ways, increased contrast twice and reduce motion: four screens
-  // each, the many options scrolled too, and reduce motion's opening frame.
-  EXPECT_EQ(pictures, 53 + 7 * 4 + 1);
+  // each, the many options scrolled too, and reduce motion's opening frame. Then larger text four ways
+  // more, right to left at 200 % and the two focus runs, four screens each; the focus runs also show
+  // each screen with the focus on each of its elements (3 at home, 7 on the follow-up before and after
+  // choosing, 3 at the end).
+  EXPECT_EQ(pictures, 53 + 7 * 4 + 1 + 7 * 4 + 2 * (3 + 7 + 7 + 3));
   EXPECT_TRUE(std::filesystem::exists(dir + "/reduce-motion-0-opening.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/focus-2-follow-up-focus-7.png"));
   for (const char* run_name :
        {"light-320", "dark-414", "tablet-dark", "rtl-arabic", "rtl-arabic-dark", "long-texts", "many-options",
-        "emoji", "text-320-320", "text-200-tablet", "contrast-dark", "reduce-motion"}) {
+        "emoji", "text-320-320", "text-200-tablet", "contrast-dark", "reduce-motion", "text-135-320",
+        "text-135-375", "text-200-375", "text-320-375", "rtl-arabic-200", "focus", "focus-contrast-dark"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + run_name + "-4-end.png")) << run_name;
   }
 }
@@ -143,9 +148,11 @@ TEST(HostSurvey, TheGalleryOutlinesEveryScreensElementsInReadingOrder) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(readFile(dir + "/index.html").find("href=\"accessibility.html\""), std::string::npos);
   const auto page = readFile(dir + "/accessibility.html");
-  // Every picture has its section, in light and dark, left to right and right to left.
+  // Every picture has its section, in light and dark, left to right and right to left; the pictures
+  // of one screen with the focus moved along it share that screen's.
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".png") continue;
+    if (entry.path().filename().string().find("-focus-") != std::string::npos) continue;
     EXPECT_NE(page.find("<img src=\"" + entry.path().filename().string() + "\""), std::string::npos)
         << entry.path().filename();
   }

@@ -88,6 +88,21 @@ TEST_F(WindowKeys, TheFocusRingSurroundsTheFocusedElement) {
   EXPECT_NE(background, kDark);
 }
 
+// Around a pill the ring is a pill too: along the straight edges as around a rectangle, and clear of
+// the corners of the pill's box, where it follows the round ends.
+TEST_F(WindowKeys, TheRingFollowsARoundedElementsCorners) {
+  window->subviews().front()->layer().cornerRadius = 20;
+  host->draw();
+  const std::uint32_t corner = shownAt(48, 18);
+  host->handle(keyDown(SDLK_TAB));
+  host->draw();
+  constexpr std::uint32_t kDark = 0x0A2A66u, kLight = 0xFFFFFFu;
+  EXPECT_EQ(shownAt(100, 18), kDark) << "above the straight top edge";
+  EXPECT_EQ(shownAt(100, 15), kLight);
+  EXPECT_EQ(shownAt(48, 40), kDark) << "left of the round end";
+  EXPECT_EQ(shownAt(48, 18), corner) << "the box's corner is outside the ring";
+}
+
 // With increased contrast the ring is black outside and white inside, so that one of its lines stands
 // out at least 4.5:1 from any background.
 TEST_F(WindowKeys, WithIncreasedContrastTheRingHasABlackAndAWhiteLine) {

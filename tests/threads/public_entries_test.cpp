@@ -540,6 +540,7 @@ std::vector<Case> PublicEntriesTest::entryCases(bool withBackends) {
       {"accessibilityElementsInReadingOrder", "",
        [&] { (void)accessibilityElementsInReadingOrder(win, ltr); }},
       {"accessibilityModalView", "", [&] { (void)accessibilityModalView(win); }},
+      {"accessibilityTapPoint", "", [&] { (void)accessibilityTapPoint(win); }},
       {"addAccessibilityObserver", "", [&] { addAccessibilityObserver(nullptr); }},
       {"removeAccessibilityObserver", "", [&] { removeAccessibilityObserver(nullptr); }},
       {"postAccessibilityNotification", "", [&] { postAccessibilityNotification({}); }},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -308,6 +309,66 @@ TEST_F(ListViewTest, FocusStaysOnARowWhoseViewWentAndActivationMakesItAgain) {
   EXPECT_EQ(source->taps[1], 1);
   ASSERT_TRUE(reader.focusNext());
   EXPECT_EQ(reader.focusedIndex(), 2u);
+}
+
+// Rows far taller than their estimate (500 lines of 20 points against one line): a jump, a drag or the
+// wheel to the end reaches the true end in one move, and the heights not yet measured come nearer the
+// measured ones as rows are measured.
+class TallRows : public Rows {
+ public:
+  using Rows::Rows;
+  double listRowHeight(std::size_t, UIView&, double) override { return 500 * 20; }
+  double listEstimatedRowHeight(std::size_t, double) const override { return 20; }
+};
+
+TEST_F(ListViewTest, OneMoveReachesTheEndWhateverTheRowsHeights) {
+  struct Move {
+    const char* name;
+    std::function<void()> move;
+  };
+  const Move moves[] = {
+      {"jump",
+       [this] {
+         scroll->setContentOffset({0, 1e9});
+       }},
+      {"wheel",
+       [this] {
+         window->scrollWheel({160, 250}, {0, 1e9});
+       }},
+      {"drag",
+       [this] {
+         window->touchBegan({160, 390});
+         window->touchMoved({160, 300});
+         window->touchMoved({160, -1e9});
+         window->touchEnded({160, -1e9});
+       }},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.name);
+    if (scroll) scroll->removeFromSuperview();
+    build(std::make_shared<TallRows>(200));
+    move.move();
+    window->layoutIfNeeded();
+    const std::size_t last = list->rowCount() - 1;
+    ASSERT_TRUE(list->rowViewIfMade(last)) << "the last row is made";
+    EXPECT_NEAR(scroll->contentOffset().y, scroll->maximumContentOffset().y, 0.5);
+    EXPECT_NEAR(windowY(*list->rowViewIfMade(last)) + 10000, windowY(*scroll) + 300, 0.5)
+        << "the last row's end at the bottom of the window";
+  }
+}
+
+TEST_F(ListViewTest, EstimatesComeNearerTheMeasuredHeights) {
+  build(std::make_shared<TallRows>(1000));
+  const double truth = 1000 * (10000.0 + 10) - 10;
+  double error = std::abs(list->contentHeight() - truth);
+  for (const double at : {0.3, 0.6, 0.9}) {
+    scroll->setContentOffset({0, at * scroll->maximumContentOffset().y});
+    window->layoutIfNeeded();
+    const double now = std::abs(list->contentHeight() - truth);
+    EXPECT_LE(now, error) << "at " << at;
+    error = now;
+  }
+  EXPECT_LT(error, 0.05 * truth);
 }
 
 }  // namespace
