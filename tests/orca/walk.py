@@ -116,6 +116,14 @@ def showing(text):
     return found is not None
 
 
+def checked(name):
+    """Whether the radio button `name` is checked, or None when it is not found."""
+    app = application()
+    found = app and pyatspi.findDescendant(
+        app, lambda o: o is not None and o.name == name and o.getRole() == pyatspi.ROLE_RADIO_BUTTON)
+    return None if not found else found.getState().contains(pyatspi.STATE_CHECKED)
+
+
 def cancels():
     try:
         with open(speechd_path, encoding="utf-8", errors="replace") as f:
@@ -198,14 +206,19 @@ def main():
     check("Tab reaches an option", any(times(said, o) for o in options), f"said {said}")
     check(f"its place is counted among the options alone (1 of {len(options)})",
           any(f"1 of {len(options)}" in s for s in said), f"said {said}")
-    said = press("space")
-    presses += 1
-    check("Space on an option says \"selected\"", any("selected" in s and "not selected" not in s for s in said),
-          f"said {said}")
+    option = next((o for o in options if times(said, o)), None)
+    # KP_Enter is Orca's "where am I", and Enter's keypad twin activates in the window: Orca keeps it.
     said = press("KP_Enter")
     presses += 1
     place = f"1 of {len(options)}"
     check(f"where am I (KP_Enter) says \"{place}\"", any(place in s for s in said), f"said {said}")
+    check("the window does not act on a key Orca keeps (the option is not chosen)",
+          option is not None and checked(option) is False, f"checked: {option and checked(option)}")
+    said = press("space")
+    presses += 1
+    check("Space on an option says \"selected\"", any("selected" in s and "not selected" not in s for s in said),
+          f"said {said}")
+    check("Space chose the option", option is not None and checked(option) is True)
     reached = False
     for _ in range(len(options) + 3):
         said = press("Tab")
