@@ -65,8 +65,9 @@ class Speech:
 speech = Speech(debug_path)
 
 
-def settle(longest=6.0, quiet=1.2):
-    """What Orca says until it has been quiet for `quiet` seconds (at most `longest`)."""
+def settle(longest=8.0, quiet=1.5, first=3.0):
+    """What Orca says until it has been quiet for `quiet` seconds after it began (or `first` seconds
+    without a word), at most `longest`: a busy machine makes Orca slow."""
     said = []
     start = last = time.monotonic()
     while time.monotonic() - start < longest:
@@ -74,7 +75,7 @@ def settle(longest=6.0, quiet=1.2):
         if got:
             said += got
             last = time.monotonic()
-        elif time.monotonic() - last >= quiet:
+        elif time.monotonic() - last >= (quiet if said else first):
             break
         time.sleep(0.1)
     return said
@@ -163,7 +164,7 @@ def main():
     if not check("the window shows", wid is not None):
         return
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=20)
-    said = settle(longest=10.0, quiet=2.0)
+    said = settle(longest=15.0, quiet=2.0, first=10.0)
     keys_before = cancels()
     heard_once("first screen", said, APP)
     heard_once("first screen", said, content["homeTitle"])
