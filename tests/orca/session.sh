@@ -17,9 +17,12 @@ fi
 # Only what this script writes there.
 rm -rf "$out"/{runtime,config,data,cache,prefs,speechd,speechd-log}
 rm -f "$out"/{display,xvfb.log,openbox.log,bus-launcher.log,speechd.out,orca.out,orca.debug,window.jsonl,window.err,walk.log}
-mkdir -p "$out"/{runtime,config,data,cache,prefs,speechd,speechd-log}
-chmod 700 "$out/runtime"
+mkdir -p "$out"/{config,data,cache,prefs,speechd,speechd-log}
 out=$(cd "$out" && pwd)
+# Sockets want a short path without spaces (a Unix socket's name holds about 100 bytes), wherever the
+# tree is: the runtime folder and speech-dispatcher's socket go to a folder of their own under /tmp.
+sockets=$(mktemp -d /tmp/dz-orca.XXXXXX) || { echo "FAILED: no folder under /tmp"; echo "checks: 0 passed, 1 failed"; exit 1; }
+mkdir -m 700 "$sockets/runtime"
 
 pids=()
 stop_all() {
@@ -35,7 +38,7 @@ stop_all() {
   done
   pids=()
 }
-trap stop_all EXIT
+trap 'stop_all; rm -rf "$sockets"' EXIT
 
 # Waits up to 20 s (AWAIT_TENTHS tenths) for a command to succeed.
 await() {
@@ -54,7 +57,7 @@ fail() {
 }
 
 unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY NO_AT_BRIDGE DISPLAY SPEECHD_ADDRESS
-export XDG_RUNTIME_DIR=$out/runtime XDG_CONFIG_HOME=$out/config XDG_DATA_HOME=$out/data XDG_CACHE_HOME=$out/cache
+export XDG_RUNTIME_DIR=$sockets/runtime XDG_CONFIG_HOME=$out/config XDG_DATA_HOME=$out/data XDG_CACHE_HOME=$out/cache
 export GSETTINGS_BACKEND=memory
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus (run under dbus-run-session)"
 for tool in Xvfb openbox xdotool speech-dispatcher /usr/bin/orca; do
@@ -86,11 +89,11 @@ await dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedes
 cp -r /etc/speech-dispatcher/. "$out/speechd/"
 printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "alsa"' \
   'AudioALSADevice "null"' >>"$out/speechd/speechd.conf"
-speech-dispatcher -s -t 0 -C "$out/speechd" -c unix_socket -S "$out/speechd.sock" -L "$out/speechd-log" \
+speech-dispatcher -s -t 0 -C "$out/speechd" -c unix_socket -S "$sockets/speechd.sock" -L "$out/speechd-log" \
   -l 5 >"$out/speechd.out" 2>&1 &
 pids+=($!)
-await test -S "$out/speechd.sock" || fail "speech-dispatcher did not start (log: $out/speechd-log)"
-export SPEECHD_ADDRESS=unix_socket:$out/speechd.sock
+await test -S "$sockets/speechd.sock" || fail "speech-dispatcher did not start (log: $out/speechd-log)"
+export SPEECHD_ADDRESS=unix_socket:$sockets/speechd.sock
 
 /usr/bin/python3 "$here/orca-private.py" -u "$out/prefs" --debug-file "$out/orca.debug" >"$out/orca.out" 2>&1 &
 pids+=($!)
