@@ -1513,8 +1513,8 @@ bool Bridge::connected() const {
 // the legacy call, which aborts on a granularity it does not know: one client call would end the
 // program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK; it
 // is seen from outside whatever the library's default visibility, or ATK's would be found first.
-extern "C" __attribute__((visibility("default"))) gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
-                                                gint* start, gint* end) {
+extern "C" __attribute__((visibility("default"))) gchar* atk_text_get_string_at_offset(
+    AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
   namespace atspi = DIZivadoVevadiro::atspi;
   if (text && G_TYPE_CHECK_INSTANCE_TYPE(text, atspi::labelType()))
     return atspi::textAt(text, offset, granularity, start, end);
