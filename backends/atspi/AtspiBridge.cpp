@@ -1510,9 +1510,10 @@ bool Bridge::connected() const {
 
 // ATK answers null for a negative offset without asking the toolkit, and at-spi2-atk then falls back to
 // the legacy call, which aborts on a granularity it does not know: one client call would end the
-// program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK.
-extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
-                                                gint* start, gint* end) {
+// program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK. It
+// must be seen from outside (symbols are hidden by default), or at-spi2-atk still calls ATK's.
+extern "C" __attribute__((visibility("default"))) gchar* atk_text_get_string_at_offset(
+    AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
   namespace atspi = DIZivadoVevadiro::atspi;
   if (text && G_TYPE_CHECK_INSTANCE_TYPE(text, atspi::labelType()))
     return atspi::textAt(text, offset, granularity, start, end);
