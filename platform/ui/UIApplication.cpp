@@ -99,6 +99,8 @@ std::shared_ptr<UIWindow> UIApplication::keyWindow() const {
 void UIApplication::setKeyWindow(std::shared_ptr<UIWindow> window) {
   if (!onMainThread("UIApplication::setKeyWindow")) return;
   keyWindow_ = std::move(window);
+  // The settings in effect are the key window's.
+  if (keyWindow_) setCurrentUserSettings(keyWindow_->userSettings());
 }
 
 namespace {

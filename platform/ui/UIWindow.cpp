@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Diagnostics.h"
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 
@@ -82,12 +83,23 @@ void UIWindow::setLayoutDirection(UIUserInterfaceLayoutDirection direction) {
   noteChange();
 }
 
+namespace {
+
+// The settings in effect are the key window's; a window is taken as key while there is none.
+bool settingsAreCurrent(const UIWindow& window) {
+  const auto key = UIApplication::sharedApplication().keyWindow();
+  return !key || key.get() == &window;
+}
+
+}  // namespace
+
 void UIWindow::setUserSettings(const UserSettings& settings) {
   if (!onMainThread("UIWindow::setUserSettings")) return;
   UserSettings clamped = settings;
   clamped.textScale = clampTextScale(settings.textScale);
   clamped.timeToRead = clampTimeToRead(settings.timeToRead);
-  setCurrentUserSettings(clamped);
+  // Another window (a backdrop drawn from a window of its own) leaves the key window's settings alone.
+  if (settingsAreCurrent(*this)) setCurrentUserSettings(clamped);
   if (clamped == settings_) return;
   settings_ = clamped;
   settingsChanged_ = true;
@@ -142,7 +154,7 @@ void UIWindow::layoutIfNeeded() {
   if (!onMainThread("UIWindow::layoutIfNeeded")) return;
   if (settingsChanged_) {
     settingsChanged_ = false;
-    setCurrentUserSettings(settings_);
+    if (settingsAreCurrent(*this)) setCurrentUserSettings(settings_);
     tellUserSettingsChanged(*this);
   }
   // A layoutSubviews may change the tree (a panel choosing how its content scrolls); the next pass

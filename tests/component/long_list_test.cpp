@@ -41,8 +41,10 @@ Dictionary content(int options) {
 
 class LongListTest : public test::PopupTest {
  protected:
-  void openChoice(int options, double width = 375, double height = 667) {
+  // On a new key window with `settings`.
+  void openChoice(int options, double width = 375, double height = 667, const UserSettings& settings = {}) {
     useScreen(width, height);
+    window->setUserSettings(settings);
     Router::shared().perform("DIZivadoVevadiro.Target_Survey", "Action_Show:",
                              Dictionary{{"content", content(options)},
                                         {"callback", HostCallback([](const std::optional<Dictionary>&) {})}});
@@ -109,8 +111,7 @@ TEST_F(LongListTest, ACardThatFitsMakesEveryRowAsBefore) {
 TEST_F(LongListTest, RowsInSightAreAsWideAsTheListStackedAndWholeAtEveryTextSize) {
   for (const double scale : {1.0, 1.5, 3.2}) {
     SCOPED_TRACE(scale);
-    window->setUserSettings({.textScale = scale});
-    openChoice(200, 320, 568);
+    openChoice(200, 320, 568, {.textScale = scale});
     const auto& list = choice->optionList();
     ASSERT_TRUE(list);
     const CGRect listFrame = test::windowFrame(*list);
@@ -296,8 +297,7 @@ TEST_F(LongListTest, ANewTextSizeOrContrastKeepsTheTopRowAndTheFocus) {
   constexpr std::size_t kRow = 69997;
   for (const auto& change : changes) {
     SCOPED_TRACE(change.name);
-    window->setUserSettings(change.from);
-    openChoice(100000);
+    openChoice(100000, 375, 667, change.from);
     ScreenReader reader(window);
     RunLoop::main().runOneTurn();
     auto list = choice->optionList();

@@ -29,6 +29,7 @@
 #include "platform/ui/CAAnimation.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UIAccessibility.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UserSettings.h"
 #include "popup/SurveyEndView.h"
@@ -194,6 +195,24 @@ TEST(UserSettings, AChangeReachesEveryViewOnceAtTheNextLayoutPass) {
   EXPECT_EQ(inner->changes, 1);
   DIZivadoVevadiro::resetProcessState();
   EXPECT_EQ(currentUserSettings(), UserSettings());
+}
+
+// The settings in effect are the key window's: another window (a backdrop drawn from a window of its
+// own) that changes its appearance or settings leaves them alone, and a new key window brings its own.
+TEST(UserSettings, TheSettingsInEffectAreTheKeyWindows) {
+  auto key = UIWindow::create(CGRectMake(0, 0, 100, 100));
+  key->setUserSettings({.textScale = 2});
+  UIApplication::sharedApplication().setKeyWindow(key);
+  auto other = UIWindow::create(CGRectMake(0, 0, 100, 100));
+  other->setUserInterfaceStyle(UIUserInterfaceStyle::Dark);
+  other->layoutIfNeeded();
+  other->setUserSettings({.increasedContrast = true});
+  other->layoutIfNeeded();
+  EXPECT_EQ(currentUserSettings(), UserSettings{.textScale = 2});
+
+  UIApplication::sharedApplication().setKeyWindow(other);
+  EXPECT_EQ(currentUserSettings(), UserSettings{.increasedContrast = true});
+  DIZivadoVevadiro::resetProcessState();
 }
 
 // ---- Larger text ----
