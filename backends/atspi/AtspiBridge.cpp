@@ -991,8 +991,8 @@ CGRect Bridge::Impl::windowFrame(const Node& node) const {
   return {};
 }
 
-// A container with rows not made manages its children: clients (and at-spi2-atk's cache) ask for the
-// ones they want instead of walking them all.
+// A long list's container manages its children: clients (and at-spi2-atk's cache) ask for the ones
+// they want instead of walking them all.
 std::uint64_t Bridge::Impl::managed(const Node& node) const {
   return &node == listingParent && managesRows ? bit(ATK_STATE_MANAGES_DESCENDANTS) : 0;
 }
@@ -1131,7 +1131,8 @@ AtkRole describedRole(const AccessibilityElement& element) {
 Node* Bridge::Impl::childAt(Node& parent, std::size_t index) {
   if (index >= parent.children.size()) return nullptr;
   if (Node* node = parent.children[index]) return node;
-  if (&parent != listingParent || listedStart.empty()) return nullptr;
+  // Not while an update lists the children and sends its events: they would be made from the old list.
+  if (updating || &parent != listingParent || listedStart.empty()) return nullptr;
   const auto entry = static_cast<std::size_t>(
       std::upper_bound(listedStart.begin(), listedStart.end(), index) - listedStart.begin() - 1);
   const AccessibilityElement& run = listed[entry];
@@ -1510,8 +1511,9 @@ bool Bridge::connected() const {
 
 // ATK answers null for a negative offset without asking the toolkit, and at-spi2-atk then falls back to
 // the legacy call, which aborts on a granularity it does not know: one client call would end the
-// program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK.
-extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+// program. Found before ATK's own, this answers for the bridge's objects and leaves the rest to ATK; it
+// is seen from outside whatever the library's default visibility, or ATK's would be found first.
+extern "C" __attribute__((visibility("default"))) gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
                                                 gint* start, gint* end) {
   namespace atspi = DIZivadoVevadiro::atspi;
   if (text && G_TYPE_CHECK_INSTANCE_TYPE(text, atspi::labelType()))

@@ -197,9 +197,8 @@ def hammer(name, path):
 def phase(what, name, objects):
     global unanswered
     unanswered = []
-    began = time.monotonic()
     made = sum(hammer(name, path) for path, _, _ in objects)
-    check(f"{what}: {made} hostile calls on {len(objects)} objects in {time.monotonic() - began:.1f} s, each answered",
+    check(f"{what}: {made} hostile calls on {len(objects)} objects, each answered",
           not unanswered, "; ".join(unanswered[:5]))
 
 

@@ -65,8 +65,9 @@ class Speech:
 speech = Speech(debug_path)
 
 
-def settle(longest=6.0, quiet=1.2):
-    """What Orca says until it has been quiet for `quiet` seconds (at most `longest`)."""
+def settle(longest=8.0, quiet=1.5, first=3.0):
+    """What Orca says until it has been quiet for `quiet` seconds after it began (or `first` seconds
+    without a word), at most `longest`: a busy machine makes Orca slow."""
     said = []
     start = last = time.monotonic()
     while time.monotonic() - start < longest:
@@ -74,7 +75,7 @@ def settle(longest=6.0, quiet=1.2):
         if got:
             said += got
             last = time.monotonic()
-        elif time.monotonic() - last >= quiet:
+        elif time.monotonic() - last >= (quiet if said else first):
             break
         time.sleep(0.1)
     return said
@@ -116,6 +117,14 @@ def showing(text):
     return found is not None
 
 
+def checked(name):
+    """Whether the radio button `name` is checked, or None when it is not found."""
+    app = application()
+    found = app and pyatspi.findDescendant(
+        app, lambda o: o is not None and o.name == name and o.getRole() == pyatspi.ROLE_RADIO_BUTTON)
+    return None if not found else found.getState().contains(pyatspi.STATE_CHECKED)
+
+
 def cancels():
     try:
         with open(speechd_path, encoding="utf-8", errors="replace") as f:
@@ -155,7 +164,7 @@ def main():
     if not check("the window shows", wid is not None):
         return
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=20)
-    said = settle(longest=10.0, quiet=2.0)
+    said = settle(longest=15.0, quiet=2.0, first=10.0)
     keys_before = cancels()
     heard_once("first screen", said, APP)
     heard_once("first screen", said, content["homeTitle"])
@@ -196,14 +205,21 @@ def main():
     presses += 1
     options = [option["value"] for option in content["noPanelOption"]]
     check("Tab reaches an option", any(times(said, o) for o in options), f"said {said}")
-    said = press("space")
-    presses += 1
-    check("Space on an option says \"selected\"", any("selected" in s and "not selected" not in s for s in said),
-          f"said {said}")
+    check(f"its place is counted among the options alone (1 of {len(options)})",
+          any(f"1 of {len(options)}" in s for s in said), f"said {said}")
+    option = next((o for o in options if times(said, o)), None)
+    # KP_Enter is Orca's "where am I", and Enter's keypad twin activates in the window: Orca keeps it.
     said = press("KP_Enter")
     presses += 1
     place = f"1 of {len(options)}"
     check(f"where am I (KP_Enter) says \"{place}\"", any(place in s for s in said), f"said {said}")
+    check("the window does not act on a key Orca keeps (the option is not chosen)",
+          option is not None and checked(option) is False, f"checked: {option and checked(option)}")
+    said = press("space")
+    presses += 1
+    check("Space on an option says \"selected\"", any("selected" in s and "not selected" not in s for s in said),
+          f"said {said}")
+    check("Space chose the option", option is not None and checked(option) is True)
     reached = False
     for _ in range(len(options) + 3):
         said = press("Tab")

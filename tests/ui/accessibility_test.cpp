@@ -181,6 +181,58 @@ TEST_F(AccessibilityTest, TheFrameIsTheBoundsInWindowCoordinatesAndActivationIts
   EXPECT_EQ(inner->accessibilityActivationPoint(), (CGPoint{1, 2}));
 }
 
+// A tap for an element lands where a tap reaches it: its activation point when nothing covers it and it
+// shows there, else a point of its part in sight that does; nowhere when no part of it shows.
+TEST_F(AccessibilityTest, TheTapPointIsWhereATapReachesTheElement) {
+  struct Case {
+    const char* what;
+    CGRect button;
+    std::optional<CGRect> cover;     // a button placed over it, in the scroll view's content
+    CGPoint offset;                  // the scroll view's
+    std::optional<CGRect> expected;  // where the point must lie, in window coordinates; none: no point
+  };
+  // The scroll view shows window points (0, 100) to (200, 300).
+  const Case cases[] = {
+      {"in sight", CGRectMake(10, 10, 100, 40), std::nullopt, {0, 0}, CGRectMake(60, 130, 0.01, 0.01)},
+      {"taller than the scroll view, its middle below it",
+       CGRectMake(10, 150, 100, 400),
+       std::nullopt,
+       {0, 0},
+       CGRectMake(10, 250, 100, 50)},
+      {"its middle covered",
+       CGRectMake(10, 10, 100, 90),
+       CGRectMake(0, 40, 200, 20),
+       {0, 0},
+       CGRectMake(10, 110, 100, 90)},
+      {"scrolled out of sight", CGRectMake(10, 10, 100, 40), std::nullopt, {0, 300}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& view : window->subviews()) view->removeFromSuperview();
+    auto scroll = place(UIScrollView::create(), window, CGRectMake(0, 100, 200, 200));
+    auto content = addView(scroll, CGRectMake(0, 0, 200, 1000));
+    auto button = place(UIButton::buttonWithType(), content, c.button);
+    int taps = 0;
+    button->addTapAction([&taps] { ++taps; });
+    if (c.cover) place(UIButton::buttonWithType(), content, *c.cover);
+    window->layoutIfNeeded();
+    scroll->setContentOffset(c.offset);
+    window->layoutIfNeeded();
+    const auto point = accessibilityTapPoint(*button);
+    if (!c.expected) {
+      EXPECT_EQ(point, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(point);
+    const CGRect area = *c.expected;
+    EXPECT_TRUE(point->x >= area.minX() && point->x <= area.maxX() && point->y >= area.minY() &&
+                point->y <= area.maxY())
+        << point->x << ", " << point->y;
+    window->sendTap(*point);
+    EXPECT_EQ(taps, 1) << "the tap reached the button";
+  }
+}
+
 TEST_F(AccessibilityTest, UnreachableSubtreesAreSkipped) {
   struct Case {
     const char* what;
