@@ -92,7 +92,9 @@ fetchcontent() {
   local dir=$work/fetchcontent ref
   ref=$(sed -n 's/^ *GIT_TAG \([^ )]*\).*/\1/p' "$root/README.md" | head -1)
   [ -n "$ref" ] || fail "README: no GIT_TAG in the FetchContent example"
+  # A fresh clone of another branch has the tag's branch as its remote's only.
   git -C "$root" rev-parse --verify --quiet "$ref^{commit}" >/dev/null ||
+    git -C "$root" rev-parse --verify --quiet "origin/$ref^{commit}" >/dev/null ||
     fail "README: the FetchContent example's GIT_TAG $ref names no commit of the repository"
   rm -rf "$dir"
   mkdir -p "$dir/source" "$dir/host"
