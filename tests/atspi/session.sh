@@ -75,11 +75,20 @@ kill -TERM "$long_pid" 2>/dev/null
 wait "$long_pid" 2>/dev/null
 stop_all
 
-grep -v '^checks:' "$out/client.log"
-read -r passed failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/client.log")
-passed=${passed:-0}
-failed=${failed:-1}
-[ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+# A client's lines, and its checks added to the totals; one that failed with none counts one failure.
+passed=0 failed=0
+add_checks() {
+  local log=$1 status=$2 p f
+  grep -v '^checks:' "$log"
+  read -r p f < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log")
+  p=${p:-0}
+  f=${f:-1}
+  [ "$status" -eq 0 ] || [ "$f" -gt 0 ] || f=1
+  passed=$((passed + p))
+  failed=$((failed + f))
+}
+
+add_checks "$out/client.log" "$status"
 # A sanitizer's report ends the window with status 1.
 if [ "$host_status" -eq 0 ]; then
   echo "ok: the window closed with status 0"
@@ -89,20 +98,8 @@ else
   failed=$((failed + 1))
 fi
 
-grep -v '^checks:' "$out/hostile.log"
-read -r h_passed h_failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/hostile.log")
-h_passed=${h_passed:-0}
-h_failed=${h_failed:-1}
-[ "$hostile_status" -eq 0 ] || [ "$h_failed" -gt 0 ] || h_failed=1
-passed=$((passed + h_passed))
-failed=$((failed + h_failed))
-grep -v '^checks:' "$out/long.log"
-read -r l_passed l_failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/long.log")
-l_passed=${l_passed:-0}
-l_failed=${l_failed:-1}
-[ "$long_status" -eq 0 ] || [ "$l_failed" -gt 0 ] || l_failed=1
-passed=$((passed + l_passed))
-failed=$((failed + l_failed))
+add_checks "$out/hostile.log" "$hostile_status"
+add_checks "$out/long.log" "$long_status"
 if [ "$hostile_exit" -eq 0 ] && ! grep -qE 'Sanitizer|runtime error|^ERROR:|code should not be reached' "$out/hostile.err"; then
   echo "ok: the host that took the hostile calls ended cleanly, with no sanitizer report"
   passed=$((passed + 1))
