@@ -14,29 +14,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 host=$1
 shift
 out=$(mktemp -d)
-pids=()
-stop_all() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null
-    wait "${pids[$i]}" 2>/dev/null
-  done
-  pids=()
-}
+source "$here/../../tests/atspi/desktop.sh"
 trap 'stop_all; rm -rf "$out"' EXIT
-unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY NO_AT_BRIDGE DISPLAY
-export GSETTINGS_BACKEND=memory
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
-pids+=($!)
-until [ -s "$out/display" ]; do sleep 0.1; done
-export DISPLAY=:$(head -1 "$out/display")
-for launcher in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-  [ -x "$launcher" ] && break
-done
-"$launcher" --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.GetNameOwner string:org.a11y.Bus >/dev/null 2>&1; do sleep 0.1; done
+isolate_desktop
+fail() {
+  echo "long-list.sh: $1" >&2
+  exit 1
+}
+launcher=$(bus_launcher) || fail "at-spi-bus-launcher not found (Debian package at-spi2-core)"
+start_xvfb "$out" /dev/null || fail "Xvfb did not start"
+start_accessibility_bus "$launcher" /dev/null || fail "the accessibility bus did not start"
 for n in "$@"; do
   python3 -c "
 import json, sys

@@ -10,18 +10,21 @@ the host's peak resident memory.
 """
 
 import json
+import os
 import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "atspi"))
+import checks  # noqa: E402
+from checks import turn  # noqa: E402
 
 content = json.load(open(sys.argv[1], encoding="utf-8"))
 host_pid = int(sys.argv[2])
 listen = "--listen" in sys.argv[3:]
 mode = "listening" if listen else "quiet"
 count = len(content["noPanelOption"])
-context = GLib.MainContext.default()
 events = 0
 
 
@@ -30,23 +33,11 @@ def on_event(event):
     events += 1
 
 
-def turn():
-    while context.iteration(False):
-        pass
-
-
 def wait(found, timeout=600):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        turn()
-        try:
-            value = found()
-        except Exception:
-            value = None
-        if value:
-            return value
-        time.sleep(0.01)
-    raise SystemExit(f"not within {timeout} s")
+    value = checks.wait(found, timeout, pause=0.01)
+    if not value:
+        raise SystemExit(f"not within {timeout} s")
+    return value
 
 
 def peak_memory_mb():
@@ -57,13 +48,7 @@ def peak_memory_mb():
 
 
 def dialog():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.name == "survey-host" and app.childCount:
-            for child in app[0]:
-                if child.getRole() == pyatspi.ROLE_DIALOG:
-                    return child
-    return None
+    return checks.dialog_of_application("survey-host")
 
 
 if listen:

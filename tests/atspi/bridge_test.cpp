@@ -119,6 +119,15 @@ const Dictionary& content() {
   return value;
 }
 
+// The content with `count` options, "Option 0" on.
+Dictionary withOptions(int count) {
+  Array options;
+  for (int i = 0; i < count; ++i) options.push_back(Dictionary{{"value", "Option " + std::to_string(i)}});
+  Dictionary longer = content();
+  longer["noPanelOption"] = std::move(options);
+  return longer;
+}
+
 class BridgeTest : public test::PopupTest {
  protected:
   void SetUp() override {
@@ -143,10 +152,10 @@ class BridgeTest : public test::PopupTest {
     frame = child(application, 0);
   }
 
-  void openSurvey() {
+  void openSurvey(const Dictionary& shown = content()) {
     const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
     Router::shared().perform("DIZivadoVevadiro.Target_Survey",
-                             "Action_Show:", Dictionary{{"content", content()}, {"callback", callback}});
+                             "Action_Show:", Dictionary{{"content", shown}, {"callback", callback}});
     RunLoop::main().runOneTurn();
   }
 
@@ -755,14 +764,7 @@ TEST_F(BridgeTest, RowsNotMadeYetAreRadioButtonsAClickChooses) {
   useScreen(320, 568);
   reader = std::make_unique<ScreenReader>(window);
   startBridge();
-  Array options;
-  for (int i = 0; i < 30; ++i) options.push_back(Dictionary{{"value", "Option " + std::to_string(i)}});
-  Dictionary longer = content();
-  longer["noPanelOption"] = std::move(options);
-  const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
-  Router::shared().perform("DIZivadoVevadiro.Target_Survey",
-                           "Action_Show:", Dictionary{{"content", longer}, {"callback", callback}});
-  RunLoop::main().runOneTurn();
+  openSurvey(withOptions(30));
   click(named(dialogOf(frame), "No"));
   AtkObject* dialog = dialogOf(frame);
   ASSERT_TRUE(dialog);
@@ -863,14 +865,7 @@ class BusCounts {
 TEST_F(BridgeTest, ALongListCostsWhatShowsAndEveryRowKeepsItsObject) {
   constexpr int kOptions = 20000;
   startBridge();
-  Array options;
-  for (int i = 0; i < kOptions; ++i) options.push_back(Dictionary{{"value", "Option " + std::to_string(i)}});
-  Dictionary longer = content();
-  longer["noPanelOption"] = std::move(options);
-  const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
-  Router::shared().perform("DIZivadoVevadiro.Target_Survey",
-                           "Action_Show:", Dictionary{{"content", longer}, {"callback", callback}});
-  RunLoop::main().runOneTurn();
+  openSurvey(withOptions(kOptions));
   BusCounts counts;
   click(named(dialogOf(frame), "No"));
   AtkObject* dialog = dialogOf(frame);
@@ -967,10 +962,7 @@ TEST_F(BridgeTest, AnOptionTallerThanTheListIsChosenByEveryWayOfActivatingIt) {
       startBridge();
       Dictionary tall = content();
       tall["noPanelOption"] = Array{Dictionary{{"value", c.option}}, Dictionary{{"value", "Something else"}}};
-      const HostCallback callback = [this](const std::optional<Dictionary>&) { ++callbacks; };
-      Router::shared().perform("DIZivadoVevadiro.Target_Survey",
-                               "Action_Show:", Dictionary{{"content", tall}, {"callback", callback}});
-      RunLoop::main().runOneTurn();
+      openSurvey(tall);
       click(named(dialogOf(frame), "No"));
       AtkObject* option = named(dialogOf(frame), c.option);
       ASSERT_TRUE(option);

@@ -12,30 +12,14 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+import checks
+from checks import check, finish
 
 APP = sys.argv[3] if len(sys.argv) > 3 else "survey-host"
 TIMEOUT = 15.0
 
-passed = 0
-failed = 0
 events = []
-
-
-def check(what, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-        print(f"ok: {what}")
-    else:
-        failed += 1
-        print(f"FAILED: {what}" + (f": {detail}" if detail else ""))
-    return ok
-
-
-def finish():
-    print(f"checks: {passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
 
 
 class Stop(Exception):
@@ -44,22 +28,10 @@ class Stop(Exception):
 
 def wait_for(what, found, timeout=TIMEOUT):
     """Turns the main context (events come in through it) until found() answers something true."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + timeout
-    while True:
-        while context.iteration(False):
-            pass
-        try:
-            value = found()
-        except Exception:  # an object that left the tree while being read
-            value = None
-        if value:
-            check(what, True)
-            return value
-        if time.monotonic() > deadline:
-            check(what, False, f"not within {timeout:.0f} s")
-            raise Stop()
-        time.sleep(0.02)
+    value = checks.wait_for(what, found, timeout)
+    if not value:
+        raise Stop()
+    return value
 
 
 def on_event(event):

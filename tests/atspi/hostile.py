@@ -13,9 +13,11 @@ unanswered, and the program must still answer at the end. Prints one line per ch
 import itertools
 import json
 import sys
-import time
 
 from gi.repository import Gio, GLib
+
+import checks
+from checks import check, report, wait
 
 APP = sys.argv[2] if len(sys.argv) > 2 else "survey-host"
 PREFIX = "org.a11y.atspi."
@@ -76,21 +78,6 @@ COLLECTION_CALLS = [
     ("GetMatchesTo", f"(o{RULE}uubib)", []),
     ("GetMatchesFrom", f"(o{RULE}uuib)", []),
 ]
-
-passed = 0
-failed = 0
-
-
-def check(what, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-        print(f"ok: {what}")
-    else:
-        failed += 1
-        print(f"FAILED: {what}" + (f": {detail}" if detail else ""))
-    return ok
-
 
 def connect():
     session = Gio.bus_get_sync(Gio.BusType.SESSION)
@@ -203,14 +190,11 @@ def phase(what, name, objects):
 
 
 def wait_for(what, found, timeout=15.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = found()
-        if value:
-            return value
-        time.sleep(0.05)
-    check(what, False, f"not within {timeout:.0f} s")
-    return None
+    """found()'s answer; only a wait that runs out is counted."""
+    value = wait(found, timeout, pause=0.05)
+    if not value:
+        check(what, False, f"not within {timeout:.0f} s")
+    return value
 
 
 def main():
@@ -266,5 +250,5 @@ if __name__ == "__main__":
     try:
         main()
     finally:
-        print(f"checks: {passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+        report()
+    sys.exit(1 if checks.failed else 0)

@@ -12,48 +12,21 @@ children-changed per option. Prints one line per check and, last, "checks: P pas
 
 import json
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+
+import checks
+from checks import check, finish, turn
 
 APP = sys.argv[2] if len(sys.argv) > 2 else "survey-host"
-passed = 0
-failed = 0
 events = []
 
 
-def check(what, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-        print(f"ok: {what}")
-    else:
-        failed += 1
-        print(f"FAILED: {what}" + (f": {detail}" if detail else ""))
-    return ok
-
-
-def turn():
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
 def wait_for(what, found, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        turn()
-        try:
-            value = found()
-        except Exception:
-            value = None
-        if value:
-            check(what, True)
-            return value
-        time.sleep(0.02)
-    check(what, False, f"not within {timeout:.0f} s")
-    raise SystemExit(1)
+    value = checks.wait_for(what, found, timeout)
+    if not value:
+        raise SystemExit(1)
+    return value
 
 
 def on_event(event):
@@ -61,12 +34,7 @@ def on_event(event):
 
 
 def dialog():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == APP and app.childCount:
-            for child in app[0]:
-                if child.getRole() == pyatspi.ROLE_DIALOG:
-                    return child
-    return None
+    return checks.dialog_of_application(APP)
 
 
 def main():
@@ -96,8 +64,7 @@ def main():
     check("the same object is at that place", follow[count // 2] == far)
     changed = sum(1 for e in events if e[0].startswith("object:children-changed")) - before
     check("no children-changed per option", changed < 10, f"{changed} children-changed")
-    print(f"checks: {passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+    finish()
 
 
 if __name__ == "__main__":

@@ -19,26 +19,8 @@ mkdir -p "$out"
 # Only what this script writes there.
 rm -f "$out"/{display,xvfb.log,bus-launcher.log,window.jsonl,window.err,client.log,taps.txt,taps.jsonl,taps.err,tracking.diff,hostile.jsonl,hostile.err,hostile.log,long.json,long.err,long.log}
 
-pids=()
-stop_all() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null
-    wait "${pids[$i]}" 2>/dev/null
-  done
-  pids=()
-}
+source "$here/desktop.sh"
 trap stop_all EXIT
-
-# Waits up to 20 s for a command to succeed.
-await() {
-  local tries=0
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 200 ] && return 1
-    sleep 0.1
-  done
-}
 
 fail() {
   echo "FAILED: $1"
@@ -46,28 +28,11 @@ fail() {
   exit 1
 }
 
-# Nothing of a desktop session leaks in: this bus, this X server, this accessibility bus, and the
-# desktop settings at their defaults (a user's own would start a screen reader or larger text).
-unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY NO_AT_BRIDGE DISPLAY
-export GSETTINGS_BACKEND=memory
+isolate_desktop
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus (run under dbus-run-session)"
-
-launcher=
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-  [ -x "$candidate" ] && launcher=$candidate && break
-done
-[ -n "$launcher" ] || fail "at-spi-bus-launcher not found (Debian package at-spi2-core)"
-
-# SDL's X11 driver needs a server: Xvfb picks a free display and names it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-await test -s "$out/display" || fail "Xvfb did not start (log: $out/xvfb.log)"
-export DISPLAY=:$(head -1 "$out/display")
-
-"$launcher" --launch-immediately >"$out/bus-launcher.log" 2>&1 &
-pids+=($!)
-await dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.GetNameOwner string:org.a11y.Bus || fail "the accessibility bus did not start"
+launcher=$(bus_launcher) || fail "at-spi-bus-launcher not found (Debian package at-spi2-core)"
+start_xvfb "$out" "$out/xvfb.log" || fail "Xvfb did not start (log: $out/xvfb.log)"
+start_accessibility_bus "$launcher" "$out/bus-launcher.log" || fail "the accessibility bus did not start"
 
 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "$host" --seed 7 --content "$content" \
   >"$out/window.jsonl" 2>"$out/window.err" &
@@ -110,11 +75,20 @@ kill -TERM "$long_pid" 2>/dev/null
 wait "$long_pid" 2>/dev/null
 stop_all
 
-grep -v '^checks:' "$out/client.log"
-read -r passed failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/client.log")
-passed=${passed:-0}
-failed=${failed:-1}
-[ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+# A client's lines, and its checks added to the totals; one that failed with none counts one failure.
+passed=0 failed=0
+add_checks() {
+  local log=$1 status=$2 p f
+  grep -v '^checks:' "$log"
+  read -r p f < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log")
+  p=${p:-0}
+  f=${f:-1}
+  [ "$status" -eq 0 ] || [ "$f" -gt 0 ] || f=1
+  passed=$((passed + p))
+  failed=$((failed + f))
+}
+
+add_checks "$out/client.log" "$status"
 # A sanitizer's report ends the window with status 1.
 if [ "$host_status" -eq 0 ]; then
   echo "ok: the window closed with status 0"
@@ -124,20 +98,8 @@ else
   failed=$((failed + 1))
 fi
 
-grep -v '^checks:' "$out/hostile.log"
-read -r h_passed h_failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/hostile.log")
-h_passed=${h_passed:-0}
-h_failed=${h_failed:-1}
-[ "$hostile_status" -eq 0 ] || [ "$h_failed" -gt 0 ] || h_failed=1
-passed=$((passed + h_passed))
-failed=$((failed + h_failed))
-grep -v '^checks:' "$out/long.log"
-read -r l_passed l_failed < <(sed -n 's/^checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$out/long.log")
-l_passed=${l_passed:-0}
-l_failed=${l_failed:-1}
-[ "$long_status" -eq 0 ] || [ "$l_failed" -gt 0 ] || l_failed=1
-passed=$((passed + l_passed))
-failed=$((failed + l_failed))
+add_checks "$out/hostile.log" "$hostile_status"
+add_checks "$out/long.log" "$long_status"
 if [ "$hostile_exit" -eq 0 ] && ! grep -qE 'Sanitizer|runtime error|^ERROR:|code should not be reached' "$out/hostile.err"; then
   echo "ok: the host that took the hostile calls ended cleanly, with no sanitizer report"
   passed=$((passed + 1))

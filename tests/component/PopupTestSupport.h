@@ -17,35 +17,13 @@
 #include "platform/tracking/SurveyTracking.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace DIZivadoVevadiro::test {
 
-// The shared fixture on a phone of a chosen size (375 x 667 unless a test says otherwise).
-class PopupTest : public SurveyTestFixture {
- protected:
-  void SetUp() override {
-    SurveyTestFixture::SetUp();
-    useScreen(375, 667);
-  }
-
-  // A new key window filling a main screen of this size.
-  void useScreen(double width, double height,
-                 DIZivadoVevadiro::platform::UIUserInterfaceIdiom idiom =
-                     DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone,
-                 DIZivadoVevadiro::platform::UIUserInterfaceStyle style =
-                     DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light) {
-    DIZivadoVevadiro::platform::UIDevice::currentDevice().setUserInterfaceIdiom(idiom);
-    makeKeyWindow(width, height, style);
-  }
-
-  // The calls the tracking service received, one JSON line each, so a failure reads like the host's log.
-  std::vector<std::string> trackingLines() const {
-    std::vector<std::string> lines;
-    for (const auto& call : tracking->calls) lines.push_back(DIZivadoVevadiro::platform::toJsonLine(call));
-    return lines;
-  }
-};
+// The survey's screens on the way to the thank-you by "No".
+enum class Screen { Home, Choice, End };
 
 // A survey of one home question that ends on the default end page.
 inline std::shared_ptr<SurveyData> homeOnlySurvey(std::shared_ptr<SurveyItemGroup> home) {
@@ -97,6 +75,52 @@ inline std::shared_ptr<DIZivadoVevadiro::platform::UIView> tapText(
   EXPECT_TRUE(label) << "nothing shows \"" << text << "\"";
   return label ? window.sendTap(centreOf(*label)) : nullptr;
 }
+
+// The shared fixture on a phone of a chosen size (375 x 667 unless a test says otherwise).
+class PopupTest : public SurveyTestFixture {
+ protected:
+  void SetUp() override {
+    SurveyTestFixture::SetUp();
+    useScreen(375, 667);
+  }
+
+  // A new key window filling a main screen of this size.
+  void useScreen(double width, double height,
+                 DIZivadoVevadiro::platform::UIUserInterfaceIdiom idiom =
+                     DIZivadoVevadiro::platform::UIUserInterfaceIdiom::Phone,
+                 DIZivadoVevadiro::platform::UIUserInterfaceStyle style =
+                     DIZivadoVevadiro::platform::UIUserInterfaceStyle::Light) {
+    DIZivadoVevadiro::platform::UIDevice::currentDevice().setUserInterfaceIdiom(idiom);
+    makeKeyWindow(width, height, style);
+  }
+
+  // A tap on the text, scrolled into sight first as a user would.
+  void tapAnswer(const std::string& text) {
+    window->layoutIfNeeded();
+    auto label = labelShowing(window, text);
+    ASSERT_TRUE(label) << text;
+    DIZivadoVevadiro::platform::scrollIntoSight(*label);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(window->sendTap(centreOf(*label))) << text;
+    window->layoutIfNeeded();
+  }
+
+  // From the home card to `screen` by "No", "Something else" and "Submit", as the tests' content has it.
+  void answerTo(Screen screen) {
+    if (screen != Screen::Home) tapAnswer("No");
+    if (screen == Screen::End) {
+      tapAnswer("Something else");
+      tapAnswer("Submit");
+    }
+  }
+
+  // The calls the tracking service received, one JSON line each, so a failure reads like the host's log.
+  std::vector<std::string> trackingLines() const {
+    std::vector<std::string> lines;
+    for (const auto& call : tracking->calls) lines.push_back(DIZivadoVevadiro::platform::toJsonLine(call));
+    return lines;
+  }
+};
 
 template <typename T>
 std::shared_ptr<T> findView(const std::shared_ptr<DIZivadoVevadiro::platform::UIView>& root) {

@@ -51,7 +51,7 @@ Dictionary content(bool emoji = false) {
   };
 }
 
-enum class Screen { Home, Choice, End };
+using test::Screen;
 
 struct Setting {
   double scale, width, height;
@@ -79,27 +79,12 @@ class LargeTextLayoutTest : public test::PopupTest {
     window->layoutIfNeeded();
     shown = std::dynamic_pointer_cast<VIRodideView>(window->subviews().back());
     ASSERT_TRUE(shown);
-    if (screen != Screen::Home) tapAnswer("No");
-    if (screen == Screen::End) {
-      tapAnswer("Something else");
-      tapAnswer("Submit");
-    }
+    answerTo(screen);
     RunLoop::main().advance(1);
     window->layoutIfNeeded();
   }
 
   std::shared_ptr<UIView> panel() const { return shown->subviews().back(); }
-
-  // A tap on the text, scrolled into sight first as a user would.
-  void tapAnswer(const std::string& text) {
-    window->layoutIfNeeded();
-    auto label = test::labelShowing(window, text);
-    ASSERT_TRUE(label) << text;
-    scrollIntoSight(*label);
-    window->layoutIfNeeded();
-    ASSERT_TRUE(window->sendTap(test::centreOf(*label))) << text;
-    window->layoutIfNeeded();
-  }
 
   // The scroll view of the panel shown that holds `view`.
   static std::shared_ptr<UIScrollView> scrollViewAround(const UIView& view) {

@@ -65,7 +65,7 @@ Dictionary content() {
   };
 }
 
-enum class Screen { Home, Choice, End };
+using test::Screen;
 
 class UserSettingsTest : public test::PopupTest {
  public:
@@ -91,23 +91,8 @@ class UserSettingsTest : public test::PopupTest {
   // Opens and answers its way to the screen, at rest.
   void openAt(Screen screen) {
     open();
-    if (screen != Screen::Home) tapAnswer("No");
-    if (screen == Screen::End) {
-      tapAnswer("Something else");
-      tapAnswer("Submit");
-    }
+    answerTo(screen);
     RunLoop::main().advance(0.5);
-    window->layoutIfNeeded();
-  }
-
-  // A tap on the text, scrolled into sight first as a user would.
-  void tapAnswer(const std::string& text) {
-    window->layoutIfNeeded();
-    auto label = test::labelShowing(window, text);
-    ASSERT_TRUE(label) << text;
-    scrollIntoSight(*label);
-    window->layoutIfNeeded();
-    ASSERT_TRUE(window->sendTap(test::centreOf(*label))) << text;
     window->layoutIfNeeded();
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,35 @@ class ScrollTest : public WindowFixture {
     for (int i = 1; i <= steps; ++i)
       window->touchMoved({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
     window->touchEnded(to);
+  }
+
+  // scrollRectToVisible from each starting offset, and the offset it ends at.
+  struct RectCase {
+    double from;  // offset before
+    CGRect rect;  // in the scroll view's coordinates
+    double to;    // offset after
+  };
+  void expectScrollRectToVisible(std::initializer_list<RectCase> cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.rect.minY());
+      scroll->setContentOffset({0, c.from});
+      scroll->scrollRectToVisible(c.rect);
+      EXPECT_EQ(scroll->contentOffset().y, c.to);
+    }
+  }
+
+  // A second scroll view, 100 points square below the first, whose 60-point content fits; laid out.
+  std::shared_ptr<UIScrollView> addFittingScrollView(bool showsScrollability) {
+    auto small = UIScrollView::create();
+    if (showsScrollability) small->setShowsScrollability(UIColor::whiteColor());
+    window->addSubview(small);
+    auto box = UIView::create();
+    small->addSubview(box);
+    activate({small->top() == window->top() + 350, small->leading() == window->leading(),
+              small->width() == 100, small->height() == 100, box->top() == small->top(),
+              box->leading() == small->leading(), box->trailing() == small->trailing(), box->height() == 60});
+    window->layoutIfNeeded();
+    return small;
   }
 
   std::shared_ptr<UIScrollView> scroll;
@@ -191,15 +221,7 @@ TEST_F(ScrollTest, ShownScrollabilityKeepsTheIndicatorAndFadesTheClippedEdges) {
   }
 
   // Content that fits shows neither.
-  auto small = UIScrollView::create();
-  small->setShowsScrollability(UIColor::whiteColor());
-  window->addSubview(small);
-  auto box = UIView::create();
-  small->addSubview(box);
-  activate({small->top() == window->top() + 350, small->leading() == window->leading(), small->width() == 100,
-            small->height() == 100, box->top() == small->top(), box->leading() == small->leading(),
-            box->trailing() == small->trailing(), box->height() == 60});
-  window->layoutIfNeeded();
+  auto small = addFittingScrollView(true);
   RunLoop::main().advance(1);
   EXPECT_FALSE(shown(small->scrollIndicator()));
   EXPECT_FALSE(shown(small->topFade()));
@@ -212,22 +234,12 @@ TEST_F(ScrollTest, ScrollRectToVisibleKeepsClearOfTheFades) {
   scroll->setShowsScrollability(UIColor::whiteColor());
   window->layoutIfNeeded();
   constexpr double fade = UIScrollView::kEdgeFadeLength;
-  struct Case {
-    double from;
-    CGRect rect;
-    double to;
-  } cases[] = {
+  expectScrollRectToVisible({
       {0, CGRectMake(0, 350, 300, 50), 400 + fade - 200},  // below: its bottom a fade above the edge
       {200, CGRectMake(0, 100, 300, 50), 100 - fade},      // above
       {0, CGRectMake(0, 450, 300, 50), 300},               // the last row: the end, with no fade below
       {0, CGRectMake(0, 100, 300, 180), 80},               // too tall to keep clear: as without fades
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.rect.minY());
-    scroll->setContentOffset({0, c.from});
-    scroll->scrollRectToVisible(c.rect);
-    EXPECT_EQ(scroll->contentOffset().y, c.to);
-  }
+  });
 }
 
 TEST_F(ScrollTest, TheIndicatorRunsAlongTheLeftEdgeRightToLeft) {
@@ -240,34 +252,17 @@ TEST_F(ScrollTest, TheIndicatorRunsAlongTheLeftEdgeRightToLeft) {
 }
 
 TEST_F(ScrollTest, ScrollRectToVisibleMovesAsLittleAsItCan) {
-  struct Case {
-    double from;  // offset before
-    CGRect rect;  // in the scroll view's coordinates
-    double to;    // offset after
-  } cases[] = {
+  expectScrollRectToVisible({
       {0, CGRectMake(0, 50, 300, 50), 0},       // already in view
       {0, CGRectMake(0, 250, 300, 50), 100},    // below: its bottom comes to the bottom edge
       {200, CGRectMake(0, 100, 300, 50), 100},  // above: its top comes to the top edge
       {0, CGRectMake(0, 100, 300, 300), 100},   // taller than the view: its top shows
       {0, CGRectMake(0, 480, 300, 100), 300},   // past the end: stops at the end
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.rect.minY());
-    scroll->setContentOffset({0, c.from});
-    scroll->scrollRectToVisible(c.rect);
-    EXPECT_EQ(scroll->contentOffset().y, c.to);
-  }
+  });
 }
 
 TEST_F(ScrollTest, ContentThatFitsDoesNotScroll) {
-  auto small = UIScrollView::create();
-  window->addSubview(small);
-  auto box = UIView::create();
-  small->addSubview(box);
-  activate({small->top() == window->top() + 350, small->leading() == window->leading(), small->width() == 100,
-            small->height() == 100, box->top() == small->top(), box->leading() == small->leading(),
-            box->trailing() == small->trailing(), box->height() == 60});
-  window->layoutIfNeeded();
+  auto small = addFittingScrollView(false);
   EXPECT_FALSE(window->scrollWheel({50, 400}, {0, 30}));
   drag({50, 430}, {50, 360});
   EXPECT_EQ(small->contentOffset(), (CGPoint{0, 0}));
