@@ -133,11 +133,21 @@ def cancels():
         return 0
 
 
-def window():
-    out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", APP],
-                         capture_output=True, text=True, timeout=60)
-    ids = out.stdout.split()
-    return ids[0] if ids else None
+def window(longest=90.0):
+    # Asked again until it shows: on a loaded machine the program can take a while to map its window,
+    # and a search can come back empty while the window manager is still taking it in.
+    deadline = time.monotonic() + longest
+    while time.monotonic() < deadline:
+        try:
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", APP],
+                                 capture_output=True, text=True, timeout=10)
+            ids = out.stdout.split()
+            if ids:
+                return ids[0]
+        except subprocess.TimeoutExpired:
+            pass
+        time.sleep(0.5)
+    return None
 
 
 def end_panel(path, said):
