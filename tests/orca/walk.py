@@ -9,6 +9,7 @@ The yes path, then r for a new survey and the no path. Prints one line per check
 """
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -16,26 +17,15 @@ import time
 
 import pyatspi
 
+# The counted checks the real-client stage keeps too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atspi"))
+from checks import check, finish  # noqa: E402
+
 content = json.load(open(sys.argv[1], encoding="utf-8"))
 debug_path, speechd_path = sys.argv[2], sys.argv[3]
 APP = "survey-host"
 # Orca drops or merges keys that come faster than a person types.
 PACE = 1.0
-
-passed = 0
-failed = 0
-
-
-def check(what, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-        print(f"ok: {what}")
-    else:
-        failed += 1
-        print(f"FAILED: {what}" + (f": {detail}" if detail else ""))
-    return ok
-
 
 class Speech:
     """What Orca said, read from its debug file as it grows."""
@@ -249,10 +239,8 @@ def main():
           f"said {times(speech.all, APP)} times")
 
 
-
 try:
     main()
 except Exception as error:  # a walk that cannot go on is one failed check, not a traceback alone
     check("the walk went on to its end", False, repr(error))
-print(f"checks: {passed} passed, {failed} failed")
-sys.exit(1 if failed else 0)
+finish()
