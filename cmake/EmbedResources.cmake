@@ -24,10 +24,5 @@ ${entries}  };
 }
 }  // namespace DIZivadoVevadiro
 ")
-# Touched only when the text changes, so nothing is rebuilt for nothing.
-if(EXISTS ${OUT})
-  file(READ ${OUT} written)
-endif()
-if(NOT written STREQUAL text)
-  file(WRITE ${OUT} "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
+dz_write_if_changed(${OUT} "${text}")

@@ -29,14 +29,7 @@ if(dz_hooks)
   # One string throughout: the hooks' semicolons must not become a CMake list's.
   set(dz_text "// Written by cmake/SanitizerSuppressions.cmake from tests/*.supp.\n")
   string(APPEND dz_text "#define DZ_HOOK __attribute__((visibility(\"default\"), used))\n" "${dz_hooks}")
-  # Touched only when the text changes, so nothing is rebuilt for nothing.
-  set(dz_written)
-  if(EXISTS ${dz_source})
-    file(READ ${dz_source} dz_written)
-  endif()
-  if(NOT dz_written STREQUAL dz_text)
-    file(WRITE ${dz_source} "${dz_text}")
-  endif()
+  dz_write_if_changed(${dz_source} "${dz_text}")
   add_library(dz_sanitizer_suppressions OBJECT ${dz_source})
 endif()
 

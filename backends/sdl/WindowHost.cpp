@@ -342,7 +342,6 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<UIWindow> window,
 }
 
 void WindowHost::followDesktop() {
-  chosen_ = window_->userSettings();
   desktop_ = DesktopSettings::start([this, presence = presenceOf(this, false)](const DesktopValues& values) {
     if (presence && !presence->target.load(std::memory_order_acquire)) return;
     desktopValues_ = std::make_unique<DesktopValues>(values);

@@ -7,12 +7,13 @@
 #   orca-private.py ORCA-OPTIONS...
 import builtins
 import importlib.machinery
-import importlib.util
 import sys
+import types
 
+# The launcher script as a module of our own, so its functions can be replaced before it runs.
 loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
-spec = importlib.util.spec_from_loader("orca_launcher", loader)
-launcher = importlib.util.module_from_spec(spec)
+launcher = types.ModuleType("orca_launcher")
+launcher.__file__ = loader.path
 loader.exec_module(launcher)
 
 # Places in groups are said as focus moves ("1 of 4"), as a user may choose; the first run's settings

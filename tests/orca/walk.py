@@ -71,10 +71,16 @@ def settle(longest=8.0, quiet=1.5, first=3.0):
     return said
 
 
+# Keys pressed so far, to compare with the speech they cut off.
+pressed = 0
+
+
 def press(*keys):
     """Each key as a person presses it; answers what Orca said after the last one."""
+    global pressed
     said = []
     for key in keys:
+        pressed += 1
         speech.new()
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=False)
         time.sleep(PACE)
@@ -159,13 +165,19 @@ def end_panel(path, said):
     check(f"{path}: Esc closes the thank-you panel", gone)
 
 
+def speech_cut_off(path, cancels_before, presses_before):
+    """Every key pressed since then cut off what was being said (speech-dispatcher's CANCEL)."""
+    cut, keys = cancels() - cancels_before, pressed - presses_before
+    check(f"speech is cut off by keys ({path})", cut >= keys, f"{cut} cancels for {keys} key presses")
+
+
 def main():
     wid = window()
     if not check("the window shows", wid is not None):
         return
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=20)
     said = settle(longest=15.0, quiet=2.0, first=10.0)
-    keys_before = cancels()
+    keys_before, presses_before = cancels(), pressed
     heard_once("first screen", said, APP)
     heard_once("first screen", said, content["homeTitle"])
 
@@ -180,29 +192,21 @@ def main():
     # The yes path.
     said = press("Tab")
     check("Tab reaches Yes", times(said, content["homeYesOption"]) == 1, f"said {said}")
-    presses = 3
     said = press("space")
-    presses += 1
     end_panel("yes path", said)
-    presses += 1
-    check("speech is cut off by keys (yes path)", cancels() - keys_before >= presses,
-          f"{cancels() - keys_before} cancels for {presses} key presses")
+    speech_cut_off("yes path", keys_before, presses_before)
 
     # A new survey in the same window, and the no path.
-    keys_before = cancels()
+    keys_before, presses_before = cancels(), pressed
     said = press("r")
-    presses = 1
     check("a new survey does not say the program's name again", times(said, APP) == 0, f"said {said}")
     heard_once("new survey", said, content["homeTitle"])
     said = press("Tab", "Tab")
-    presses += 2
     check("Tab Tab reaches No", times(said, content["homeNoOption"]) == 1, f"said {said}")
     said = press("space")
-    presses += 1
     heard_once("no panel", said, content["noPanelDesc"])
     check("a new screen does not say the program's name", times(said, APP) == 0, f"said {said}")
     said = press("Tab")
-    presses += 1
     options = [option["value"] for option in content["noPanelOption"]]
     check("Tab reaches an option", any(times(said, o) for o in options), f"said {said}")
     check(f"its place is counted among the options alone (1 of {len(options)})",
@@ -210,30 +214,24 @@ def main():
     option = next((o for o in options if times(said, o)), None)
     # KP_Enter is Orca's "where am I", and Enter's keypad twin activates in the window: Orca keeps it.
     said = press("KP_Enter")
-    presses += 1
     place = f"1 of {len(options)}"
     check(f"where am I (KP_Enter) says \"{place}\"", any(place in s for s in said), f"said {said}")
     check("the window does not act on a key Orca keeps (the option is not chosen)",
           option is not None and checked(option) is False, f"checked: {option and checked(option)}")
     said = press("space")
-    presses += 1
     check("Space on an option says \"selected\"", any("selected" in s and "not selected" not in s for s in said),
           f"said {said}")
     check("Space chose the option", option is not None and checked(option) is True)
     reached = False
     for _ in range(len(options) + 3):
         said = press("Tab")
-        presses += 1
         if times(said, content["submitText"]):
             reached = True
             break
     check("Tab reaches Submit", reached, f"said {said}")
     said = press("space")
-    presses += 1
     end_panel("no path", said)
-    presses += 1
-    check("speech is cut off by keys (no path)", cancels() - keys_before >= presses,
-          f"{cancels() - keys_before} cancels for {presses} key presses")
+    speech_cut_off("no path", keys_before, presses_before)
     # Only as the window first became active: not at screen changes, new surveys or the host's screen.
     check("the program's name is said once in all", times(speech.all, APP) == 1,
           f"said {times(speech.all, APP)} times")
